@@ -1,0 +1,11 @@
+# Writes every *.sql file of DIR into OUT as a table of (name, text) pairs.
+file(GLOB _files ${DIR}/*.sql)
+list(SORT _files)
+set(_out "// Generated from erp/sql; do not edit.\n#include <utility>\n#include <vector>\n#include <string_view>\nnamespace erp {\nconst std::vector<std::pair<std::string_view, std::string_view>>& embeddedSqlScripts() {\n  static const std::vector<std::pair<std::string_view, std::string_view>> scripts = {\n")
+foreach(_f ${_files})
+  get_filename_component(_name ${_f} NAME)
+  file(READ ${_f} _text)
+  string(APPEND _out "    {\"${_name}\", R\"__sql(${_text})__sql\"},\n")
+endforeach()
+string(APPEND _out "  };\n  return scripts;\n}\n}  // namespace erp\n")
+file(WRITE ${OUT} "${_out}")
