@@ -1,0 +1,25 @@
+#include "platform/db/script.h"
+
+#include "platform/db/error.h"
+#include "platform/db/sql_lexer.h"
+
+namespace db {
+
+void runScript(Connection& c, const QString& script, const QString& scriptName) {
+  const bool own = !c.inTransaction();
+  if (own) c.begin();
+  int index = 0;
+  try {
+    for (const QString& statement : splitScript(script)) {
+      ++index;
+      c.execute(statement);
+    }
+  } catch (const Error& e) {
+    if (own) c.rollback();
+    QString where = scriptName.isEmpty() ? QStringLiteral("script") : scriptName;
+    throw Error(e.code(), QStringLiteral("%1, statement %2: %3").arg(where).arg(index).arg(e.message()));
+  }
+  if (own) c.commit();
+}
+
+}  // namespace db
