@@ -99,4 +99,11 @@ void setUserPassword(const QString& path, const QString& user, const QString& pa
   db::createUser(session->connection(), user, password);
 }
 
+void setRolePassword(const QString& path, const QString& role, const QString& password) {
+  auto session = db::Session::trusted(path, QStringLiteral("SYSTEM"));
+  session->connection().execute(
+      QStringLiteral("INSERT OR REPLACE INTO SYS_ROLES (ROLE, PASSWORD_HASH) VALUES (:ROLE, :HASH)"),
+      {{QStringLiteral("ROLE"), role.trimmed().toUpper()}, {QStringLiteral("HASH"), db::hashPassword(password)}});
+}
+
 }  // namespace erp

@@ -18,4 +18,7 @@ QStringList demoUsers();
 // Creates or replaces a database user of the plant file.
 void setUserPassword(const QString& path, const QString& user, const QString& password);
 
+// Sets the password of a role that the station enables after connecting.
+void setRolePassword(const QString& path, const QString& role, const QString& password);
+
 }  // namespace erp

@@ -1,6 +1,8 @@
 #include "erp/stored_units.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/credentials.h"
+#include "platform/db/error.h"
 #include "platform/db/stored_units.h"
 
 #include <mutex>
@@ -19,6 +21,15 @@ void registerStoredUnits() {
     });
     u.addFunction(QStringLiteral("ZENTA.PKG_ZENTA.GET_EMPRESA"), [](db::UnitCall& call) {
       return call.connection.packageVariable(QStringLiteral("ZENTA.PKG_ZENTA.V_EMPRESA"));
+    });
+    // SET ROLE name IDENTIFIED BY password, with the password bound instead of spliced.
+    u.addProcedure(QStringLiteral("ZENTA.SET_ROLE"), [](db::UnitCall& call) {
+      const QString role = db::toText(call.arg(0)).trimmed().toUpper();
+      const QVariant hash = call.connection.selectValue(QStringLiteral("SELECT PASSWORD_HASH FROM SYS_ROLES WHERE ROLE = :R"),
+                                                        {{QStringLiteral("R"), role}});
+      if (db::isNull(hash) || !db::verifyPasswordHash(db::toText(hash), db::toText(call.arg(1))))
+        throw db::Error(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role));
+      return QVariant();
     });
     // The session's language and formats are fixed in this database; nothing to set.
     u.addProcedure(QStringLiteral("ZENTA.SET_NLS_PARAMETERS"), [](db::UnitCall&) { return QVariant(); });

@@ -54,6 +54,13 @@ QString hashPassword(const QString& password) {
   return QString::fromLatin1(out);
 }
 
+bool verifyPasswordHash(const QString& hash, const QString& password) {
+  ensureSodium();
+  const QByteArray h = hash.toLatin1();
+  const QByteArray pw = password.toUtf8();
+  return crypto_pwhash_str_verify(h.constData(), pw.constData(), pw.size()) == 0;
+}
+
 std::optional<UserRecord> findUser(const QString& path, const QString& username) {
   auto u = loadUser(path, username);
   if (!u) return std::nullopt;

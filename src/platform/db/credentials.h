@@ -13,6 +13,7 @@ struct UserRecord {
 };
 
 QString hashPassword(const QString& password);
+bool verifyPasswordHash(const QString& hash, const QString& password);
 // Checks `password` for `username` on the plant file at `path`. Takes the same time whether the
 // user exists or not. Returns the user on a match.
 std::optional<UserRecord> verifyUser(const QString& path, const QString& username, const QString& password);
