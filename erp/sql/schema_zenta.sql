@@ -1,0 +1,112 @@
+-- Schema ZENTA: session rows of the host, the one-row configuration, IN-lists, companies the
+-- users may work for, languages.
+--
+-- Session-private tables. In the ERP's Oracle these are global temporary tables: each database
+-- session sees only its own rows. The plant file is shared by every station of the machine, so
+-- the same privacy is kept here by a base table that carries the session key
+-- (ZENTA.PKG_ZENTA.ID_SESSAO, one value per connection) and a view of the ERP's name that shows
+-- and writes only the rows of the calling session.
+
+-- Rows written by the desktop host before it hands its connection to a plug-in. A row whose NAME
+-- starts with '*BDE*' carries one database-driver parameter; N_VALUE orders them.
+CREATE TABLE ZENTA.ZENTA_SESSION_DADOS (
+  SESSAO NUMBER(19) NOT NULL,          -- session key (ZENTA.PKG_ZENTA.ID_SESSAO)
+  NAME VARCHAR2(100) NOT NULL,
+  C_VALUE VARCHAR2(4000),
+  N_VALUE NUMBER
+);
+
+CREATE VIEW ZENTA.ZENTA_SESSION AS
+  SELECT NAME, C_VALUE, N_VALUE FROM ZENTA.ZENTA_SESSION_DADOS
+   WHERE SESSAO = ZENTA.PKG_ZENTA.ID_SESSAO;
+
+CREATE TRIGGER TRG_ZENTA_SESSION_INS INSTEAD OF INSERT ON ZENTA.ZENTA_SESSION
+BEGIN
+  INSERT INTO ZENTA.ZENTA_SESSION_DADOS (SESSAO, NAME, C_VALUE, N_VALUE)
+  VALUES (ZENTA.PKG_ZENTA.ID_SESSAO, NEW.NAME, NEW.C_VALUE, NEW.N_VALUE);
+END;
+/
+
+CREATE TRIGGER TRG_ZENTA_SESSION_UPD INSTEAD OF UPDATE ON ZENTA.ZENTA_SESSION
+BEGIN
+  UPDATE ZENTA.ZENTA_SESSION_DADOS
+     SET NAME = NEW.NAME, C_VALUE = NEW.C_VALUE, N_VALUE = NEW.N_VALUE
+   WHERE SESSAO = ZENTA.PKG_ZENTA.ID_SESSAO AND NAME = OLD.NAME
+     AND (N_VALUE = OLD.N_VALUE OR (N_VALUE IS NULL AND OLD.N_VALUE IS NULL));
+END;
+/
+
+CREATE TRIGGER TRG_ZENTA_SESSION_DEL INSTEAD OF DELETE ON ZENTA.ZENTA_SESSION
+BEGIN
+  DELETE FROM ZENTA.ZENTA_SESSION_DADOS
+   WHERE SESSAO = ZENTA.PKG_ZENTA.ID_SESSAO AND NAME = OLD.NAME
+     AND (N_VALUE = OLD.N_VALUE OR (N_VALUE IS NULL AND OLD.N_VALUE IS NULL));
+END;
+/
+
+-- The ERP's configuration: exactly one row, one column per configuration key.
+CREATE TABLE ZENTA.CONFIG_ZENTA (
+  ID_CONFIG NUMBER(1) DEFAULT 1 NOT NULL,
+  ARQUIVO_BALANCA VARCHAR2(255),              -- weight file read instead of a scale port
+  UTILIZA_RENDIMENTO NUMBER(1) DEFAULT 0,      -- yield control of deboning in use
+  PERMITE_DATA_ABATE_IMPRES_ETQ NUMBER(1) DEFAULT 0,  -- slaughter date may be printed on reprocessing labels
+  UTILIZA_WF_PRODUCAO NUMBER(1) DEFAULT 0,     -- label reversals go to an approval workflow
+  NLS_LANGUAGE VARCHAR2(40) DEFAULT 'BRAZILIAN PORTUGUESE',
+  NLS_DATE_FORMAT VARCHAR2(40) DEFAULT 'DD/MM/YYYY',
+  NLS_NUMERIC_CHARACTERS VARCHAR2(2) DEFAULT ',.',
+  PRIMARY KEY (ID_CONFIG),
+  CHECK (ID_CONFIG = 1)
+);
+
+-- IN-lists built by the client (session-private, see above). One of NUMERO, DATA, CARACTER is
+-- filled per row; CHAVE is chosen by the caller.
+CREATE TABLE ZENTA.CLAUSULA_IN_SESSAO (
+  SESSAO NUMBER(19) NOT NULL,
+  CHAVE NUMBER(10) NOT NULL,
+  NUMERO NUMBER,
+  DATA DATE,
+  CARACTER VARCHAR2(4000)
+);
+
+CREATE VIEW ZENTA.CLAUSULA_IN AS
+  SELECT CHAVE, NUMERO, DATA, CARACTER FROM ZENTA.CLAUSULA_IN_SESSAO
+   WHERE SESSAO = ZENTA.PKG_ZENTA.ID_SESSAO;
+
+-- A date sent as text in the session date format (DD/MM/YYYY) is stored in the storage form.
+CREATE TRIGGER TRG_CLAUSULA_IN_INS INSTEAD OF INSERT ON ZENTA.CLAUSULA_IN
+BEGIN
+  INSERT INTO ZENTA.CLAUSULA_IN_SESSAO (SESSAO, CHAVE, NUMERO, DATA, CARACTER)
+  VALUES (ZENTA.PKG_ZENTA.ID_SESSAO, NEW.CHAVE, NEW.NUMERO,
+          CASE WHEN NEW.DATA GLOB '[0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9]*'
+               THEN SUBSTR(NEW.DATA, 7, 4) || '-' || SUBSTR(NEW.DATA, 4, 2) || '-' || SUBSTR(NEW.DATA, 1, 2)
+                    || CASE WHEN LENGTH(NEW.DATA) >= 19 THEN SUBSTR(NEW.DATA, 11, 9) ELSE ' 00:00:00' END
+               ELSE NEW.DATA END,
+          NEW.CARACTER);
+END;
+/
+
+CREATE TRIGGER TRG_CLAUSULA_IN_DEL INSTEAD OF DELETE ON ZENTA.CLAUSULA_IN
+BEGIN
+  DELETE FROM ZENTA.CLAUSULA_IN_SESSAO
+   WHERE SESSAO = ZENTA.PKG_ZENTA.ID_SESSAO AND CHAVE = OLD.CHAVE
+     AND (NUMERO = OLD.NUMERO OR (NUMERO IS NULL AND OLD.NUMERO IS NULL))
+     AND (DATA = OLD.DATA OR (DATA IS NULL AND OLD.DATA IS NULL))
+     AND (CARACTER = OLD.CARACTER OR (CARACTER IS NULL AND OLD.CARACTER IS NULL));
+END;
+/
+
+-- Companies each database user may work for (ZENTA.PERMISSAO_EMPRESA, ZENTA.PKG_ZENTA.GET_EMPRESA).
+CREATE TABLE ZENTA.USUARIO_EMPRESA (
+  USUARIO VARCHAR2(30) NOT NULL,               -- database user, upper case
+  CODIGO_EMPRESA NUMBER(5) NOT NULL,
+  PADRAO NUMBER(1) DEFAULT 0,                  -- 1 = the user's company when none was set
+  PRIMARY KEY (USUARIO, CODIGO_EMPRESA)
+);
+
+-- Label and description languages.
+CREATE TABLE ZENTA.IDIOMA (
+  ID_IDIOMA NUMBER(5) NOT NULL,
+  DESCRICAO VARCHAR2(60) NOT NULL,
+  SIGLA VARCHAR2(10),
+  PRIMARY KEY (ID_IDIOMA)
+);

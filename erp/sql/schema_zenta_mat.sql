@@ -1,0 +1,62 @@
+-- Schema ZENTA_MAT: materials, warehouses and their addresses, stock movement types.
+
+CREATE TABLE ZENTA_MAT.ALMOXARIFADO (
+  CODIGO_ALMOXARIFADO NUMBER(5) NOT NULL,
+  CODIGO_EMPRESA NUMBER(5) NOT NULL,           -- company that owns the warehouse
+  DESCRICAO VARCHAR2(60) NOT NULL,
+  PRIMARY KEY (CODIGO_ALMOXARIFADO)
+);
+
+-- Cold chambers of a warehouse.
+CREATE TABLE ZENTA_MAT.CAMARA (
+  ID_CAMARA NUMBER(10) NOT NULL,
+  CODIGO_ALMOXARIFADO NUMBER(5),
+  DESCRICAO VARCHAR2(60) NOT NULL,
+  PRIMARY KEY (ID_CAMARA)
+);
+
+-- Storage addresses; a closed pallet can be allocated to one (ZENTA_PCP.PKG_PALLET.ALOCAR_PALLET).
+CREATE TABLE ZENTA_MAT.ENDERECO_ALMOXARIFADO (
+  ID_ENDERECO_ALMOXARIFADO NUMBER(10) NOT NULL,
+  CODIGO_ALMOXARIFADO NUMBER(5),
+  ID_CAMARA NUMBER(10),
+  DESCRICAO VARCHAR2(60),
+  CAPACIDADE_PALLETS NUMBER(5),                -- pallets the address holds; null = no limit
+  ATIVO NUMBER(1) DEFAULT 1,
+  PRIMARY KEY (ID_ENDERECO_ALMOXARIFADO)
+);
+
+CREATE TABLE ZENTA_MAT.MATERIAL (
+  CODIGO_MATERIAL NUMBER(10) NOT NULL,
+  DESCRICAO VARCHAR2(100) NOT NULL,
+  CODIGO_ALMOXARIFADO NUMBER(5),               -- warehouse of the material
+  ID_LAYOUT_EXP NUMBER(10),                    -- label layout of the material's products
+  PRIMARY KEY (CODIGO_MATERIAL)
+);
+
+-- Blocking history of a material; the newest row (highest key) is in force, TIPO 'B' = blocked,
+-- 'D' = released.
+CREATE TABLE ZENTA_MAT.HISTORICO_BLOQUEIO_MATERIAL (
+  ID_HISTORICO_BLOQUEIO_MATERIAL NUMBER(15) NOT NULL,
+  CODIGO_MATERIAL NUMBER(10) NOT NULL,
+  TIPO CHAR(1) NOT NULL,
+  DATA DATE,
+  USUARIO VARCHAR2(30),
+  MOTIVO VARCHAR2(200),
+  PRIMARY KEY (ID_HISTORICO_BLOQUEIO_MATERIAL)
+);
+
+CREATE TABLE ZENTA_MAT.TIPO_MOVIMENTACAO (
+  CODIGO_TIPO_MOVIMENTACAO NUMBER(5) NOT NULL,
+  DESCRICAO VARCHAR2(60) NOT NULL,
+  CODIGO_ESPECIE VARCHAR2(5),                  -- stock movement kind, e.g. PRD, REP, RCL
+  ENTRADA_SAIDA CHAR(1),                       -- 'E' stock in, 'S' stock out
+  PRIMARY KEY (CODIGO_TIPO_MOVIMENTACAO)
+);
+
+-- Materials parameters of a company.
+CREATE TABLE ZENTA_MAT.PARAMETROS (
+  CODIGO_EMPRESA NUMBER(5) NOT NULL,
+  DIAS_FUTUROS_ESTOQUE NUMBER(5),              -- furthest production date allowed, in days from today
+  PRIMARY KEY (CODIGO_EMPRESA)
+);
