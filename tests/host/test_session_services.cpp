@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <thread>
 
 using testing_support::BoundLibrary;
 
@@ -132,8 +133,16 @@ TEST(SessionServices, HabilitaControlesMakesEditsReadOnlyAndDisablesButtons) {
 TEST(SessionServices, ServicesWorkFromAnotherThreadOnItsOwnConnection) {
   BoundLibrary lib;
   double fromThread = 0;
-  std::thread t([&] { fromThread = host::ProximoSequencial("ZENTA_PCP.SQ_LOTE_ENTRADA"); });
+  QString error;
+  std::thread t([&] {
+    try {
+      fromThread = host::ProximoSequencial("ZENTA_PCP.SQ_LOTE_ENTRADA");
+    } catch (const std::exception& e) {
+      error = QString::fromUtf8(e.what());
+    }
+  });
   t.join();
+  EXPECT_EQ(error, "");
   EXPECT_GT(fromThread, 0);
   EXPECT_GT(host::ProximoSequencial("ZENTA_PCP.SQ_LOTE_ENTRADA"), fromThread);
 }
