@@ -66,14 +66,16 @@ class Connection {
   void setPackageVariable(const QString& qualifiedName, const QVariant& value);
 
  private:
-  friend class Statement;
   void registerFunctions();
+  void registerUnits();
 
   std::shared_ptr<PlantFile> plant_;
   QString user_;
   qint64 userId_;
   sqlite3* db_ = nullptr;
   std::map<QString, QVariant> packageVariables_;
+  std::map<QString, qint64> currentValues_;   // CURRVAL of the sequences drawn in this session
+  quint64 unitsGeneration_ = 0;
 };
 
 }  // namespace db

@@ -4,6 +4,7 @@
 #include "platform/db/clock.h"
 
 #include <QString>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -25,7 +26,10 @@ class PlantFile {
 
   // Next value of a sequence. Drawn on a connection of its own and committed at once, like an
   // Oracle sequence: a rollback of the caller does not give the number back. When the caller
-  // holds the write lock of the file, the number is drawn inside the caller's transaction.
+  // holds the write lock of the file, the number is drawn inside the caller's transaction (another
+  // connection could not write now); this process remembers it, so a rollback never makes it
+  // come back here. Another process could be given such a number again only if this process
+  // ends before drawing once more; the station draws its numbers outside transactions.
   qint64 nextValue(Connection& caller, const QString& sequenceName);
 
   // Opens a native SQLite connection with the plant's pragmas (WAL, full sync, busy timeout).
@@ -38,6 +42,8 @@ class PlantFile {
   QString path_;
   Clock clock_;
   std::mutex sequenceMutex_;
+  std::mutex issuedMutex_;
+  std::map<QString, qint64> issued_;   // highest number handed out per sequence
   sqlite3* sequenceDb_ = nullptr;
 };
 

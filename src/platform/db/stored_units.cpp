@@ -15,16 +15,19 @@ StoredUnits& StoredUnits::instance() {
 void StoredUnits::addFunction(const QString& name, UnitBody body) {
   std::lock_guard lock(mutex_);
   units_[name.toUpper()] = Unit{name.toUpper(), Kind::Function, std::move(body)};
+  ++generation_;
 }
 
 void StoredUnits::addProcedure(const QString& name, UnitBody body) {
   std::lock_guard lock(mutex_);
   units_[name.toUpper()] = Unit{name.toUpper(), Kind::Procedure, std::move(body)};
+  ++generation_;
 }
 
 void StoredUnits::addPackageVariable(const QString& name, const QVariant& initial) {
   std::lock_guard lock(mutex_);
   variables_[name.toUpper()] = initial;
+  ++generation_;
 }
 
 const StoredUnits::Unit* StoredUnits::find(const QString& name) const {
@@ -49,6 +52,13 @@ std::vector<StoredUnits::Unit> StoredUnits::functions() const {
   std::vector<Unit> out;
   for (const auto& [name, unit] : units_)
     if (unit.kind == Kind::Function) out.push_back(unit);
+  return out;
+}
+
+std::vector<QString> StoredUnits::packageVariables() const {
+  std::lock_guard lock(mutex_);
+  std::vector<QString> out;
+  for (const auto& [name, v] : variables_) out.push_back(name);
   return out;
 }
 

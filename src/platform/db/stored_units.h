@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <functional>
 #include <map>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -44,6 +45,9 @@ class StoredUnits {
   QVariant packageVariableInitial(const QString& qualifiedName) const;
   std::vector<Unit> functions() const;
   bool knows(const QString& qualifiedName) const;   // unit or package variable
+  std::vector<QString> packageVariables() const;
+  // Grows whenever a unit or variable is added; connections re-register when it changed.
+  quint64 generation() const { return generation_.load(); }
 
   // The SQL name under which a function unit is registered on every connection.
   static QString sqlFunctionName(const QString& qualifiedName);
@@ -52,6 +56,7 @@ class StoredUnits {
   mutable std::mutex mutex_;
   std::map<QString, Unit> units_;
   std::map<QString, QVariant> variables_;
+  std::atomic<quint64> generation_{1};
 };
 
 }  // namespace db

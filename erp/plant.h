@@ -1,0 +1,24 @@
+#pragma once
+// Creating plant database files: the schema, the demo plant and database users.
+#include <QString>
+#include <QStringList>
+
+namespace erp {
+
+// Creates a new plant file at `path` with the whole schema. Fails when the file exists.
+// The file appears only when it is complete.
+void createPlant(const QString& path);
+
+// Fills an existing plant file with the demo plant and its users, all with `demoPassword`.
+void loadDemoPlant(const QString& path, const QString& demoPassword);
+
+// Users of the demo plant.
+QStringList demoUsers();
+
+// Creates or replaces a database user of the plant file.
+void setUserPassword(const QString& path, const QString& user, const QString& password);
+
+// Sets the password of a role that the station enables after connecting.
+void setRolePassword(const QString& path, const QString& role, const QString& password);
+
+}  // namespace erp

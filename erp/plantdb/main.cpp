@@ -1,0 +1,158 @@
+// plantdb: creates and inspects plant database files.
+//
+//   plantdb create PATH                     a new plant file with the whole schema
+//   plantdb demo PATH [--password PW]       the demo plant (creates the file when missing)
+//   plantdb generate --boxes N PATH         a plant-scale production history for benchmarks
+//   plantdb sql PATH "STATEMENT" [--param NAME=VALUE ...]
+//                                           runs one statement through the Oracle dialect
+//   plantdb user PATH NAME                  creates a user or sets its password
+//                                           (password from PLANTDB_PASSWORD, else asked)
+//   plantdb role PATH                       sets the station role's password (same sources)
+#include "erp/history_generator.h"
+#include "erp/plant.h"
+#include "erp/stored_units.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <cstdio>
+#include <iostream>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage:\n"
+               "  plantdb create PATH\n"
+               "  plantdb demo PATH [--password PW]\n"
+               "  plantdb generate --boxes N PATH\n"
+               "  plantdb sql PATH \"STATEMENT\" [--param NAME=VALUE ...]\n"
+               "  plantdb user PATH NAME      (password from PLANTDB_PASSWORD or asked)\n"
+               "  plantdb role PATH           (role password from PLANTDB_PASSWORD or asked)\n");
+  return 2;
+}
+
+QString askPassword(const char* prompt) {
+  const QString fromEnv = qEnvironmentVariable("PLANTDB_PASSWORD");
+  if (!fromEnv.isEmpty()) return fromEnv;
+  std::fprintf(stderr, "%s", prompt);
+  termios old{};
+  const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &old) == 0;
+  if (tty) {
+    termios quiet = old;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  }
+  std::string line;
+  std::getline(std::cin, line);
+  if (tty) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    std::fprintf(stderr, "\n");
+  }
+  return QString::fromStdString(line);
+}
+
+QString cell(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return QStringLiteral("NULL");
+  if (v.typeId() == QMetaType::QDateTime) return db::dateTimeToStorage(v.toDateTime());
+  if (v.typeId() == QMetaType::QByteArray) return QStringLiteral("<%1 bytes>").arg(v.toByteArray().size());
+  return db::toText(v);
+}
+
+int runSql(const QString& path, const QString& sql, const QStringList& params) {
+  auto session = db::Session::trusted(path, QStringLiteral("SYSTEM"));
+  db::Params bound;
+  for (const QString& p : params) {
+    const int eq = p.indexOf('=');
+    if (eq <= 0) {
+      std::fprintf(stderr, "plantdb: --param needs NAME=VALUE, got %s\n", qPrintable(p));
+      return 2;
+    }
+    bound[p.left(eq)] = p.mid(eq + 1);
+  }
+  auto& c = session->connection();
+  const QString first = sql.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, 0).toUpper();
+  if (first == QLatin1String("SELECT") || first == QLatin1String("WITH")) {
+    const db::Rows rows = c.select(sql, bound);
+    QStringList header;
+    for (const auto& col : rows.columns) header << col.name;
+    std::printf("%s\n", qPrintable(header.join('\t')));
+    for (const auto& row : rows.rows) {
+      QStringList cells;
+      for (const auto& v : row) cells << cell(v);
+      std::printf("%s\n", cells.join('\t').toUtf8().constData());
+    }
+    std::fprintf(stderr, "(%zu rows)\n", rows.rows.size());
+  } else {
+    const int changed = c.execute(sql, bound);
+    std::fprintf(stderr, "(%d rows changed)\n", changed);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QStringList args = app.arguments().mid(1);
+  if (args.isEmpty()) return usage();
+  const QString command = args.takeFirst();
+  erp::registerStoredUnits();
+  try {
+    if (command == QLatin1String("create") && args.size() == 1) {
+      erp::createPlant(args[0]);
+      std::fprintf(stderr, "created %s\n", qPrintable(args[0]));
+      return 0;
+    }
+    if (command == QLatin1String("demo") && !args.isEmpty()) {
+      QString password = QStringLiteral("demo");
+      const int p = args.indexOf(QStringLiteral("--password"));
+      if (p >= 0) {
+        if (p + 1 >= args.size()) return usage();
+        password = args[p + 1];
+        args.remove(p, 2);
+      }
+      if (args.size() != 1) return usage();
+      if (!QFileInfo::exists(args[0])) erp::createPlant(args[0]);
+      erp::loadDemoPlant(args[0], password);
+      std::fprintf(stderr, "demo plant loaded into %s (users: %s)\n", qPrintable(args[0]),
+                   qPrintable(erp::demoUsers().join(", ")));
+      return 0;
+    }
+    if (command == QLatin1String("generate") && args.size() == 3 && args[0] == QLatin1String("--boxes")) {
+      bool ok = false;
+      const qint64 boxes = args[1].toLongLong(&ok);
+      if (!ok || boxes <= 0) return usage();
+      erp::generateHistory(args[2], boxes, [](qint64 done, qint64 total) {
+        std::fprintf(stderr, "\r%lld / %lld boxes", static_cast<long long>(done), static_cast<long long>(total));
+      });
+      std::fprintf(stderr, "\n");
+      return 0;
+    }
+    if (command == QLatin1String("sql") && args.size() >= 2) {
+      QStringList params;
+      for (int i = 2; i < args.size(); ++i) {
+        if (args[i] != QLatin1String("--param") || i + 1 >= args.size()) return usage();
+        params << args[++i];
+      }
+      return runSql(args[0], args[1], params);
+    }
+    if (command == QLatin1String("user") && args.size() == 2) {
+      erp::setUserPassword(args[0], args[1], askPassword("password: "));
+      return 0;
+    }
+    if (command == QLatin1String("role") && args.size() == 1) {
+      erp::setRolePassword(args[0], QStringLiteral("ZENTA_USER"), askPassword("role password: "));
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "plantdb: %s\n", e.what());
+    return 1;
+  }
+  return usage();
+}

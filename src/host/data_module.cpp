@@ -1,0 +1,71 @@
+#include "host/data_module.h"
+
+#include "host/languages.h"
+#include "platform/config/settings.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace host {
+
+TDataModule_Library* DataModule_Library = nullptr;
+
+TDataModule_Library::TDataModule_Library() : Database1(QStringLiteral("Data_Base"), QStringLiteral("Data_Base")) {
+  Database1.setParams(designTimeParams());
+  Database1.afterConnect = [this](db::Database& d) { Database1AfterConnect(d); };
+  DataModuleCreate();
+}
+
+TDataModule_Library::~TDataModule_Library() {
+  Database1.closeDatasets();
+  Database1.close();
+}
+
+QStringList TDataModule_Library::designTimeParams() {
+  return {QStringLiteral("NET PROTOCOL=TNS"),         QStringLiteral("OPEN MODE=READ/WRITE"),
+          QStringLiteral("SCHEMA CACHE SIZE=8"),       QStringLiteral("LANGDRIVER=BLLT1PT0"),
+          QStringLiteral("SQLQRYMODE=SERVER"),         QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
+          QStringLiteral("SCHEMA CACHE TIME=-1"),      QStringLiteral("MAX ROWS=-1"),
+          QStringLiteral("BATCH COUNT=200"),           QStringLiteral("ENABLE SCHEMA CACHE=FALSE"),
+          QStringLiteral("ENABLE BCD=FALSE"),          QStringLiteral("ENABLE INTEGERS=FALSE"),
+          QStringLiteral("LIST SYNONYMS=NONE"),        QStringLiteral("ROWSET SIZE=20"),
+          QStringLiteral("BLOBS TO CACHE=6144"),       QStringLiteral("BLOB SIZE=8192"),
+          QStringLiteral("DEFAULT COMPANY=1")};
+}
+
+void TDataModule_Library::DataModuleCreate() {
+  // The grid pack's translation file beside the host executable switches its localiser on.
+  const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/traducaodevexpress.ini");
+  localizerActive_ = QFileInfo::exists(file);
+  if (localizerActive_) loadGridTranslations(file);
+}
+
+void TDataModule_Library::setActiveLanguage(int index) {
+  activeLanguage_ = index;
+  applyLanguage(index);
+}
+
+void TDataModule_Library::SetEmpresa(double codigoEmpresa) {
+  db::Query q(Database1);
+  q.setSql(QStringLiteral("BEGIN ZENTA.PKG_ZENTA.SET_EMPRESA(:empresa); END;"));
+  q.paramByName(QStringLiteral("empresa")).setFloat(codigoEmpresa);
+  q.execSql();
+}
+
+void TDataModule_Library::Database1AfterConnect(db::Database& database) {
+  auto& c = database.connection();
+  // The role that grants the station's rights. Its password is a deployment setting; it is never
+  // written into the code, logged or shown.
+  const QString rolePassword = config::text(QString::fromLatin1(config::keys::RolePassword));
+  c.execute(QStringLiteral("BEGIN ZENTA.SET_ROLE(:role, :senha); END;"),
+            {{QStringLiteral("role"), QStringLiteral("ZENTA_USER")}, {QStringLiteral("senha"), rolePassword}});
+  c.execute(QStringLiteral("BEGIN ZENTA.SET_NLS_PARAMETERS; END;"));
+  bool ok = false;
+  double company = database.param(QStringLiteral("DEFAULT COMPANY")).trimmed().toDouble(&ok);
+  if (!ok) company = 1;
+  c.execute(QStringLiteral("BEGIN ZENTA.PKG_ZENTA.SET_EMPRESA(:empresa); END;"), {{QStringLiteral("empresa"), company}});
+}
+
+}  // namespace host

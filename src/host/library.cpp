@@ -1,0 +1,131 @@
+#include "host/library.h"
+
+#include "host/data_module.h"
+#include "host/session_services.h"
+#include "host/shared_dialogs.h"
+#include "platform/ui/prompter.h"
+#include "platform/db/database.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QLocale>
+#include <QPointer>
+#include <memory>
+
+namespace host {
+
+namespace {
+
+bool started = false;
+QString dateFormat = QStringLiteral("dd/MM/yyyy");
+LoginFactory loginFactory;
+QPointer<QDialog> F_ImpressaoEtiquetasLogin;
+
+}  // namespace
+
+QString shortDateFormat() { return dateFormat; }
+
+void setLoginFactory(LoginFactory factory) { loginFactory = std::move(factory); }
+
+void LibraryStart() {
+  if (started) return;
+  // The grid pack of the original client needed an initialise step before its controls; Qt's
+  // widgets need none. Objects in their order: lookup dialogs, error form, data module.
+  createSharedDialogs();
+  DataModule_Library = new TDataModule_Library();
+  dateFormat = QStringLiteral("dd/MM/yyyy");
+  started = true;
+}
+
+void LibraryRelease() {
+  if (!started) return;
+  freeSharedDialogs();
+  TDataModule_Library* dm = DataModule_Library;
+  DataModule_Library = nullptr;
+  delete dm;
+  started = false;
+}
+
+bool libraryStarted() { return started; }
+
+QStringList LeParametrosSessao() {
+  db::Query q(dataBase());
+  q.setSql(QStringLiteral("select * from zenta.zenta_session where name like '*BDE*%' order by n_value"));
+  q.open();
+  QStringList lines;
+  for (; !q.eof(); q.next()) {
+    QString name = q.fieldByName(QStringLiteral("name")).asString();
+    name.remove(QStringLiteral("*BDE*"));
+    lines << name + QLatin1Char('=') + q.fieldByName(QStringLiteral("c_value")).asString();
+  }
+  q.close();
+  q.setSql(QStringLiteral("delete zenta.zenta_session where name like '*BDE*%'"));
+  q.execSql();
+  return lines;
+}
+
+void DBSync(void* handle) {
+  LibraryStart();
+  db::Database& database = dataBase();
+  // 1-2: the application object and its handler of uncaught errors.
+  installTranslateHandler();
+  // 3-4: close everything that is open, then attach the host's connection.
+  database.closeDatasets();
+  database.close();
+  database.attachHandle(handle);
+  // 5: the session rows. A failure leaves the component attached with its old parameters.
+  const QStringList lines = LeParametrosSessao();
+  // 6-8: detach, take the new parameter list, attach again.
+  database.detachHandle();
+  database.setParams(lines);
+  database.attachHandle(handle);
+  // 9: the active language.
+  bool ok = false;
+  int language = database.param(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
+  if (!ok) language = 1;
+  DataModule_Library->setActiveLanguage(language);
+}
+
+double toDays(const QDateTime& dt) {
+  static const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+  return static_cast<double>(epoch.msecsTo(dt)) / 86400000.0;
+}
+
+bool clocksDisagree(double server, double workstation) {
+  return server - 0.125 > workstation || server + 0.125 < workstation;
+}
+
+void ExImpressaoEtiquetasLogin(bool modal) {
+  if (!loginFactory) throw db::Error(QStringLiteral("the station login is not installed in this library"));
+  QDialog* form = loginFactory();
+  F_ImpressaoEtiquetasLogin = form;
+  const double server = toDays(DataHoraServidor());
+  const double workstation = toDays(QDateTime::currentDateTime());
+  if (!modal) {
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+    return;
+  }
+  std::unique_ptr<QDialog> owner(form);
+  if (clocksDisagree(server, workstation)) {
+    ui::prompter().message(QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+                           ui::MessageType::Warning, {ui::Button::Ok});
+    return;
+  }
+  form->exec();
+}
+
+}  // namespace host
+
+extern "C" {
+
+void DBSync(void*, void* handle, void*) { host::DBSync(handle); }
+
+void Ex_F_ImpressaoEtiquetasLogin(void*, unsigned char modal) { host::ExImpressaoEtiquetasLogin(modal != 0); }
+
+void LibExit() { host::LibraryRelease(); }
+
+}

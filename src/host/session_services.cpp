@@ -1,0 +1,254 @@
+#include "host/session_services.h"
+
+#include "host/data_module.h"
+#include "platform/db/database.h"
+#include "platform/db/error.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QHostInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace host {
+
+db::Database& dataBase() {
+  if (!DataModule_Library)
+    throw db::Error(db::Error::NotConnected, QStringLiteral("the library's data module does not exist"));
+  return DataModule_Library->Database1;
+}
+
+namespace {
+
+// One statement on a short-lived query; the query is freed also when the statement fails.
+db::Rows selectOnce(const QStringList& sql, const db::Params& params = {}) {
+  db::Query q(dataBase());
+  q.setSql(sql);
+  for (const auto& [name, value] : params) q.paramByName(name).setValue(value);
+  q.open();
+  return q.result();
+}
+
+}  // namespace
+
+QDateTime DataHoraServidor() {
+  const auto r = selectOnce({QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")});
+  return db::toDateTime(r.value(0, QStringLiteral("Data")));
+}
+
+QString UsuarioAtual() {
+  const auto r = selectOnce({QStringLiteral("select user \"USER\" from dual")});
+  return db::toText(r.value(0, QStringLiteral("USER")));
+}
+
+int EmpresaAtual() {
+  const auto r = selectOnce({QStringLiteral("select ZENTA.PKG_ZENTA.Get_Empresa EMPRESA from dual")});
+  return static_cast<int>(db::toInteger(r.value(0, QStringLiteral("EMPRESA"))));
+}
+
+QString NomeEmpresa(double codigoEmpresa) {
+  if (codigoEmpresa <= 0) return QStringLiteral("<Todas>");
+  db::Query q(dataBase());
+  q.setSql(QStringLiteral("select RAZAO_SOCIAL NOME from ZENTA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
+  q.paramByName(QStringLiteral("empresa")).setFloat(codigoEmpresa);
+  q.open();
+  if (q.isEmpty()) return QString();
+  return q.fieldByName(QStringLiteral("NOME")).asString().toUpper();
+}
+
+QVariant LeConfiguracao(const QString& coluna) {
+  const auto r = selectOnce({QStringLiteral("SELECT ") + coluna + QStringLiteral(" FROM ZENTA.CONFIG_ZENTA")});
+  if (r.rows.empty()) return QVariant();
+  return r.rows.front().front();
+}
+
+QVariant BuscaValor(const QString& tabela, const QString& colunas, const QString& colunaChave, const QVariant& valorChave,
+                    const QString& condicaoExtra) {
+  db::Query q(dataBase());
+  QStringList sql{QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE ") +
+                  colunaChave + QStringLiteral(" = :1")};
+  if (!condicaoExtra.isEmpty()) sql << QStringLiteral("AND (") + condicaoExtra + QStringLiteral(")");
+  q.setSql(sql);
+  q.paramByName(QStringLiteral("1")).setText(db::toText(valorChave));
+  q.open();
+  if (q.isEmpty()) return QVariant();
+  return q.field(0).value();
+}
+
+double ProximoSequencial(const QString& sequencia) {
+  const QString name = sequencia.trimmed();
+  try {
+    const auto r = selectOnce({QStringLiteral("SELECT ") + name + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL")});
+    if (r.rows.empty()) throw db::Error(QStringLiteral("no row"));
+    return db::toFloat(r.value(0, QStringLiteral("SEQUENCIAL")));
+  } catch (const std::exception&) {
+    throw db::Error(db::Error::NoSuchSequence, QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"));
+  }
+}
+
+void LimpaClausulaIn(int chave) {
+  db::Query q(dataBase());
+  q.setSql(QStringLiteral("DELETE ZENTA.CLAUSULA_IN WHERE CHAVE = :Chave"));
+  q.paramByName(QStringLiteral("Chave")).setInteger(chave);
+  q.execSql();
+}
+
+void InsereClausulaIn(int chave, const QVariant& valor) {
+  QString columnLine;
+  QString dados;
+  switch (valor.typeId()) {
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
+    case QMetaType::UChar:
+    case QMetaType::SChar:
+    case QMetaType::Char:
+      columnLine = QStringLiteral("NUMERO ) ");
+      dados = db::toText(valor);
+      break;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+      columnLine = QStringLiteral("DATA )");
+      dados = db::toDateTime(valor).toString(QStringLiteral("dd/MM/yyyy"));
+      break;
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+      columnLine = QStringLiteral("CARACTER ) ");
+      dados = valor.toString();
+      break;
+    default:
+      throw db::Error(db::Error::BadValue, QStringLiteral("Tipo de dado inválido!"));
+  }
+  db::Query q(dataBase());
+  q.setSql(QStringList{QStringLiteral("INSERT INTO ZENTA.CLAUSULA_IN ( CHAVE , ") + columnLine,
+                       QStringLiteral("VALUES ( :CHAVE , ") +
+                           (columnLine.startsWith(QLatin1String("DATA"))
+                                ? QStringLiteral("TO_DATE(:DADOS, 'DD/MM/YYYY') )")
+                                : QStringLiteral(":DADOS )"))});
+  q.paramByName(QStringLiteral("CHAVE")).setInteger(chave);
+  q.paramByName(QStringLiteral("DADOS")).setText(dados);
+  q.execSql();
+}
+
+QString AlternaBlocosTexto(const QString& sqlText, const QStringList& blocos, bool ativar) {
+  QString sql = sqlText;
+  for (const QString& nome : blocos) {
+    const QString findStart = ativar ? QStringLiteral("/*") + nome + QStringLiteral("(R)")
+                                     : QStringLiteral("/*") + nome + QStringLiteral("(I)*/");
+    const QString findEnd = ativar ? nome + QStringLiteral("(R)*/") : QStringLiteral("/*") + nome + QStringLiteral("(F)*/");
+    const QString putStart = ativar ? QStringLiteral("/*") + nome + QStringLiteral("(I)*/")
+                                    : QStringLiteral("/*") + nome + QStringLiteral("(R)");
+    const QString putEnd = ativar ? QStringLiteral("/*") + nome + QStringLiteral("(F)*/") : nome + QStringLiteral("(R)*/");
+    while (true) {
+      const int s = sql.indexOf(findStart);
+      if (s < 0) break;
+      const int e = sql.indexOf(findEnd, s + findStart.size());
+      if (e < 0) break;
+      const int blockEnd = e + findEnd.size();
+      QString block = sql.mid(s, blockEnd - s);
+      block = putStart + block.mid(findStart.size());
+      block = block.left(block.size() - findEnd.size()) + putEnd;
+      // Colons of parameters: single inside an active block, doubled inside a comment.
+      const QString inner = block.mid(putStart.size(), block.size() - putStart.size() - putEnd.size());
+      const QString fixed = ativar ? SubstituiTodos(inner, QStringLiteral("::"), QStringLiteral(":"))
+                                   : SubstituiTodos(inner, QStringLiteral(":"), QStringLiteral("::"));
+      block = putStart + fixed + putEnd;
+      sql = sql.left(s) + block + sql.mid(blockEnd);
+    }
+  }
+  return sql;
+}
+
+void AlternaBlocosSQL(db::Query& query, const QStringList& blocos, bool ativar) {
+  query.setSql(AlternaBlocosTexto(query.sqlText(), blocos, ativar));
+}
+
+QString SubstituiTodos(const QString& texto, const QString& procurado, const QString& substituto) {
+  if (procurado.isEmpty()) return texto;
+  QString out;
+  int from = 0;
+  while (true) {
+    const int at = texto.indexOf(procurado, from);
+    if (at < 0) break;
+    out += texto.mid(from, at - from) + substituto;
+    from = at + procurado.size();
+  }
+  return out + texto.mid(from);
+}
+
+void SubstituiNasLinhasSQL(db::Query& query, const QString& procurado, const QString& substituto) {
+  QStringList lines = query.sql();
+  for (auto& line : lines) line = SubstituiTodos(line, procurado, substituto);
+  query.setSql(lines);
+}
+
+QString NomeComputador() { return QHostInfo::localHostName().left(15).toUpper(); }
+
+QString NomeEstacao() {
+  const QString client = qEnvironmentVariable("ClientName");
+  const QString trimmed = client.trimmed();
+  const bool useComputer = trimmed.isEmpty() || trimmed == QLatin1String("Console") ||
+                           trimmed == QLatin1String("MS Sans Serif") || trimmed.size() < 4 ||
+                           client.contains('?') || client.contains(QChar(0x00FF));
+  return useComputer ? NomeComputador() : client.toUpper();
+}
+
+void MarcaUsoLayout(db::Database& database, double idLayout) {
+  db::Query q(database);
+  q.setSql(QStringList{QStringLiteral(" begin "),
+                       QStringLiteral("   zenta_ven.pkg_layout_exp.setar_data_utilizacao(:id_layout_exp); "),
+                       QStringLiteral(" end; ")});
+  q.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setFloat(idLayout);
+  q.execSql();
+}
+
+QString HexParaTexto(const QString& hex) {
+  QByteArray bytes;
+  for (int i = 0; i + 1 < hex.size(); i += 2) {
+    bool ok = false;
+    const int b = hex.mid(i, 2).toInt(&ok, 16);
+    bytes.append(static_cast<char>(ok ? b : 0));
+  }
+  QString out;
+  for (int i = 0; i + 1 < bytes.size(); i += 2)
+    out.append(QChar(static_cast<char16_t>(static_cast<uchar>(bytes[i]) | (static_cast<uchar>(bytes[i + 1]) << 8))));
+  return out;
+}
+
+QString ValorAposIgual(const QString& texto) {
+  const int eq = texto.indexOf('=');
+  if (eq < 0) return texto.left(22);
+  return texto.mid(eq + 1, 22);
+}
+
+void HabilitaControles(QWidget* container, bool habilitar) {
+  if (!container) return;
+  for (QObject* child : container->children()) {
+    auto* w = qobject_cast<QWidget*>(child);
+    if (!w) continue;
+    if (!w->children().isEmpty() && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w) &&
+        !qobject_cast<QComboBox*>(w) && !qobject_cast<QAbstractItemView*>(w) && !qobject_cast<QAbstractButton*>(w))
+      HabilitaControles(w, habilitar);
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      edit->setReadOnly(!habilitar);   // plain edit boxes stay enabled, only read-only
+    } else if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+               qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+               qobject_cast<QGroupBox*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)) {
+      w->setEnabled(habilitar);
+    }
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,46 @@
+#pragma once
+// Session services: small stateless operations every screen uses. Each one that touches the
+// database runs one statement on a short-lived query of the calling thread's connection of the
+// library's database component, and frees it also when the statement fails.
+#include "platform/db/query.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QWidget;
+
+namespace db {
+class Database;
+}
+
+namespace host {
+
+// The library's database component (`Database1`, alias Data_Base) that every query runs on.
+db::Database& dataBase();
+
+QDateTime DataHoraServidor();
+QString UsuarioAtual();
+int EmpresaAtual();
+QString NomeEmpresa(double codigoEmpresa);
+QVariant LeConfiguracao(const QString& coluna);
+QVariant BuscaValor(const QString& tabela, const QString& colunas, const QString& colunaChave, const QVariant& valorChave,
+                    const QString& condicaoExtra = {});
+double ProximoSequencial(const QString& sequencia);
+void LimpaClausulaIn(int chave);
+void InsereClausulaIn(int chave, const QVariant& valor);
+void AlternaBlocosSQL(db::Query& query, const QStringList& blocos, bool ativar);
+QString AlternaBlocosTexto(const QString& sql, const QStringList& blocos, bool ativar);
+QString SubstituiTodos(const QString& texto, const QString& procurado, const QString& substituto);
+void SubstituiNasLinhasSQL(db::Query& query, const QString& procurado, const QString& substituto);
+QString NomeEstacao();
+void MarcaUsoLayout(db::Database& database, double idLayout);
+QString HexParaTexto(const QString& hex);
+QString ValorAposIgual(const QString& texto);
+void HabilitaControles(QWidget* container, bool habilitar);
+
+// The computer's own name in upper case (the fallback of NomeEstacao).
+QString NomeComputador();
+
+}  // namespace host

@@ -1,0 +1,373 @@
+#include "platform/db/dialect.h"
+
+#include "platform/db/error.h"
+#include "platform/db/sql_lexer.h"
+#include "platform/db/stored_units.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace db {
+
+namespace {
+
+const QSet<QString>& plantSchemas() {
+  static const QSet<QString> schemas{"ZENTA", "ZENTA_PCP", "ZENTA_VEN", "ZENTA_FIS",
+                                     "ZENTA_RH", "ZENTA_MAT", "ZENTA_PEC", "ZENTA_FIN"};
+  return schemas;
+}
+
+[[noreturn]] void unsupported(const QString& what, const QString& hint = {}) {
+  QString msg = QStringLiteral("Unsupported SQL construct: %1").arg(what);
+  if (!hint.isEmpty()) msg += QStringLiteral(" (%1)").arg(hint);
+  throw Error(Error::Unsupported, msg);
+}
+
+Token text(const QString& s) { return Token{Token::Punct, s}; }
+
+// Case-folded name of an identifier-chain part: unquoted parts are upper-cased, quoted parts
+// keep their case and lose the quotes.
+QString partName(const Token& t) {
+  if (t.kind == Token::QuotedIdent) return t.text.mid(1, t.text.size() - 2);
+  return t.text.toUpper();
+}
+
+class Rewriter {
+ public:
+  explicit Rewriter(const QString& sql) : in_(tokenize(sql)) {}
+
+  Rewritten run() {
+    handleSequenceDdl();
+    if (!ddlResult_.isEmpty()) return Rewritten{ddlResult_, {}};
+    firstPass();
+    Rewritten r;
+    r.sql = emitConcat(0, static_cast<int>(out_.size()));
+    r.params = params_;
+    return r;
+  }
+
+ private:
+  // CREATE SEQUENCE / DROP SEQUENCE become rows of the sequence table.
+  void handleSequenceDdl() {
+    std::vector<const Token*> sig;
+    for (const auto& t : in_)
+      if (!t.isTrivia()) sig.push_back(&t);
+    if (sig.size() < 3) return;
+    const bool create = sig[0]->is("CREATE") && sig[1]->is("SEQUENCE");
+    const bool drop = sig[0]->is("DROP") && sig[1]->is("SEQUENCE");
+    if (!create && !drop) return;
+    // Name: chain of parts.
+    size_t i = 2;
+    QString name = partName(*sig[i++]);
+    while (i + 1 < sig.size() && sig[i]->isPunct(".")) {
+      name += '.' + partName(*sig[i + 1]);
+      i += 2;
+    }
+    QString quoted = name;
+    quoted.replace('\'', QLatin1String("''"));
+    if (drop) {
+      ddlResult_ = QStringLiteral("DELETE FROM SYS_SEQUENCES WHERE NAME = '%1'").arg(quoted);
+      return;
+    }
+    qint64 start = 1, increment = 1;
+    auto number = [&](size_t at) -> qint64 {
+      if (at >= sig.size()) unsupported(QStringLiteral("CREATE SEQUENCE without a number"));
+      qint64 sign = 1;
+      if (sig[at]->isPunct("-")) { sign = -1; ++at; }
+      bool ok = false;
+      const qint64 v = sig[at]->text.toLongLong(&ok);
+      if (!ok) unsupported(QStringLiteral("CREATE SEQUENCE option value ") + sig[at]->text);
+      return sign * v;
+    };
+    for (; i < sig.size(); ++i) {
+      if (sig[i]->is("START") && i + 2 < sig.size() && sig[i + 1]->is("WITH")) start = number(i + 2);
+      if (sig[i]->is("INCREMENT") && i + 2 < sig.size() && sig[i + 1]->is("BY")) increment = number(i + 2);
+    }
+    ddlResult_ = QStringLiteral(
+                     "INSERT INTO SYS_SEQUENCES (NAME, LAST_VALUE, INCREMENT_BY) VALUES ('%1', %2, %3)")
+                     .arg(quoted)
+                     .arg(start - increment)
+                     .arg(increment);
+  }
+
+  void firstPass() {
+    const int n = static_cast<int>(in_.size());
+    for (int i = 0; i < n; ++i) {
+      const Token& t = in_[i];
+      if (t.isTrivia() || t.kind == Token::String || t.kind == Token::Number) {
+        out_.push_back(t);
+        continue;
+      }
+      if (t.kind == Token::Param) {
+        QString name = t.text.mid(1).toUpper();
+        if (!params_.contains(name)) params_ << name;
+        out_.push_back(Token{Token::Param, ':' + name});
+        continue;
+      }
+      if (t.kind == Token::Punct) {
+        if (t.isPunct("(")) {
+          const int a = nextSignificant(in_, i + 1);
+          const int b = a >= 0 ? nextSignificant(in_, a + 1) : -1;
+          if (a >= 0 && b >= 0 && in_[a].isPunct("+") && in_[b].isPunct(")"))
+            unsupported(QStringLiteral("outer join operator (+)"), QStringLiteral("write the join as LEFT JOIN"));
+        }
+        out_.push_back(t);
+        continue;
+      }
+      // Identifiers, keywords and identifier chains.
+      i = identifierChain(i);
+    }
+  }
+
+  // Rewrites the chain that starts at `i` and returns the index of its last token.
+  int identifierChain(int i) {
+    std::vector<int> parts{i};
+    int j = i;
+    while (true) {
+      const int dot = j + 1;
+      if (dot + 1 < static_cast<int>(in_.size()) && in_[dot].isPunct(".") &&
+          (in_[dot + 1].kind == Token::Ident || in_[dot + 1].kind == Token::QuotedIdent)) {
+        parts.push_back(dot + 1);
+        j = dot + 1;
+      } else {
+        break;
+      }
+    }
+    const Token& first = in_[parts[0]];
+    const int after = nextSignificant(in_, j + 1);
+    const bool callFollows = after >= 0 && in_[after].isPunct("(");
+    const int before = prevSignificant(in_, i - 1);
+    const bool afterDot = before >= 0 && in_[before].isPunct(".");
+    QStringList names;
+    for (int p : parts) names << partName(in_[p]);
+    const Token& last = in_[parts.back()];
+
+    if (first.kind == Token::QuotedIdent && parts.size() == 1) {
+      out_.push_back(first);
+      return j;
+    }
+    if (parts.size() >= 2 && last.kind == Token::Ident && (last.is("NEXTVAL") || last.is("CURRVAL"))) {
+      names.removeLast();
+      QString seq = names.join('.');
+      seq.replace('\'', QLatin1String("''"));
+      out_.push_back(text(QStringLiteral("%1('%2')").arg(last.is("NEXTVAL") ? "NEXTVAL" : "CURRVAL", seq)));
+      return j;
+    }
+    if (parts.size() >= 2 && first.kind == Token::Ident && plantSchemas().contains(names[0])) {
+      const QString full = names.join('.');
+      const auto& units = StoredUnits::instance();
+      if (parts.size() == 2 || parts.size() == 3) {
+        if (units.knows(full)) {
+          out_.push_back(text(StoredUnits::sqlFunctionName(full) + (callFollows ? QString() : QStringLiteral("()"))));
+          return j;
+        }
+        // SCHEMA.NAME( is a table only where a table name stands (CREATE TABLE x (...),
+        // INSERT INTO x (...)); anywhere else it calls a unit that is not installed.
+        const bool tablePosition = parts.size() == 2 && before >= 0 &&
+                                   (in_[before].is("TABLE") || in_[before].is("INTO") || in_[before].is("REFERENCES") ||
+                                    in_[before].is("ON") || in_[before].is("VIEW") || in_[before].is("INDEX"));
+        if (callFollows && !tablePosition)
+          throw Error(Error::NoSuchUnit, QStringLiteral("stored unit %1 is not installed in this plant database").arg(full));
+      }
+      // SCHEMA.TABLE[.COLUMN...]
+      QString s = storedTableName(names[0], names[1]);
+      for (int k = 2; k < names.size(); ++k) s += '.' + (in_[parts[k]].kind == Token::QuotedIdent ? in_[parts[k]].text : names[k]);
+      out_.push_back(text(s));
+      return j;
+    }
+    if (parts.size() == 1 && first.kind == Token::Ident && !afterDot) {
+      if (first.is("SYSDATE") && !callFollows) { out_.push_back(text(QStringLiteral("SYSDATE()"))); return j; }
+      if (first.is("USER") && !callFollows) { out_.push_back(text(QStringLiteral("ORACLE_USER()"))); return j; }
+      if (first.is("ROWNUM")) unsupported(QStringLiteral("ROWNUM"), QStringLiteral("use FETCH FIRST n ROWS ONLY"));
+      if (first.is("MINUS")) { out_.push_back(text(QStringLiteral("EXCEPT"))); return j; }
+      if (first.is("MERGE")) unsupported(QStringLiteral("MERGE"));
+      if (first.is("CONNECT")) unsupported(QStringLiteral("CONNECT BY"));
+      if (first.is("PRIOR")) unsupported(QStringLiteral("PRIOR"));
+      if (first.is("FOR")) {
+        const int a = after;
+        if (a >= 0 && in_[a].is("UPDATE")) unsupported(QStringLiteral("SELECT ... FOR UPDATE"), QStringLiteral("use a transaction"));
+      }
+      if (first.is("DELETE")) {
+        out_.push_back(text(QStringLiteral("DELETE")));
+        // A statement "DELETE table" (Oracle); not "DELETE FROM", "ON DELETE CASCADE" or a trigger event.
+        const bool startsStatement = before < 0 || in_[before].isPunct(";") || in_[before].is("BEGIN");
+        if (startsStatement && after >= 0 && (in_[after].kind == Token::Ident || in_[after].kind == Token::QuotedIdent) &&
+            !in_[after].is("FROM"))
+          out_.push_back(text(QStringLiteral(" FROM")));
+        return j;
+      }
+      if (first.is("FETCH")) return fetchFirst(i);
+    }
+    // Plain identifier or keyword (or a table.column chain): upper-cased, as Oracle folds them.
+    for (size_t k = 0; k < parts.size(); ++k) {
+      if (k) out_.push_back(text(QStringLiteral(".")));
+      const Token& p = in_[parts[k]];
+      out_.push_back(p.kind == Token::QuotedIdent ? p : Token{Token::Ident, p.text.toUpper()});
+    }
+    return j;
+  }
+
+  // FETCH FIRST|NEXT n ROW|ROWS ONLY  ->  LIMIT n
+  int fetchFirst(int i) {
+    const int a = nextSignificant(in_, i + 1);
+    const int n = a >= 0 ? nextSignificant(in_, a + 1) : -1;
+    const int r = n >= 0 ? nextSignificant(in_, n + 1) : -1;
+    const int o = r >= 0 ? nextSignificant(in_, r + 1) : -1;
+    if (a < 0 || !(in_[a].is("FIRST") || in_[a].is("NEXT")) || n < 0 ||
+        !(in_[n].kind == Token::Number || in_[n].kind == Token::Param) || r < 0 ||
+        !(in_[r].is("ROW") || in_[r].is("ROWS")) || o < 0 || !in_[o].is("ONLY"))
+      unsupported(QStringLiteral("FETCH clause"), QStringLiteral("only FETCH FIRST n ROWS ONLY"));
+    if (in_[n].kind == Token::Param) {
+      QString name = in_[n].text.mid(1).toUpper();
+      if (!params_.contains(name)) params_ << name;
+      out_.push_back(text(QStringLiteral("LIMIT :") + name));
+    } else {
+      out_.push_back(text(QStringLiteral("LIMIT ") + in_[n].text));
+    }
+    return o;
+  }
+
+  // ---- '||' with Oracle's NULL rule: NULL operands count as empty text, and an empty result
+  // is NULL.
+  int operandStart(int k) const {
+    k = prevSignificant(out_, k);
+    if (k < 0) unsupported(QStringLiteral("'||' without a left operand"));
+    if (out_[k].isPunct(")")) {
+      int depth = 0;
+      for (; k >= 0; --k) {
+        if (out_[k].isPunct(")")) ++depth;
+        if (out_[k].isPunct("(")) {
+          if (--depth == 0) break;
+        }
+      }
+      if (k < 0) unsupported(QStringLiteral("unbalanced parentheses"));
+      const int f = prevSignificant(out_, k - 1);
+      if (f >= 0 && (out_[f].kind == Token::Ident || (out_[f].kind == Token::Punct && isWordLike(out_[f])))) return f;
+      return k;
+    }
+    if (out_[k].is("END")) {
+      int depth = 0;
+      for (; k >= 0; --k) {
+        if (out_[k].is("END")) ++depth;
+        if (out_[k].is("CASE") && --depth == 0) return k;
+      }
+      unsupported(QStringLiteral("CASE without END"));
+    }
+    return chainStart(k);
+  }
+
+  // Tokens produced by rewriting that read as one word (table names, function calls).
+  static bool isWordLike(const Token& t) {
+    return !t.text.isEmpty() && (t.text[0].isLetter() || t.text[0] == '_');
+  }
+
+  int chainStart(int k) const {
+    while (true) {
+      const int d = prevSignificant(out_, k - 1);
+      if (d >= 0 && out_[d].isPunct(".") && d - 1 >= 0 && !out_[d - 1].isTrivia()) {
+        k = d - 1;
+        continue;
+      }
+      return k;
+    }
+  }
+
+  int operandEnd(int k) const {   // k: first token after '||'; returns one past the operand
+    k = nextSignificant(out_, k);
+    if (k < 0) unsupported(QStringLiteral("'||' without a right operand"));
+    if (out_[k].isPunct("-") || out_[k].isPunct("+")) k = nextSignificant(out_, k + 1);
+    if (k < 0) unsupported(QStringLiteral("'||' without a right operand"));
+    if (out_[k].is("CASE")) {
+      int depth = 0;
+      for (; k < static_cast<int>(out_.size()); ++k) {
+        if (out_[k].is("CASE")) ++depth;
+        if (out_[k].is("END") && --depth == 0) return k + 1;
+      }
+      unsupported(QStringLiteral("CASE without END"));
+    }
+    // word(s) joined by dots, then an optional call's parentheses
+    if (!out_[k].isPunct("(")) {
+      while (k + 2 < static_cast<int>(out_.size()) && out_[k + 1].isPunct(".") && !out_[k + 2].isTrivia()) k += 2;
+      const int p = nextSignificant(out_, k + 1);
+      if (p < 0 || !out_[p].isPunct("(") || !(out_[k].kind == Token::Ident || isWordLike(out_[k]))) return k + 1;
+      k = p;
+    }
+    int depth = 0;
+    for (; k < static_cast<int>(out_.size()); ++k) {
+      if (out_[k].isPunct("(")) ++depth;
+      if (out_[k].isPunct(")") && --depth == 0) return k + 1;
+    }
+    unsupported(QStringLiteral("unbalanced parentheses"));
+  }
+
+  QString emitConcat(int from, int to) const {
+    QString s;
+    std::vector<int> startPos(static_cast<size_t>(std::max(0, to - from)), -1);
+    for (int k = from; k < to; ++k) {
+      startPos[k - from] = s.size();
+      if (!out_[k].isPunct("||")) {
+        s += out_[k].text;
+        continue;
+      }
+      // The left operand has been emitted already: take it back.
+      const int left = operandStart(k - 1);
+      if (left < from || startPos[left - from] < 0) unsupported(QStringLiteral("'||' operand crosses a parenthesis"));
+      const QString leftText = s.mid(startPos[left - from]);
+      s.truncate(startPos[left - from]);
+      QStringList operands{leftText.trimmed()};
+      int cur = k;
+      while (true) {
+        const int end = operandEnd(cur + 1);
+        if (end > to) unsupported(QStringLiteral("'||' operand crosses a parenthesis"));
+        operands << emitConcat(cur + 1, end).trimmed();
+        const int nx = nextSignificant(out_, end);
+        if (nx >= 0 && nx < to && out_[nx].isPunct("||")) {
+          cur = nx;
+          continue;
+        }
+        k = end - 1;
+        break;
+      }
+      QStringList wrapped;
+      for (const auto& o : operands) wrapped << QStringLiteral("COALESCE(%1,'')").arg(o);
+      s += QStringLiteral(" NULLIF(%1,'') ").arg(wrapped.join(QStringLiteral(" || ")));
+    }
+    return s;
+  }
+
+  std::vector<Token> in_;
+  std::vector<Token> out_;
+  QStringList params_;
+  QString ddlResult_;
+};
+
+}  // namespace
+
+bool isPlantSchema(const QString& identifier) { return plantSchemas().contains(identifier.toUpper()); }
+
+QString storedTableName(const QString& schema, const QString& table) {
+  return schema.toUpper() + QStringLiteral("__") + table.toUpper();
+}
+
+Rewritten rewriteStatement(const QString& oracleSql) { return Rewriter(oracleSql).run(); }
+
+QStringList parameterNames(const QString& oracleSql) {
+  QStringList names, seen;
+  for (const auto& t : tokenize(oracleSql)) {
+    if (t.kind != Token::Param) continue;
+    const QString name = t.text.mid(1);
+    if (seen.contains(name.toUpper())) continue;
+    seen << name.toUpper();
+    names << name;
+  }
+  return names;
+}
+
+bool isAnonymousBlock(const QString& oracleSql) {
+  const auto tokens = tokenize(oracleSql);
+  const int i = nextSignificant(tokens, 0);
+  return i >= 0 && (tokens[i].is("BEGIN") || tokens[i].is("DECLARE"));
+}
+
+}  // namespace db

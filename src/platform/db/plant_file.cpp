@@ -1,0 +1,142 @@
+#include "platform/db/plant_file.h"
+
+#include "platform/db/connection.h"
+#include "platform/db/error.h"
+
+#include <QFileInfo>
+#include <limits>
+#include <map>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+std::mutex registryMutex;
+std::map<QString, std::weak_ptr<PlantFile>>& registry() {
+  static std::map<QString, std::weak_ptr<PlantFile>> files;
+  return files;
+}
+
+void execOrThrow(sqlite3* db, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
+    const int code = sqlite3_extended_errcode(db);
+    sqlite3_free(err);
+    throw Error(code, msg);
+  }
+}
+
+}  // namespace
+
+sqlite3* PlantFile::openNative(const QString& path, bool create) {
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    sqlite3_close(db);
+    throw Error(rc, QStringLiteral("cannot open plant database %1: %2").arg(path, msg));
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, BusyTimeoutMs);
+  try {
+    // WAL lets readers and one writer work at once across processes; FULL sync makes every
+    // commit durable before it returns (a recorded box must survive a power loss).
+    execOrThrow(db, "PRAGMA journal_mode=WAL");
+    execOrThrow(db, "PRAGMA synchronous=FULL");
+    execOrThrow(db, "PRAGMA foreign_keys=ON");
+  } catch (const Error& e) {
+    sqlite3_close(db);
+    throw Error(e.code(), QStringLiteral("cannot open plant database %1: %2").arg(path, e.message()));
+  }
+  return db;
+}
+
+std::shared_ptr<PlantFile> PlantFile::open(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) throw Error(SQLITE_CANTOPEN, QStringLiteral("plant database file not found: %1").arg(path));
+  const QString key = info.canonicalFilePath();
+  std::lock_guard lock(registryMutex);
+  if (auto existing = registry()[key].lock()) return existing;
+
+  // Check that the file is a plant database before anyone uses it.
+  sqlite3* probe = openNative(key, false);
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v2(probe, "SELECT VALUE FROM SYS_PLANT WHERE KEY = 'format'", -1, &stmt, nullptr);
+  const bool ok = rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
+  sqlite3_finalize(stmt);
+  sqlite3_close(probe);
+  if (!ok) throw Error(SQLITE_NOTADB, QStringLiteral("%1 is not a plant database").arg(path));
+
+  std::shared_ptr<PlantFile> file(new PlantFile(key));
+  file->clock_.applyEnvironment();
+  registry()[key] = file;
+  return file;
+}
+
+PlantFile::PlantFile(QString path) : path_(std::move(path)) {}
+
+PlantFile::~PlantFile() {
+  if (sequenceDb_) sqlite3_close(sequenceDb_);
+}
+
+namespace {
+
+// `floor`: the highest number this process has handed out; a number drawn inside a transaction
+// that was rolled back is never handed out again.
+qint64 drawOn(sqlite3* db, const QString& name, bool ownTransaction, qint64 floor) {
+  static const char* sql =
+      "UPDATE SYS_SEQUENCES SET LAST_VALUE = "
+      "CASE WHEN INCREMENT_BY > 0 AND LAST_VALUE < ?2 THEN ?2 ELSE LAST_VALUE END + INCREMENT_BY "
+      "WHERE NAME = ?1 RETURNING LAST_VALUE";
+  if (ownTransaction) execOrThrow(db, "BEGIN IMMEDIATE");
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  qint64 value = 0;
+  bool found = false;
+  if (rc == SQLITE_OK) {
+    const QByteArray utf8 = name.toUtf8();
+    sqlite3_bind_text(stmt, 1, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(stmt, 2, floor);
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+      value = sqlite3_column_int64(stmt, 0);
+      found = true;
+      rc = sqlite3_step(stmt);
+    }
+  }
+  const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) {
+    if (ownTransaction) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw Error(rc, QStringLiteral("cannot draw from sequence %1: %2").arg(name, msg));
+  }
+  if (ownTransaction) execOrThrow(db, "COMMIT");
+  if (!found) throw Error(Error::NoSuchSequence, QStringLiteral("sequence %1 does not exist").arg(name));
+  return value;
+}
+
+}  // namespace
+
+qint64 PlantFile::nextValue(Connection& caller, const QString& sequenceName) {
+  const QString name = sequenceName.trimmed().toUpper();
+  auto remember = [&](qint64 v) {
+    std::lock_guard lock(issuedMutex_);
+    qint64& high = issued_[name];
+    high = std::max(high, v);
+    return v;
+  };
+  auto floor = [&] {
+    std::lock_guard lock(issuedMutex_);
+    auto it = issued_.find(name);
+    return it == issued_.end() ? std::numeric_limits<qint64>::min() : it->second;
+  };
+  if (caller.inWriteTransaction()) return remember(drawOn(caller.handle(), name, false, floor()));
+  std::lock_guard lock(sequenceMutex_);
+  if (!sequenceDb_) sequenceDb_ = openNative(path_, false);
+  return remember(drawOn(sequenceDb_, name, true, floor()));
+}
+
+}  // namespace db

@@ -1,0 +1,51 @@
+#include "test_plant.h"
+
+#include "erp/plant.h"
+#include "erp/stored_units.h"
+#include "platform/db/plant_file.h"
+
+#include <QFile>
+#include <mutex>
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace {
+
+QString templatePath(bool demo) {
+  static QTemporaryDir templates;
+  static std::once_flag onceSchema, onceDemo;
+  const QString schema = templates.path() + "/schema.plant";
+  const QString withDemo = templates.path() + "/demo.plant";
+  std::call_once(onceSchema, [&] { erp::createPlant(schema); });
+  if (!demo) return schema;
+  std::call_once(onceDemo, [&] {
+    QFile::copy(schema, withDemo);
+    // When the last connection closes, the log is folded into the file, so a copy carries all.
+    erp::loadDemoPlant(withDemo, QString::fromLatin1(TestPlant::DemoPassword));
+  });
+  return withDemo;
+}
+
+}  // namespace
+
+TestPlant::TestPlant(bool demo) {
+  erp::registerStoredUnits();
+  if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder");
+  path_ = dir_.path() + "/plant.db";
+  if (!QFile::copy(templatePath(demo), path_)) throw std::runtime_error("cannot copy the template plant");
+  QFile(path_).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  session_ = db::Session::trusted(path_, demo ? QStringLiteral("DEMO") : QStringLiteral("SYSTEM"));
+  database_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+  database_->attachHandle(session_->handle());
+  fixClock(defaultClock());
+}
+
+TestPlant::~TestPlant() {
+  database_.reset();
+  session_.reset();
+}
+
+void TestPlant::fixClock(const QDateTime& at) { session_->plant().clock().fix(at); }
+
+}  // namespace testing_support

@@ -1,0 +1,38 @@
+#pragma once
+// A fresh plant database for one test: a copy of a schema-only template made once per test
+// program, with a fixed database clock and a trusted session.
+#include "platform/db/connection.h"
+#include "platform/db/database.h"
+#include "platform/db/session.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace testing_support {
+
+class TestPlant {
+ public:
+  // `demo`: also load the demo plant (users DEMO and TENDAL with password DemoPassword).
+  explicit TestPlant(bool demo = false);
+  ~TestPlant();
+
+  const QString& path() const { return path_; }
+  QString dir() const { return dir_.path(); }
+  db::Session& session() { return *session_; }
+  db::Connection& connection() { return session_->connection(); }
+  // A data-module style component attached to the trusted session, named "Data_Base".
+  db::Database& database() { return *database_; }
+
+  void fixClock(const QDateTime& at);
+  static QDateTime defaultClock() { return QDateTime(QDate(2026, 12, 15), QTime(8, 30, 0)); }
+  static constexpr const char* DemoPassword = "demo-pass";
+
+ private:
+  QTemporaryDir dir_;
+  QString path_;
+  std::unique_ptr<db::Session> session_;
+  std::unique_ptr<db::Database> database_;
+};
+
+}  // namespace testing_support
