@@ -15,12 +15,6 @@ const QString kNlsLanguage = QStringLiteral("ZENTA.PKG_ZENTA.V_NLS_LANGUAGE");
 const QString kNlsDateFormat = QStringLiteral("ZENTA.PKG_ZENTA.V_NLS_DATE_FORMAT");
 const QString kNlsNumeric = QStringLiteral("ZENTA.PKG_ZENTA.V_NLS_NUMERIC_CHARACTERS");
 
-bool empresaExiste(db::Connection& c, qint64 empresa) {
-  return !c.select(QStringLiteral("SELECT 1 FROM ZENTA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :empresa"),
-                   {{QStringLiteral("empresa"), empresa}})
-              .empty();
-}
-
 }  // namespace
 
 qint64 idSessao(db::Connection& connection) {
@@ -47,14 +41,12 @@ void registerPkgZenta() {
   units.addFunction(QStringLiteral("ZENTA.PKG_ZENTA.ID_SESSAO"),
                     [](db::UnitCall& call) -> QVariant { return idSessao(call.connection); });
 
-  // SET_EMPRESA(empresa): makes `empresa` the company of the session (GET_EMPRESA). Raises
-  // ORA-20001 when no company is given, ORA-20002 when it is not registered.
+  // SET_EMPRESA(empresa): makes `empresa` the company of the session (GET_EMPRESA). The code is
+  // kept as given, like the ERP's package does (which companies a user may work for is
+  // PERMISSAO_EMPRESA's business). Raises ORA-20001 when no company is given.
   units.addProcedure(QStringLiteral("ZENTA.PKG_ZENTA.SET_EMPRESA"), [](db::UnitCall& call) -> QVariant {
     if (nulo(call.arg(0))) raise(20001, QStringLiteral("Empresa não informada!"));
-    const qint64 empresa = inteiro(call.arg(0));
-    if (!empresaExiste(call.connection, empresa))
-      raise(20002, QStringLiteral("Empresa %1 não cadastrada!").arg(empresa));
-    call.connection.setPackageVariable(kEmpresa, empresa);
+    call.connection.setPackageVariable(kEmpresa, inteiro(call.arg(0)));
     return {};
   });
 
