@@ -303,3 +303,85 @@ TEST(DemoPlant, GraphicsOfTheLayoutsAreLinked) {
   EXPECT_TRUE(text(c, "SELECT ARQUIVO FROM ZENTA_PCP.ARQUIVOS_GRF WHERE NOME_ARQUIVO = 'ZENTALOGO.GRF'")
                   .startsWith("~DGR:ZENTALOGO.GRF,"));
 }
+
+namespace {
+
+// The formatting SELECT of a field-table layout, built the way the label renderer builds it
+// (one column expression per field, the data query as its source), and the print-file lines
+// its rows give.
+QStringList linhasDaTabelaDeCampos(db::Connection& c, qint64 layout, const db::Params& params) {
+  const QString sql = text(c, "SELECT SQL FROM ZENTA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = :l", {{"l", layout}});
+  const db::Rows dados = c.select(sql, params);
+  const db::Rows campos = c.select(
+      "SELECT r.ordem ordem_registro, l.TIPO, l.FORMATO, l.TAMANHO, l.CONTEUDO, l.ELIMINA_ESPACO_VAZIO, r.FIXO "
+      "FROM ZENTA_VEN.LAYOUT_EXP_CAMPO l JOIN ZENTA_VEN.LAYOUT_EXP_REGISTRO r "
+      "ON r.ID_LAYOUT_EXP_REGISTRO = l.ID_LAYOUT_EXP_REGISTRO WHERE r.id_layout_exp = :l ORDER BY r.ordem, l.ordem",
+      {{"l", layout}});
+  const auto q = [](QString s) { return "'" + s.replace("'", "''") + "'"; };
+  QStringList exprs;
+  for (const auto& f : campos.rows) {
+    const QString r = db::toText(f[0]), tipo = db::toText(f[1]), w = db::toText(f[3]), conteudo = db::toText(f[4]);
+    const QString fmt = q(db::toText(f[2]));
+    const bool fixo = db::toInteger(f[6]) == 1, elimina = db::toInteger(f[5]) == 1;
+    const QString nls = ", 'NLS_NUMERIC_CHARACTERS='',.''')";
+    QString e;
+    if (tipo == "V") {
+      const db::FieldType t = dados.columns[dados.columnIndex(conteudo)].type;
+      const QString col = "\"" + conteudo + "\"";
+      if (t == db::FieldType::Float || t == db::FieldType::Integer)
+        e = fixo ? (elimina ? " TRIM(TO_CHAR(" + col + ", " + fmt + nls + ")" : " RPAD(TRIM(TO_CHAR(" + col + ", " + fmt + nls + "), " + w + ")")
+                 : (elimina ? " TRIM( TO_CHAR(" + col + ", " + fmt + nls + ")" : " TO_CHAR(" + col + ", " + fmt + nls);
+      else if (t == db::FieldType::DateTime)
+        e = fixo ? (elimina ? " TRIM(TO_CHAR(" + col + " , " + fmt + "))" : " RPAD(TO_CHAR(" + col + " , " + fmt + "), " + w + ")")
+                 : (elimina ? " TRIM( TO_CHAR(" + col + " , " + fmt + "))" : " TO_CHAR(" + col + " , " + fmt + ")");
+      else
+        e = fixo ? (elimina ? " TRIM(" + col + ")" : " RPAD(" + col + ", " + w + ")")
+                 : (elimina ? " TRIM(" + col + ")" : " " + col);
+    } else {
+      e = fixo ? (elimina ? " TRIM(" + q(conteudo) + ")" : " RPAD(" + q(conteudo) + ", " + w + ")")
+               : (elimina ? " TRIM(" + q(conteudo) + ")" : q(conteudo));
+    }
+    exprs << e + " AS X" + r;
+  }
+  const db::Rows saida = c.select("SELECT " + exprs.join(", \r") + "   FROM (" + sql + ")", params);
+  QStringList linhas;
+  for (const auto& row : saida.rows) {
+    QString atual, nome;
+    for (size_t i = 0; i < row.size(); ++i) {
+      const QString n = saida.columns[i].name.section('_', 0, 0);
+      if (i > 0 && n != nome) {
+        linhas << atual.trimmed();
+        atual.clear();
+      }
+      nome = n;
+      atual += db::toText(row[i]);
+    }
+    linhas << atual.trimmed();
+  }
+  return linhas;
+}
+
+}  // namespace
+
+TEST(DemoPlant, FieldTableLayoutRendersAZplLabel) {
+  TestPlant plant(true);
+  auto& c = plant.connection();
+  insertBox(c, 1, "000000001007", 20.5);
+  c.execute("UPDATE ZENTA_PCP.LOTE_ENTRADA SET TARA_TOTAL = 1.15, ID_PARAMETRO_LOTE = 1, "
+            "DATA_VALIDADE = TO_DATE('13/02/2027', 'DD/MM/YYYY') WHERE ID_LOTE_ENTRADA = 1");
+  const QStringList linhas =
+      linhasDaTabelaDeCampos(c, 1, {{"NUMERO_CAIXA", "000000001007"}, {"CODIGO_EMPRESA", 1.0}, {"ID_IDIOMA", 1.0}});
+  ASSERT_EQ(linhas.size(), 13);
+  EXPECT_EQ(linhas[0], "^XA^CI27^PW812^LL812");
+  EXPECT_EQ(linhas[1], "^FO30,25^A0N,30,30^FDFrigorífico Zenta Alimentos S.A.^FS");
+  EXPECT_EQ(linhas[2], "^FO30,62^A0N,22,22^FDSIF 1234 - Produto sob inspeção federal^FS");
+  EXPECT_EQ(linhas[4], "^FO30,120^A0N,40,40^FB752,2,0,L^FDCONTRA FILÉ BOVINO RESFRIADO^FS");
+  EXPECT_EQ(linhas[5], "^FO30,220^A0N,26,26^FDCódigo: 001001    Lote: 2401    ^FS");
+  EXPECT_EQ(linhas[6], "^FO30,258^A0N,26,26^FDProdução: 15/12/2026   Validade: 13/02/2027^FS");
+  EXPECT_EQ(linhas[7], "^FO30,296^A0N,26,26^FDPeças: 4   Tara: 1,150 kg^FS");
+  EXPECT_EQ(linhas[8], "^FO30,345^A0N,60,60^FDPeso Líquido: 20,500 kg^FS");
+  EXPECT_EQ(linhas[9], "^FO30,415^A0N,26,26^FDPeso Bruto: 21,650 kg^FS");
+  EXPECT_EQ(linhas[10], "^FO30,460^BY3^BEN,90,Y,N^FD789123401001^FS");
+  EXPECT_EQ(linhas[11], "^FO30,610^BY2^BCN,100,Y,N,N^FD000000001007^FS");
+  EXPECT_EQ(linhas[12], "^XZ");
+}

@@ -345,3 +345,14 @@ TEST(AlocarPallet, AllocatesToAnAddressOfItsChamberWithinCapacity) {
   // Allocating a pallet again to the address it holds does not count itself.
   c.execute(bloco, {{"id_pallet", 4}, {"id_endereco", 1}, {"id_camara", QVariant()}});
 }
+
+TEST(SegundaVia, CopiesAreStampedWithTheirMomentAndUser) {
+  TestPlant plant(true);
+  auto& c = plant.connection();
+  insertBox(c, 1, "000000001007");
+  c.execute("INSERT INTO ZENTA_PCP.SEGUNDA_VIA (ID_LOTE_ENTRADA, ID_MOTIVO_SEGUNDA_VIA, ESTACAO) VALUES (:id, :motivo, :estacao)",
+            {{"id", 1.0}, {"motivo", 2}, {"estacao", "DEMO-STATION"}});
+  EXPECT_EQ(db::toDateTime(value(c, "SELECT DATA_SEGUNDA_VIA FROM ZENTA_PCP.SEGUNDA_VIA")), TestPlant::defaultClock());
+  EXPECT_EQ(text(c, "SELECT USUARIO FROM ZENTA_PCP.SEGUNDA_VIA"), "DEMO");
+  EXPECT_EQ(integer(c, "SELECT count(id_lote_entrada) FROM zenta_pcp.segunda_via WHERE id_lote_entrada = 1"), 1);
+}
