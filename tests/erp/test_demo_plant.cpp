@@ -129,7 +129,9 @@ TEST(DemoPlant, RunningOrdersOfferProductsWithEanLotsAndLayouts) {
                       {{"e", empresa}, {"o", origem}}),
               1);
     EXPECT_EQ(integer(c, "SELECT ATIVO FROM ZENTA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = :l", {{"l", r[7]}}), 1);
-    if (origem != "T") EXPECT_FALSE(db::isNull(r[8]));   // boxed products have packaging
+    if (origem != "T") {
+      EXPECT_FALSE(db::isNull(r[8]));   // boxed products have packaging
+    }
   }
 }
 
@@ -269,8 +271,9 @@ TEST(DemoPlant, BoxLayoutsFindANewBoxAndFillEveryField) {
     EXPECT_TRUE(tipo == db::FieldType::Float || tipo == db::FieldType::Integer || tipo == db::FieldType::DateTime ||
                 tipo == db::FieldType::Text)
         << nome.toStdString();
-    if (!db::isNull(campo[1]) && db::toText(campo[1]).startsWith("DD"))
+    if (!db::isNull(campo[1]) && db::toText(campo[1]).startsWith("DD")) {
       EXPECT_EQ(tipo, db::FieldType::DateTime) << nome.toStdString();
+    }
   }
 }
 

@@ -14,9 +14,8 @@ TEST(PlantScripts, SchemaRunsEngineFirstAndIndexesAfterEveryTable) {
   ASSERT_FALSE(names.isEmpty());
   EXPECT_EQ(names.first(), "00_engine.sql");
   EXPECT_EQ(names.last(), "schema_indexes.sql");
-  for (const QString& s : {"zenta", "zenta_pcp", "zenta_ven", "zenta_fis", "zenta_rh", "zenta_mat", "zenta_pec",
-                           "zenta_fin"})
-    EXPECT_TRUE(names.contains("schema_" + s + ".sql")) << s.toStdString();
+  for (const char* s : {"zenta", "zenta_pcp", "zenta_ven", "zenta_fis", "zenta_rh", "zenta_mat", "zenta_pec", "zenta_fin"})
+    EXPECT_TRUE(names.contains(QStringLiteral("schema_%1.sql").arg(s))) << s;
   EXPECT_TRUE(names.contains("schema_sequences.sql"));
   QStringList middle = names.mid(1, names.size() - 2);
   QStringList sorted = middle;
