@@ -3,6 +3,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <cerrno>
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include <cups/cups.h>
@@ -24,11 +26,40 @@ bool isError(ipp_status_t s) { return s >= IPP_STATUS_ERROR_BAD_REQUEST; }
 
 int errorCode(ipp_status_t s, ipp_status_t fallback) { return isError(s) ? static_cast<int>(s) : static_cast<int>(fallback); }
 
-// Gives up a request whose answer takes longer than the write timeout.
-int giveUp(http_t*, void*) { return 0; }
+using Clock = std::chrono::steady_clock;
 
-// A connection to the CUPS server with the transport timeouts. Throws DeviceError(Open).
-http_t* connectServer() {
+// The time budget of the requests on one connection. libcups asks the callback each time a wait
+// for the server has lasted one slice; the request is given up once the budget is spent. The
+// budget is renewed before each request (arm), so every request may take the write timeout,
+// and libcups' own retries of a request that timed out are cut short.
+struct Budget {
+  std::chrono::milliseconds length;
+  Clock::time_point deadline;
+  void arm() { deadline = Clock::now() + length; }
+};
+
+int keepWaiting(http_t*, void* data) { return Clock::now() < static_cast<Budget*>(data)->deadline ? 1 : 0; }
+
+struct HttpCloser {
+  void operator()(http_t* h) const {
+    if (h) httpClose(h);
+  }
+};
+
+// A connection to the CUPS server with the transport timeouts.
+struct ServerConnection {
+  std::unique_ptr<http_t, HttpCloser> http;
+  std::unique_ptr<Budget> budget;
+  http_t* get() const { return http.get(); }
+  // Renews the time budget; call before each request.
+  http_t* request() const {
+    budget->arm();
+    return http.get();
+  }
+};
+
+// Throws DeviceError(Open) when the server cannot be reached within the connect timeout.
+ServerConnection connectServer() {
   const Timeouts t = timeouts();
   errno = 0;
   http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
@@ -38,8 +69,12 @@ http_t* connectServer() {
     throw DeviceError(DeviceStep::Open, QStringLiteral("cannot reach the CUPS server %1: %2")
                                             .arg(serverName(), err ? QString::fromLocal8Bit(std::strerror(err)) : lastCupsError()));
   }
-  httpSetTimeout(http, static_cast<double>(t.write.count()) / 1000.0, giveUp, nullptr);
-  return http;
+  ServerConnection c;
+  c.http.reset(http);
+  c.budget = std::make_unique<Budget>(Budget{t.write, Clock::now() + t.write});
+  const double slice = std::min(0.1, static_cast<double>(t.write.count()) / 1000.0);
+  httpSetTimeout(http, slice, keepWaiting, c.budget.get());
+  return c;
 }
 
 struct DestList {
@@ -47,13 +82,16 @@ struct DestList {
   QString defaultName;
 };
 
-DestList listDestinations(http_t* http) {
+DestList listDestinations(const ServerConnection& server) {
   cups_dest_t* dests = nullptr;
-  const int n = cupsGetDests2(http, &dests);
+  const int n = cupsGetDests2(server.request(), &dests);
   const ipp_status_t status = cupsLastError();
   if (n == 0 && isError(status) && status != IPP_STATUS_ERROR_NOT_FOUND) {
     cupsFreeDests(n, dests);
-    throw DeviceError(DeviceStep::Open, QStringLiteral("cannot list the printers of %1: %2").arg(serverName(), lastCupsError()));
+    throw DeviceError(DeviceStep::Open, QStringLiteral("cannot list the printers of %1: %2")
+                                            .arg(serverName(), status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL
+                                                                   ? QStringLiteral("no answer within %1 ms").arg(server.budget->length.count())
+                                                                   : lastCupsError()));
   }
   DestList list;
   for (int i = 0; i < n; ++i) {
@@ -66,13 +104,6 @@ DestList listDestinations(http_t* http) {
   return list;
 }
 
-struct HttpCloser {
-  void operator()(http_t* h) const {
-    if (h) httpClose(h);
-  }
-};
-using HttpPtr = std::unique_ptr<http_t, HttpCloser>;
-
 QString explicitCurrent() {
   QMutexLocker lock(&currentMutex);
   return currentName;
@@ -82,16 +113,14 @@ QString explicitCurrent() {
 
 QStringList printerNames() {
   SigPipeGuard guard;
-  HttpPtr http(connectServer());
-  return listDestinations(http.get()).names;
+  return listDestinations(connectServer()).names;
 }
 
 QString currentPrinter() {
   const QString chosen = explicitCurrent();
   if (!chosen.isEmpty()) return chosen;
   SigPipeGuard guard;
-  HttpPtr http(connectServer());
-  return listDestinations(http.get()).defaultName;
+  return listDestinations(connectServer()).defaultName;
 }
 
 void setCurrentPrinter(const QString& name) {
@@ -114,7 +143,7 @@ std::optional<QString> selectPrinterContaining(const QString& namePart) {
 // ---------------------------------------------------------------------------------------------
 
 struct PrintJob::Connection {
-  HttpPtr http;
+  ServerConnection server;
 };
 
 PrintJob::PrintJob(QString printerName, QString title, QString documentName, QByteArray format)
@@ -139,7 +168,7 @@ void PrintJob::openPrinter() {
   code_ = 0;
   http_ = std::make_unique<Connection>();
   try {
-    http_->http.reset(connectServer());
+    http_->server = connectServer();
   } catch (const DeviceError&) {
     code_ = errorCode(cupsLastError(), IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
     http_.reset();
@@ -147,7 +176,7 @@ void PrintJob::openPrinter() {
   }
   DestList list;
   try {
-    list = listDestinations(http_->http.get());
+    list = listDestinations(http_->server);
   } catch (const DeviceError& e) {
     code_ = errorCode(cupsLastError(), IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
     http_.reset();
@@ -174,7 +203,7 @@ void PrintJob::createJob() {
   if (!http_) fail(DeviceStep::Open, QStringLiteral("printer not opened"));
   const QByteArray name = printer_.toUtf8();
   const QByteArray title = title_.toUtf8();
-  jobId_ = cupsCreateJob(http_->http.get(), name.constData(), title.constData(), 0, nullptr);
+  jobId_ = cupsCreateJob(http_->server.request(), name.constData(), title.constData(), 0, nullptr);
   if (jobId_ <= 0) {
     jobId_ = 0;
     fail(DeviceStep::Open, QStringLiteral("the job was refused: %1").arg(lastCupsError()));
@@ -186,7 +215,7 @@ void PrintJob::beginDocument() {
   if (!jobId_) fail(DeviceStep::Write, QStringLiteral("no job"));
   const QByteArray name = printer_.toUtf8();
   const QByteArray doc = documentName_.toUtf8();
-  if (cupsStartDocument(http_->http.get(), name.constData(), jobId_, doc.constData(), format_.constData(), 1) != HTTP_STATUS_CONTINUE)
+  if (cupsStartDocument(http_->server.request(), name.constData(), jobId_, doc.constData(), format_.constData(), 1) != HTTP_STATUS_CONTINUE)
     fail(DeviceStep::Write, QStringLiteral("the document was refused: %1").arg(lastCupsError()));
   documentOpen_ = true;
 }
@@ -201,7 +230,7 @@ void PrintJob::write(const QByteArray& data) {
   SigPipeGuard guard;
   if (!documentOpen_) fail(DeviceStep::Write, QStringLiteral("no document open"));
   if (data.isEmpty()) return;
-  if (cupsWriteRequestData(http_->http.get(), data.constData(), static_cast<size_t>(data.size())) != HTTP_STATUS_CONTINUE)
+  if (cupsWriteRequestData(http_->server.request(), data.constData(), static_cast<size_t>(data.size())) != HTTP_STATUS_CONTINUE)
     fail(DeviceStep::Write, QStringLiteral("sending the document failed: %1").arg(lastCupsError()));
 }
 
@@ -213,7 +242,7 @@ void PrintJob::close() {
     return;
   }
   const QByteArray name = printer_.toUtf8();
-  const ipp_status_t status = cupsFinishDocument(http_->http.get(), name.constData());
+  const ipp_status_t status = cupsFinishDocument(http_->server.request(), name.constData());
   documentOpen_ = false;
   if (isError(status)) {
     code_ = static_cast<int>(status);
@@ -228,9 +257,9 @@ void PrintJob::abort() {
     // The job's own connection may be in the middle of a request: cancel on a fresh one.
     SigPipeGuard guard;
     try {
-      HttpPtr cancel(connectServer());
+      const ServerConnection cancel = connectServer();
       const QByteArray name = printer_.toUtf8();
-      if (cupsCancelJob2(cancel.get(), name.constData(), jobId_, 0) != IPP_STATUS_OK)
+      if (cupsCancelJob2(cancel.request(), name.constData(), jobId_, 0) != IPP_STATUS_OK)
         qCWarning(lcPrint) << "could not cancel job" << jobId_ << "on" << printer_ << ":" << lastCupsError();
     } catch (const DeviceError& e) {
       qCWarning(lcPrint) << "could not cancel job" << jobId_ << "on" << printer_ << ":" << e.detail();

@@ -33,6 +33,7 @@ void sendTcp(quint16 port, const QByteArray& data) {
 }
 
 struct SummaryCase {
+  const char* name;
   const char* data;
   const char* summary;
 };
@@ -46,9 +47,10 @@ TEST_P(Summary, ShowsFieldTextsOrTheFirstLine) {
 INSTANTIATE_TEST_SUITE_P(
     Labels, Summary,
     ::testing::Values(
-        SummaryCase{"^XA^FO1,1^FDLombo^FS^FO1,2^FD  ^FS^FO1,3^FD12,5 kg^FS^FD3^FS^FD4^FS^XZ", "70 bytes, ^FD: Lombo | 12,5 kg | 3"},
-        SummaryCase{"\r\n\r\nN\r\nA50,0,0,1,1,1,N,\"Caixa\"\r\nP1\r\n", "36 bytes, first line: \"N\""},
-        SummaryCase{"^XA^FDSu\xc3\xadno^FS^XZ", "18 bytes, ^FD: Suíno"}, SummaryCase{"", "0 bytes"}));
+        SummaryCase{"ZplFields", "^XA^FO1,1^FDLombo^FS^FO1,2^FD  ^FS^FO1,3^FD12,5 kg^FS^FD3^FS^FD4^FS^XZ", "70 bytes, ^FD: Lombo | 12,5 kg | 3"},
+        SummaryCase{"FirstLine", "\r\n\r\nN\r\nA50,0,0,1,1,1,N,\"Caixa\"\r\nP1\r\n", "36 bytes, first line: \"N\""},
+        SummaryCase{"Utf8", "^XA^FDSu\xc3\xadno^FS^XZ", "18 bytes, ^FD: Suíno"}, SummaryCase{"Empty", "", "0 bytes"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LabelSink, EveryJobIsStoredInAFileOfItsOwn) {
   QTemporaryDir dir;

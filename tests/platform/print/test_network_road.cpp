@@ -125,6 +125,17 @@ TEST_F(NetworkRoad, ConnectionDroppedMidWriteIsReported) {
   EXPECT_EQ(sink->refusedCount(), 1);
 }
 
+// A printer that hangs up as soon as it answers: even a small label, which fits in the socket
+// buffers, is known not to have arrived.
+TEST_F(NetworkRoad, PrinterHangingUpAtOnceIsReported) {
+  ShortTimeouts timeouts;
+  startSink(labelsink::LabelSink::Mode::Drop, 0);
+  for (int i = 0; i < 3; ++i) {
+    prompter.expectStandard(kSendFailed, 20);
+    EXPECT_TRUE(EnviaArquivoPorta(printFile("^XA\r\n^FDCaixa^FS\r\n^XZ\r\n"), port()));
+  }
+}
+
 TEST_F(NetworkRoad, DroppedTextRaises) {
   ShortTimeouts timeouts;
   startSink(labelsink::LabelSink::Mode::Drop, 64 * 1024);

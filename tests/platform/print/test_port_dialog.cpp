@@ -34,6 +34,7 @@ TEST_F(PortDialog, ControlsAndCaption) {
 }
 
 struct IniCase {
+  const char* name;
   const char* content;
   const char* port;
 };
@@ -50,9 +51,11 @@ TEST_P(PortIniOnShowing, BecomesTheChoice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PortIniOnShowing,
-                         ::testing::Values(IniCase{"[PORTA] COM3", "COM3"}, IniCase{"[PORTA]   LPT2  \r\nresto\r\n", "LPT2"},
-                                           IniCase{"[PORTA]tcp://10.0.0.9:9100", "tcp://10.0.0.9:9100"},
-                                           IniCase{"[PORTA]", ""}, IniCase{"", ""}));
+                         ::testing::Values(IniCase{"Plain", "[PORTA] COM3", "COM3"},
+                                           IniCase{"SpacesAndMoreLines", "[PORTA]   LPT2  \r\nresto\r\n", "LPT2"},
+                                           IniCase{"NoSeparator", "[PORTA]tcp://10.0.0.9:9100", "tcp://10.0.0.9:9100"},
+                                           IniCase{"NoPort", "[PORTA]", ""}, IniCase{"Empty", "", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PortDialog, WithoutPortIniTheChoiceStaysEmpty) {
   TF_PortaImpressao dialog;
