@@ -130,9 +130,17 @@ TEST_F(NetworkRoad, ConnectionDroppedMidWriteIsReported) {
 TEST_F(NetworkRoad, PrinterHangingUpAtOnceIsReported) {
   ShortTimeouts timeouts;
   startSink(labelsink::LabelSink::Mode::Drop, 0);
+  // The reset may come before the connection is set up or while the label goes out.
+  const QStringList either = {QStringLiteral("Problemas ao abrir a porta %1 da impressora !").arg(port()), kSendFailed};
   for (int i = 0; i < 3; ++i) {
-    prompter.expectStandard(kSendFailed, 20);
-    EXPECT_TRUE(EnviaArquivoPorta(printFile("^XA\r\n^FDCaixa^FS\r\n^XZ\r\n"), port()));
+    QStringList shown;
+    const print::MessageRelay relay = [&](const QString& text, int size) {
+      shown << text;
+      EXPECT_EQ(size, 20);
+    };
+    EXPECT_TRUE(EnviaArquivoPorta(printFile("^XA\r\n^FDCaixa^FS\r\n^XZ\r\n"), port(), relay));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(either.contains(shown[0])) << shown[0].toStdString();
   }
 }
 
