@@ -177,7 +177,7 @@ void PrintJob::openPrinter() {
   DestList list;
   try {
     list = listDestinations(http_->server);
-  } catch (const DeviceError& e) {
+  } catch (const DeviceError&) {
     code_ = errorCode(cupsLastError(), IPP_STATUS_ERROR_SERVICE_UNAVAILABLE);
     http_.reset();
     throw;

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -64,6 +66,39 @@ TEST_F(NetworkRoad, SchemeInAnyCaseAndOneConnectionPerLabel) {
   EXPECT_EQ(jobs[0].data, QByteArray("^XA^FDum^FS^XZ\r\n"));
   EXPECT_EQ(jobs[1].data, QByteArray("^XA^FDdois^FS^XZ\r\n"));
   EXPECT_NE(jobs[0].path, jobs[1].path);
+}
+
+// Label jobs run on threads of their own: labels sent at the same time all arrive whole.
+TEST_F(NetworkRoad, LabelsFromSeveralThreadsArriveWhole) {
+  startSink();
+  const QString printer = port();
+  std::vector<std::thread> jobs;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 4; ++t) {
+    jobs.emplace_back([&, t] {
+      for (int i = 0; i < 5; ++i) {
+        try {
+          EnviaTextoPorta(QStringLiteral("^XA^FDthread %1 label %2^FS^XZ").arg(t).arg(i) + QString(20000, QLatin1Char(' ')), printer);
+        } catch (const print::TransportError&) {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (auto& j : jobs) j.join();
+  EXPECT_EQ(failures, 0);
+  ASSERT_TRUE(sink->waitForJobs(20, std::chrono::seconds(20)));
+  QStringList received;
+  for (const auto& job : sink->jobs()) {
+    EXPECT_EQ(job.data.size(), 28 + 20000 + 2) << job.path.toStdString();
+    received << QString::fromUtf8(job.data.left(28));
+  }
+  received.sort();
+  QStringList expected;
+  for (int t = 0; t < 4; ++t)
+    for (int i = 0; i < 5; ++i) expected << QStringLiteral("^XA^FDthread %1 label %2^FS^XZ").arg(t).arg(i);
+  expected.sort();
+  EXPECT_EQ(received, expected);
 }
 
 TEST_F(NetworkRoad, TemplateTextArrivesInUtf8) {
