@@ -128,7 +128,9 @@ TEST_F(ScaleSim, GenericScriptOnAPseudoTerminal) {
     return s == "12.345 stable";
   }));
   // The zero phase may be over before the port opens on a busy machine; the rest comes in order.
-  if (seen.size() == 3) EXPECT_EQ(seen.first(), "0.000 stable");
+  if (seen.size() == 3) {
+    EXPECT_EQ(seen.first(), "0.000 stable");
+  }
   EXPECT_EQ(seen.mid(seen.size() - 2), (QStringList{"12.345 unstable", "12.345 stable"}));
 }
 
