@@ -1,6 +1,5 @@
 #include "erp/plant.h"
 
-#include "erp/plant_scripts.h"
 #include "erp/sql_scripts.h"
 #include "erp/stored_units.h"
 #include "platform/db/credentials.h"
@@ -11,6 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <vector>
 #include <sqlite3.h>
 
 namespace erp {
@@ -19,6 +20,7 @@ namespace {
 
 QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+bool isDemoScript(std::string_view name) { return name.substr(0, 5) == "demo_"; }
 bool isEngineScript(std::string_view name) { return name.substr(0, 3) == "00_"; }
 
 void removeWithCompanions(const QString& path) {
@@ -52,9 +54,13 @@ void createPlant(const QString& path) {
       auto& c = session->connection();
       c.begin();
       try {
-        // Name order, with the indexes after the tables (erp::schemaScriptNames).
-        for (const QString& name : schemaScriptNames())
-          if (!isEngineScript(name.toStdString())) db::runScript(c, scriptText(name), name);
+        // Tables first, then what stands on them: sequences, indexes.
+        std::vector<std::pair<std::string_view, std::string_view>> scripts;
+        for (const auto& script : embeddedSqlScripts())
+          if (!isEngineScript(script.first) && !isDemoScript(script.first)) scripts.push_back(script);
+        auto rank = [](std::string_view n) { return n == "schema_indexes.sql" ? 2 : n == "schema_sequences.sql" ? 1 : 0; };
+        std::stable_sort(scripts.begin(), scripts.end(), [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
+        for (const auto& [name, sql] : scripts) db::runScript(c, text(sql), text(name));
         c.commit();
       } catch (...) {
         c.rollback();
@@ -86,7 +92,8 @@ void loadDemoPlant(const QString& path, const QString& demoPassword) {
   c.begin();
   try {
     for (const auto& user : demoUsers()) db::createUser(c, user, demoPassword);
-    for (const QString& name : demoScriptNames()) db::runScript(c, scriptText(name), name);
+    for (const auto& [name, sql] : embeddedSqlScripts())
+      if (isDemoScript(name)) db::runScript(c, text(sql), text(name));
     c.commit();
   } catch (...) {
     c.rollback();
