@@ -10,6 +10,7 @@ namespace erp {
 namespace {
 
 const QString kEngine = QStringLiteral("00_engine.sql");
+const QString kSequences = QStringLiteral("schema_sequences.sql");
 const QString kIndexes = QStringLiteral("schema_indexes.sql");
 
 QStringList namesWithPrefix(const QString& prefix) {
@@ -28,8 +29,10 @@ QStringList schemaScriptNames() {
   QStringList names;
   if (!namesWithPrefix(kEngine).isEmpty()) names << kEngine;
   QStringList schema = namesWithPrefix(QStringLiteral("schema_"));
+  const bool hasSequences = schema.removeAll(kSequences) > 0;
   const bool hasIndexes = schema.removeAll(kIndexes) > 0;
   names << schema;
+  if (hasSequences) names << kSequences;
   if (hasIndexes) names << kIndexes;
   return names;
 }

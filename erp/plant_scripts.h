@@ -6,8 +6,8 @@
 
 namespace erp {
 
-// Scripts that make an empty plant: 00_engine.sql first, then the schema_*.sql scripts in name
-// order, except that schema_indexes.sql comes last (its indexes need the tables of the others).
+// Scripts that make an empty plant: 00_engine.sql first, then the tables (the other schema_*.sql
+// scripts) in name order, then schema_sequences.sql and schema_indexes.sql, which stand on them.
 QStringList schemaScriptNames();
 
 // Scripts of the demo plant (demo_*.sql) in name order; they run after the schema.

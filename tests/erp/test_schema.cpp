@@ -14,10 +14,11 @@ TEST(PlantScripts, SchemaRunsEngineFirstAndIndexesAfterEveryTable) {
   ASSERT_FALSE(names.isEmpty());
   EXPECT_EQ(names.first(), "00_engine.sql");
   EXPECT_EQ(names.last(), "schema_indexes.sql");
+  EXPECT_EQ(names[names.size() - 2], "schema_sequences.sql");
   for (const char* s : {"zenta", "zenta_pcp", "zenta_ven", "zenta_fis", "zenta_rh", "zenta_mat", "zenta_pec", "zenta_fin"})
     EXPECT_TRUE(names.contains(QStringLiteral("schema_%1.sql").arg(s))) << s;
   EXPECT_TRUE(names.contains("schema_sequences.sql"));
-  QStringList middle = names.mid(1, names.size() - 2);
+  QStringList middle = names.mid(1, names.size() - 3);
   QStringList sorted = middle;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(middle, sorted);
