@@ -171,7 +171,7 @@ TEST(DemoPlant, ParametersLetTheStationOpenAndNumberBoxes) {
             0);
 }
 
-TEST(DemoPlant, WorkstationHasATcpToledoScaleAndARawTcpPrinter) {
+TEST(DemoPlant, WorkstationHasTheSimulatedTcpToledoScaleAndARawTcpPrinter) {
   TestPlant plant(true);
   auto& c = plant.connection();
   for (int empresa : {1, 2}) {
@@ -190,13 +190,13 @@ TEST(DemoPlant, WorkstationHasATcpToledoScaleAndARawTcpPrinter) {
         {{"NOME_ESTACAO", "DEMO-STATION"}, {"CODIGO_EMPRESA", empresa}, {"ITEM_BALANCA", 0}});
     ASSERT_EQ(r.rows.size(), 1u);
     const auto& p = r.rows[0];
-    EXPECT_EQ(db::toText(p[2]), "G");
+    EXPECT_EQ(db::toText(p[2]), "G");   // generic routine: sets the TCP start character
     EXPECT_EQ(db::toText(p[3]), "TOLEDO");
     EXPECT_EQ(db::toText(p[4]), "I");
     EXPECT_EQ(db::toText(p[5]), "127.0.0.1");
     EXPECT_EQ(db::toInteger(p[6]), 4001);
     EXPECT_EQ(db::toText(p[7]), "tcp://127.0.0.1:9100");
-    EXPECT_EQ(db::toInteger(p[8]), 10);
+    EXPECT_EQ(db::toInteger(p[8]), 0);   // 25 characters after the TCP start
     EXPECT_EQ(db::toInteger(p[9]), 2);
     EXPECT_EQ(db::toText(p[10]), "1");
     EXPECT_EQ(db::toInteger(p[11]), 0);
