@@ -5,6 +5,8 @@
 #include "platform/db/error.h"
 #include "platform/db/stored_units.h"
 
+#include <QCoreApplication>
+#include <atomic>
 #include <mutex>
 
 namespace erp {
@@ -13,6 +15,19 @@ void registerStoredUnits() {
   static std::once_flag once;
   std::call_once(once, [] {
     auto& u = db::StoredUnits::instance();
+    // A key of the calling session (one per connection, unique across processes), for the
+    // session-private tables.
+    u.addPackageVariable(QStringLiteral("ZENTA.PKG_ZENTA.V_ID_SESSAO"), QVariant());
+    u.addFunction(QStringLiteral("ZENTA.PKG_ZENTA.ID_SESSAO"), [](db::UnitCall& call) {
+      static std::atomic<qint64> counter{0};
+      const QString var = QStringLiteral("ZENTA.PKG_ZENTA.V_ID_SESSAO");
+      QVariant id = call.connection.packageVariable(var);
+      if (db::isNull(id)) {
+        id = (static_cast<qint64>(QCoreApplication::applicationPid()) << 24) + (++counter);
+        call.connection.setPackageVariable(var, id);
+      }
+      return id;
+    });
     // Session company: kept per connection in a package variable.
     u.addPackageVariable(QStringLiteral("ZENTA.PKG_ZENTA.V_EMPRESA"), 1);
     u.addProcedure(QStringLiteral("ZENTA.PKG_ZENTA.SET_EMPRESA"), [](db::UnitCall& call) {

@@ -8,6 +8,7 @@
 //   plantdb user PATH NAME                  creates a user or sets its password
 //                                           (password from PLANTDB_PASSWORD, else asked)
 //   plantdb role PATH                       sets the station role's password (same sources)
+#include "erp/history_generator.h"
 #include "erp/plant.h"
 #include "erp/stored_units.h"
 #include "platform/db/error.h"
@@ -121,6 +122,16 @@ int main(int argc, char** argv) {
       erp::loadDemoPlant(args[0], password);
       std::fprintf(stderr, "demo plant loaded into %s (users: %s)\n", qPrintable(args[0]),
                    qPrintable(erp::demoUsers().join(", ")));
+      return 0;
+    }
+    if (command == QLatin1String("generate") && args.size() == 3 && args[0] == QLatin1String("--boxes")) {
+      bool ok = false;
+      const qint64 boxes = args[1].toLongLong(&ok);
+      if (!ok || boxes <= 0) return usage();
+      erp::generateHistory(args[2], boxes, [](qint64 done, qint64 total) {
+        std::fprintf(stderr, "\r%lld / %lld boxes", static_cast<long long>(done), static_cast<long long>(total));
+      });
+      std::fprintf(stderr, "\n");
       return 0;
     }
     if (command == QLatin1String("sql") && args.size() >= 2) {

@@ -3,14 +3,11 @@
 #include "platform/db/block_runner.h"
 #include "platform/db/dialect.h"
 #include "platform/db/error.h"
+#include "platform/db/oracle_functions.h"
 #include "platform/db/plant_file.h"
 #include "platform/db/statement.h"
 #include "platform/db/stored_units.h"
 
-#if __has_include("platform/db/oracle_functions.h")
-#include "platform/db/oracle_functions.h"
-#define PLANTDB_HAS_ORACLE_FUNCTIONS 1
-#endif
 
 #include <sqlite3.h>
 
@@ -147,9 +144,7 @@ void Connection::registerFunctions() {
         sqlite3_result_int64(ctx, it->second);
       },
       nullptr, nullptr, nullptr);
-#ifdef PLANTDB_HAS_ORACLE_FUNCTIONS
-  registerOracleFunctions(db_);
-#endif
+  registerOracleFunctions(db_, [plant = plant_] { return plant->clock().now(); });
   registerUnits();
 }
 

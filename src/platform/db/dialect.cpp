@@ -190,7 +190,11 @@ class Rewriter {
       }
       if (first.is("DELETE")) {
         out_.push_back(text(QStringLiteral("DELETE")));
-        if (after >= 0 && !in_[after].is("FROM")) out_.push_back(text(QStringLiteral(" FROM")));
+        // A statement "DELETE table" (Oracle); not "DELETE FROM", "ON DELETE CASCADE" or a trigger event.
+        const bool startsStatement = before < 0 || in_[before].isPunct(";") || in_[before].is("BEGIN");
+        if (startsStatement && after >= 0 && (in_[after].kind == Token::Ident || in_[after].kind == Token::QuotedIdent) &&
+            !in_[after].is("FROM"))
+          out_.push_back(text(QStringLiteral(" FROM")));
         return j;
       }
       if (first.is("FETCH")) return fetchFirst(i);

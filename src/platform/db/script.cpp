@@ -9,15 +9,21 @@ void runScript(Connection& c, const QString& script, const QString& scriptName) 
   const bool own = !c.inTransaction();
   if (own) c.begin();
   int index = 0;
+  QString current;
   try {
     for (const QString& statement : splitScript(script)) {
       ++index;
+      current = statement;
       c.execute(statement);
     }
   } catch (const Error& e) {
     if (own) c.rollback();
     QString where = scriptName.isEmpty() ? QStringLiteral("script") : scriptName;
-    throw Error(e.code(), QStringLiteral("%1, statement %2: %3").arg(where).arg(index).arg(e.message()));
+    throw Error(e.code(), QStringLiteral("%1, statement %2 (%3...): %4")
+                              .arg(where)
+                              .arg(index)
+                              .arg(current.simplified().left(80))
+                              .arg(e.message()));
   }
   if (own) c.commit();
 }
