@@ -140,6 +140,8 @@ void TF_PesquisaGlobal5::abreQuery() {
     throw;
   }
   model_->refresh();
+  tipos_.clear();
+  for (const auto& f : query_->fields()) tipos_[f.name] = f.type;
   // Columns named ROWID never show.
   int firstVisible = -1;
   for (int c = 0; c < model_->columnCount(); ++c) {
@@ -166,6 +168,7 @@ bool TF_PesquisaGlobal5::Open(const QString& sql, int campoResultado, QVariant& 
                               TEstiloPesquisa estilo, int operadorPadrao, int campoPadrao) {
   resultado = QVariant();
   model_->setQuery(nullptr);
+  tipos_.clear();
   query_ = std::make_unique<db::Query>(host::dataBase());
   model_->setQuery(query_.get());
   parametro_ = nomeParametroLivre(sql);
@@ -216,10 +219,18 @@ void TF_PesquisaGlobal5::Localizar() {
   if (!query_) return;
   if (ComboBox1->currentIndex() < 0) throw std::invalid_argument("Selecione a coluna da pesquisa.");
   const QString coluna = ComboBox1->currentText();
-  db::FieldType tipo = db::FieldType::Text;
-  for (const auto& f : query_->fields())
-    if (f.name == coluna) tipo = f.type;
-  const Condicao c = condicao(coluna, tipo, caixa(), ComboBox2->currentIndex(), Word_Search->text(), parametro_);
+  // The types come from the last opening that succeeded: a failed search leaves the query closed.
+  const auto known = tipos_.find(coluna);
+  const db::FieldType tipo = known == tipos_.end() ? db::FieldType::Text : known->second;
+  Condicao c;
+  try {
+    c = condicao(coluna, tipo, caixa(), ComboBox2->currentIndex(), Word_Search->text(), parametro_);
+  } catch (...) {
+    // A text that does not convert to the column's type fails the search like a failed opening.
+    query_->close();
+    model_->refresh();
+    throw;
+  }
   query_->setSql(comCondicao(query_->sql(), c.linha));
   db::Param& p = query_->paramByName(parametro_);
   if (db::isNull(c.valor)) {

@@ -6,6 +6,7 @@
 #include "platform/ui/base_forms.h"
 
 #include <QVariant>
+#include <map>
 #include <memory>
 
 class QAction;
@@ -83,6 +84,7 @@ class TF_PesquisaGlobal5 : public ui::TF_Global_Form5 {
   ui::QueryTableModel* model_ = nullptr;
   TEstiloPesquisa estilo_ = pgWordSearch;
   QString parametro_;
+  std::map<QString, db::FieldType> tipos_;   // column types of the last opening that succeeded
 };
 
 // The other lookup dialogs the library creates; no flow of the station opens them. They share
