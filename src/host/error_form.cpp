@@ -11,9 +11,11 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -78,6 +80,14 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
   buttons->addWidget(SpeedButton1);
   buttons->addStretch(1);
   frame->addLayout(buttons);
+}
+
+void TF_Erro::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  // A window without a border still shows its edge.
+  QPainter p(this);
+  p.setPen(QColor(128, 128, 128));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 bool TF_Erro::eventFilter(QObject* watched, QEvent* event) {
@@ -166,6 +176,11 @@ void freeErrorForm() {
 void handleUncaughtError(const std::exception& e) { handleUncaughtError(QString::fromUtf8(e.what())); }
 
 void handleUncaughtError(const QString& message) {
+  // The form lives on the user-interface thread; an error of another thread is shown there.
+  if (QCoreApplication* app = QCoreApplication::instance(); app && QThread::currentThread() != app->thread()) {
+    QMetaObject::invokeMethod(app, [message] { handleUncaughtError(message); }, Qt::BlockingQueuedConnection);
+    return;
+  }
   // Without the library's form (before the library starts) a form of its own shows the error.
   QPointer<TF_Erro> form = errorForm;
   std::unique_ptr<TF_Erro> own;

@@ -43,6 +43,7 @@ class TF_Erro : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // The library-wide error form (null before the library starts and after it exits).
@@ -52,7 +53,8 @@ void freeErrorForm();
 
 // Entry of the application's handler of uncaught errors. Silent stops end quietly; an error
 // raised while translating is shown as it is (with both texts as the technical information)
-// instead of leaving the handler.
+// instead of leaving the handler. Called from another thread, it shows the error on the
+// user-interface thread and waits for it to be closed.
 void handleUncaughtError(const std::exception& e);
 void handleUncaughtError(const QString& message);
 void handleUncaughtException(std::exception_ptr error);

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -24,7 +26,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using testing_support::BoundLibrary;
 using testing_support::ModalScript;
@@ -233,6 +237,27 @@ TEST_F(ErrorForm, UncaughtErrorsReachTheFormButSilentStopsNever) {
   }
   host::freeErrorForm();
   EXPECT_EQ(host::F_Erro(), nullptr);
+}
+
+TEST_F(ErrorForm, AnErrorOfAnotherThreadIsShownOnTheInterfaceThread) {
+  ModalScript script;
+  std::atomic<bool> done{false};
+  QThread* shownOn = nullptr;
+  script.then<host::TF_Erro>([&](host::TF_Erro* f) {
+    shownOn = QThread::currentThread();
+    EXPECT_EQ(f->sMensagemTecnica, "erro do trabalho de etiqueta");
+    f->SpeedButton1->click();
+  });
+  std::thread worker([&] {
+    host::handleUncaughtError(QStringLiteral("erro do trabalho de etiqueta"));
+    done = true;
+  });
+  QElapsedTimer t;
+  t.start();
+  while (!done && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  worker.join();
+  EXPECT_EQ(shownOn, qApp->thread());
+  EXPECT_EQ(script.shown(), 1);
 }
 
 TEST_F(ErrorForm, AnErrorWhoseTranslationFailsIsStillShown) {
