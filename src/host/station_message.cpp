@@ -110,6 +110,11 @@ int TF_ImpressaoEtiquetasMensagem::mostra(const ui::StationMessage& message) {
   return resultado;
 }
 
+ui::Button TF_ImpressaoEtiquetasMensagem::modalResult() const {
+  if (resultado == 0) return ui::Button::None;
+  return resultado == static_cast<int>(ui::Button::No) ? ui::Button::Cancel : ui::Button::Ok;
+}
+
 TF_ImpressaoEtiquetasMensagem* F_ImpressaoEtiquetasMensagem() {
   if (!sharedBox) sharedBox = new TF_ImpressaoEtiquetasMensagem();
   return sharedBox.data();

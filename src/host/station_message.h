@@ -39,6 +39,9 @@ class TF_ImpressaoEtiquetasMensagem : public QDialog {
   // Shows modally; returns `resultado`. The modal result is Accepted for Sim and OK, Rejected
   // for Não.
   int mostra(const ui::StationMessage& message);
+  // The modal result in the platform's terms: OK for Sim and OK, Cancel for Não, None before a
+  // button was pressed.
+  ui::Button modalResult() const;
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -191,6 +191,7 @@ TEST(StationMessage, ButtonsAndEscGiveResultadoAndTheModalResult) {
     EXPECT_EQ(box.mostra(m), c.resultado);
     EXPECT_EQ(box.resultado, c.resultado);
     EXPECT_EQ(box.result(), c.modal);
+    EXPECT_EQ(box.modalResult(), c.modal == QDialog::Accepted ? ui::Button::Ok : ui::Button::Cancel);
   }
 }
 
