@@ -10,6 +10,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <vector>
 #include <sqlite3.h>
 
 namespace erp {
@@ -52,8 +54,13 @@ void createPlant(const QString& path) {
       auto& c = session->connection();
       c.begin();
       try {
-        for (const auto& [name, sql] : embeddedSqlScripts())
-          if (!isEngineScript(name) && !isDemoScript(name)) db::runScript(c, text(sql), text(name));
+        // Tables first, then what stands on them: sequences, indexes.
+        std::vector<std::pair<std::string_view, std::string_view>> scripts;
+        for (const auto& script : embeddedSqlScripts())
+          if (!isEngineScript(script.first) && !isDemoScript(script.first)) scripts.push_back(script);
+        auto rank = [](std::string_view n) { return n == "schema_indexes.sql" ? 2 : n == "schema_sequences.sql" ? 1 : 0; };
+        std::stable_sort(scripts.begin(), scripts.end(), [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
+        for (const auto& [name, sql] : scripts) db::runScript(c, text(sql), text(name));
         c.commit();
       } catch (...) {
         c.rollback();

@@ -169,7 +169,11 @@ TEST_P(ClockGuard, ModalLoginWarnsBeyondThreeHours) {
 INSTANTIATE_TEST_SUITE_P(Library, ClockGuard,
                          ::testing::Values(ClockCase{3 * 3600 - 1, false}, ClockCase{-3 * 3600 + 2, false},
                                            ClockCase{3 * 3600 + 2, true}, ClockCase{-3 * 3600 - 2, true},
-                                           ClockCase{0, false}));
+                                           ClockCase{0, false}),
+                         [](const ::testing::TestParamInfo<ClockCase>& info) {
+                           const qint64 s = info.param.serverAheadSeconds;
+                           return (s < 0 ? std::string("behind_") : std::string("ahead_")) + std::to_string(s < 0 ? -s : s);
+                         });
 
 TEST(ClockGuardRule, ExactlyThreeHoursPassesAndOneSecondMoreWarns) {
   const QDateTime w(QDate(2026, 12, 15), QTime(12, 0, 0));

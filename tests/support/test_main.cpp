@@ -1,10 +1,14 @@
 // Entry point of every test program: a QApplication on the offscreen platform (widget tests
-// need one; the others do not mind), then GoogleTest.
+// need one; the others do not mind) with settings isolated from the developer's own file,
+// then GoogleTest.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir settingsDir;
+  qputenv("SAIDA_SETTINGS", settingsDir.filePath(QStringLiteral("station.ini")).toLocal8Bit());
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace db {
@@ -87,7 +88,8 @@ double decToDouble(const Dec& d) {
   if (d.isZero()) return 0.0;
   std::string s = d.digits + "e" + std::to_string(d.point - d.length());
   double v = 0.0;
-  std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::scientific);
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::scientific);
+  if (r.ec == std::errc::result_out_of_range) v = d.point > 0 ? HUGE_VAL : 0.0;   // overflow or underflow
   return d.neg ? -v : v;
 }
 

@@ -63,7 +63,7 @@ struct DTok {
 
 bool isNumericKind(DK k) {
   switch (k) {
-    case DK::SYYYY: case DK::YYYY: case DK::YCommaYYY: case DK::YYY: case DK::YY: case DK::Y: case DK::RRRR:
+    case DK::SYYYY: case DK::YYYY: case DK::YYY: case DK::YY: case DK::Y: case DK::RRRR:
     case DK::RR: case DK::IYYY: case DK::IYY: case DK::IY: case DK::I: case DK::CC: case DK::SCC: case DK::Q:
     case DK::MM: case DK::WW: case DK::IW: case DK::W: case DK::DDD: case DK::DD: case DK::D: case DK::J:
     case DK::HH: case DK::HH12: case DK::HH24: case DK::MI: case DK::SS: case DK::SSSSS:

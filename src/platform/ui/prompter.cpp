@@ -41,8 +41,12 @@ namespace {
 class DialogPrompter final : public Prompter {
  public:
   Button message(const QString& text, MessageType type, const Buttons& buttons) override {
+    return messageBox(QApplication::applicationDisplayName(), text, type, buttons);
+  }
+
+  Button messageBox(const QString& caption, const QString& text, MessageType type, const Buttons& buttons) override {
     QMessageBox box;
-    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setWindowTitle(caption);
     box.setText(text);
     switch (type) {
       case MessageType::Warning: box.setIcon(QMessageBox::Warning); break;

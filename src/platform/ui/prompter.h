@@ -43,6 +43,12 @@ class Prompter {
   virtual ~Prompter() = default;
   // The platform message dialog; returns the button pressed.
   virtual Button message(const QString& text, MessageType type, const Buttons& buttons) = 0;
+  // The platform message box with a caption of its own (for example ".:: Advertência ::.").
+  // Prompters that show no caption may keep this default.
+  virtual Button messageBox(const QString& caption, const QString& text, MessageType type, const Buttons& buttons) {
+    (void)caption;
+    return message(text, type, buttons);
+  }
   // MensagemPadrao: OK only, a font size, optionally the error sound.
   virtual void standardMessage(const QString& text, int fontSize, bool errorSound) = 0;
   // The station message box; returns `resultado` (6 Sim, 7 Não, 1 OK).

@@ -1,0 +1,74 @@
+#pragma once
+// The scale connection of the station screen: the device list (one device per distinct
+// configured port), the current scale port with its packet splitter, the TCP client, and the
+// operations that connect the selected scale or switch to another one. The screen owns one
+// instance, connects to its signals and keeps its own reading handlers.
+#include "platform/serial/com_data_packet.h"
+#include "platform/serial/com_port.h"
+#include "weighing/balanca.h"
+#include "weighing/cliente_tcp_balanca.h"
+#include "weighing/fonte_balancas.h"
+#include "weighing/parametrizacao_periferico.h"
+
+#include <QObject>
+#include <vector>
+
+namespace weighing {
+
+class ConexaoBalanca : public QObject {
+  Q_OBJECT
+ public:
+  // `objBalanca` is the screen's generic routine, configured when a generic scale is selected;
+  // it may be null.
+  ConexaoBalanca(FonteBalancas& fonte, TBalanca* objBalanca, QObject* parent = nullptr);
+  ~ConexaoBalanca() override;
+
+  TParametrizacaoPeriferico& parametroPeriferico() { return parametroPeriferico_; }
+  const TParametrizacaoPeriferico& parametroPeriferico() const { return parametroPeriferico_; }
+  void setParametroPeriferico(const TParametrizacaoPeriferico& p) { parametroPeriferico_ = p; }
+
+  // Builds the device list once; later calls do nothing.
+  void MontarListaBalancas();
+  // Connects the scale of the selected picker row with the given record.
+  void ConectarBalanca(TParametrizacaoPeriferico& p, const LinhaBalanca& selecionada);
+  // The operator picked another scale.
+  void cmbBalancaClick(const LinhaBalanca& selecionada);
+
+  // Sets the packet splitter's start and stop strings from the record's characters (empty for 0).
+  void configurarPacote(const TParametrizacaoPeriferico& p);
+
+  // True while the scale port is open or the TCP client is connected (the status lamp).
+  bool conectada() const;
+
+  const std::vector<QObject*>& FListaDeBalanca() const { return lista_; }
+  bool listaMontada() const { return listaMontada_; }
+  serial::ComPort* ComPortBalanca() const { return comPortBalanca_; }
+  serial::ComDataPacket* ComDataPacketBalanca() const { return pacote_; }
+  ClienteTcpBalanca* ssClientBalanca() const { return cliente_; }
+
+ signals:
+  // A packet of the scale's serial port (start and end characters included).
+  void pacoteBalanca(const QString& pacote);
+  // Text received from the TCP scale.
+  void dadosTcpBalanca(const QByteArray& dados);
+  // The selected scale changed (end of cmbBalancaClick, unless the station has no serial
+  // peripherals); the screen resets its weight display.
+  void balancaTrocada();
+
+ private:
+  void acompanharPorta(serial::ComPort* porta);
+  void portaPerdida(serial::ComPort* porta);
+
+  FonteBalancas& fonte_;
+  TBalanca* objBalanca_;
+  TParametrizacaoPeriferico parametroPeriferico_;
+  std::vector<QObject*> lista_;
+  bool listaMontada_ = false;
+  serial::ComPort* portaProjeto_;       // the screen's own scale port until a list device replaces it
+  serial::ComPort* comPortBalanca_;
+  serial::ComDataPacket* pacote_;
+  ClienteTcpBalanca* cliente_;
+  bool tratadorPacoteAtivo_ = true;
+};
+
+}  // namespace weighing

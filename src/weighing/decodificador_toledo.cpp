@@ -1,0 +1,47 @@
+#include "weighing/decodificador_toledo.h"
+
+#include "weighing/texto_numerico.h"
+
+namespace weighing {
+
+namespace {
+constexpr int kTamanhoCampo = 6;
+}
+
+DecodificadorToledo::DecodificadorToledo(ConfiguracaoModelo c)
+    : c_(std::move(c)), inicio_(caractere(c_.caracterInicio)), fim_(caractere(c_.caracterFim)),
+      divisor_(divisorPeso(c_)) {}
+
+Leituras DecodificadorToledo::decodificar(QStringView pacote) {
+  Leituras leituras;
+  const qsizetype ps = posicao(inicio_, pacote);
+  const qsizetype pe = posicao(fim_, pacote);
+  linha_ = ps < pe ? copiar(pacote, ps + 2, pe - ps - 2).toString() : QString();
+
+  auto campoApos = [&](qsizetype marcador) { return copiar(linha_, marcador + 2, kTamanhoCampo); };
+
+  if (const qsizetype o = posicao(c_.caracterOsc, linha_); o > 0) {
+    Leitura l;
+    l.tipo = Leitura::Tipo::Oscilante;
+    if (const auto v = converterNumero(aparar(campoApos(o)))) {
+      l.converte = true;
+      l.peso = *v / divisor_;
+    }
+    leituras.adicionar(l);
+  }
+  if (const qsizetype e = posicao(c_.caracterEstab, linha_); e > 0) {
+    const QStringView campo = campoApos(e);
+    Leitura l;
+    l.tipo = Leitura::Tipo::Estavel;
+    if (const auto v = converterNumero(aparar(campo))) {
+      l.converte = true;
+      l.peso = *v / divisor_;
+      l.candidata = campo.size() == kTamanhoCampo;
+    }
+    leituras.adicionar(l);
+  }
+  linha_.clear();
+  return leituras;
+}
+
+}  // namespace weighing

@@ -1,0 +1,93 @@
+#pragma once
+// The receiving side of label-sink: listens like a raw network label printer (each TCP
+// connection is one job) and/or reads a device-like FIFO (each writer's open..close is one job),
+// and stores every job in its own file. Tests run it in-process; the label-sink program wraps it.
+//
+// To imitate failing printers it can stall (accept and never read) or drop the connection
+// (reset it after a number of bytes).
+#include <QByteArray>
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace labelsink {
+
+struct Job {
+  int number = 0;
+  QString path;      // the stored file
+  QByteArray data;
+  QString source;    // "tcp 127.0.0.1:40312" or "fifo /path"
+};
+
+// One line about a job: size, the first ZPL field texts (^FD) or else the first line.
+QString summarize(const QByteArray& data);
+QString summaryLine(const Job& job);
+
+class LabelSink {
+ public:
+  enum class Mode { Normal, Stall, Drop };
+
+  struct Options {
+    QString dir;                    // where jobs are stored (created when missing)
+    bool tcp = false;
+    QString tcpHost = QStringLiteral("127.0.0.1");
+    quint16 tcpPort = 0;            // 0: any free port (see tcpPort())
+    QString fifoPath;               // empty: no FIFO; created when missing
+    Mode mode = Mode::Normal;
+    qint64 dropAfter = 0;           // Drop: bytes read before the connection is reset
+    std::chrono::milliseconds idleTimeout{30000};  // a job silent this long is ended
+  };
+
+  explicit LabelSink(Options options);
+  ~LabelSink();
+  LabelSink(const LabelSink&) = delete;
+  LabelSink& operator=(const LabelSink&) = delete;
+
+  // Opens the listener and the FIFO and starts receiving. Throws std::runtime_error.
+  void start();
+  void stop();
+
+  quint16 tcpPort() const { return boundPort_; }
+  int jobCount() const;
+  std::vector<Job> jobs() const;
+  // Waits until at least `count` jobs were stored; false on time-out.
+  bool waitForJobs(int count, std::chrono::milliseconds timeout) const;
+  // Connections that were stalled or dropped on purpose, and jobs cut short by the sender.
+  int refusedCount() const { return refused_.load(); }
+
+  // Called (on a receiving thread) after each stored job.
+  void setOnJob(std::function<void(const Job&)> onJob) { onJob_ = std::move(onJob); }
+  // Called for notes about connections that did not become jobs.
+  void setOnNote(std::function<void(const QString&)> onNote) { onNote_ = std::move(onNote); }
+
+ private:
+  void tcpLoop();
+  void fifoLoop(int fd);
+  void serveConnection(int fd, const QString& peer);
+  void store(const QByteArray& data, const QString& source);
+  void note(const QString& text);
+  bool stopping() const { return stopping_.load(); }
+  int openFifoReader();
+
+  Options options_;
+  int listenFd_ = -1;
+  int wakeRead_ = -1;
+  int wakeWrite_ = -1;
+  quint16 boundPort_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> refused_{0};
+  std::thread tcpThread_;
+  std::thread fifoThread_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<Job> jobs_;
+  std::function<void(const Job&)> onJob_;
+  std::function<void(const QString&)> onNote_;
+};
+
+}  // namespace labelsink
