@@ -1,0 +1,54 @@
+#pragma once
+// Template layouts: a layout of ZENTA_VEN.LAYOUT_EXP with NOVO_LAYOUT = 1 holds a data query and
+// one printer template per resolution (LAYOUT_ETIQUETA 203 dpi, LAYOUT_ETIQUETA_300DPI,
+// LAYOUT_ETIQUETA_600DPI). For each row of the data query the template's placeholders are
+// replaced by the row's values and the text is sent to the printer.
+//
+//   auto lista = labels::MontaParametrosModelo(etiqueta, layout.SQL);
+//   lista.ImprimeModelo(etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, layout.ID_LAYOUT_EXP);
+//     -> true when every row was sent; throws ErroModelo (message() is the operator text)
+//
+// Placeholders: "<<COLUNA>>" is replaced by the column's value as text, "<<UNICODE COLUNA>>" by
+// the value read as hexadecimal UTF-16 text (HexParaTexto). A placeholder is looked for with the
+// column's name exactly as the query returns it; once found, every occurrence in any letter case
+// is replaced. Columns are handled in their order, so a value that contains the placeholder of a
+// later column is replaced again.
+//
+// Statements run on the library's database component (host::dataBase()) on the calling thread's
+// connection, so the renderer may run on a label job's thread.
+#include "labels/parametros_etiqueta.h"
+#include "platform/db/connection.h"
+
+#include <QString>
+#include <stdexcept>
+
+namespace labels {
+
+class ErroModelo : public std::runtime_error {
+ public:
+  // Layout: layout missing or incomplete. Parametro: a parameter of the data query the label
+  // does not provide, or a value that does not fit its type. Banco: a database error.
+  // Transporte: the printer could not be reached (the label was not printed).
+  enum class Tipo { Layout, Parametro, Banco, Transporte };
+  ErroModelo(Tipo tipo, const QString& message) : std::runtime_error(message.toStdString()), tipo_(tipo) {}
+  Tipo tipo() const { return tipo_; }
+  QString message() const { return QString::fromUtf8(what()); }
+
+ private:
+  Tipo tipo_;
+};
+
+// The renderer behind TParametrosEtiquetaList::ImprimeModelo. `resolucao` "1" 203 dpi, "2" 300 dpi,
+// "3" 600 dpi; empty: the station's RESOLUCAO_IMPRESSORA_ZEBRA ("1" without a row). Any other
+// resolution gives an empty template: nothing is sent and the result is still true.
+bool ImprimeModelo(const TParametrosEtiquetaList& parametros, const QString& porta, const QString& sqlSubstituto,
+                   double idLayout, const QString& resolucao = {});
+
+// The station's print resolution (RESOLUCAO_IMPRESSORA_ZEBRA of the session company and the
+// workstation), "1" when the workstation has no row.
+QString ResolucaoEstacao();
+
+// The template's placeholders replaced with the values of row `linha`.
+QString SubstituiMarcadores(const QString& modelo, const db::Rows& dados, size_t linha);
+
+}  // namespace labels
