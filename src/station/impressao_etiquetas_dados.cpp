@@ -219,7 +219,21 @@ QVariant TF_ImpressaoEtiquetas::ordemSelecionada() const {
 // ---- Products panel ----
 
 void TF_ImpressaoEtiquetas::atualizarProdutos() {
-  atualizarGridProdutosProcessos(ordemSelecionada(), idProcesso(), cmbItens->currentIndex() == 1, estado.nomeTerminal,
+  // Before a product names the order, the panel shows the line's running order (the first of
+  // the default list for any product), so that the operator can pick a product from it.
+  QVariant ordem = ordemSelecionada();
+  if (db::isNull(ordem)) {
+    db::Query& d = Q_OrdemProducaoDefault;
+    d.close();
+    d.paramByName(QStringLiteral("CODIGO_EMPRESA")).setFloat(codigoEmpresa());
+    d.paramByName(QStringLiteral("CODIGO_PRODUTO")).setText(QStringLiteral("0"));
+    d.paramByName(QStringLiteral("DATA")).setDateTime(QDateTime(entrada_->diaProducao(), QTime(0, 0)));
+    d.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setFloat(idLinha());
+    d.paramByName(QStringLiteral("ID_PROCESSO")).setFloat(db::toFloat(idProcesso()));
+    d.open();
+    if (!d.isEmpty()) ordem = d.fieldByName(QStringLiteral("ID_TABELA_PCP")).asFloat();
+  }
+  atualizarGridProdutosProcessos(ordem, idProcesso(), cmbItens->currentIndex() == 1, estado.nomeTerminal,
                                  static_cast<TOrdemProdutosProcesso>(std::max(0, cmbClassificar->currentIndex())));
 }
 
