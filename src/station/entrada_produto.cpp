@@ -237,6 +237,15 @@ void EntradaProduto::Edit2Exit() {
     s.codigoProtudoEtiquetaInterna.clear();
     return;
   }
+  // A portioned label names its product in the label: the order is resolved for that product.
+  if (pareceEtiquetaPorcionado(s.codigo_produto_new)) {
+    const auto etq = lerEtiquetaPorcionado(s.codigo_produto_new);
+    if (!etq) {
+      rejeitar(QStringLiteral("Código de Barras de Porcionados inválido!"), 15, true);
+      return;
+    }
+    s.codigo_produto_new = QString::number(etq->codigoProduto);
+  }
   // 3. Internal labels already read for another product.
   const bool codigoInternoCompleto = produtoEtiquetaInterna(s.codigoProtudoEtiquetaInterna).has_value();
   if (s.codigo_produto_new != s.codigo_produto_old && s.codigo_produto_old != QLatin1String("0") &&
@@ -278,8 +287,8 @@ void EntradaProduto::Edit2Exit() {
     // 6.3
     tela_.B_SaldoProducao->setEnabled(!tendal);
     // 6.4 Portioned label.
-    if (pareceEtiquetaPorcionado(s.codigo_produto_new)) {
-      const auto etq = lerEtiquetaPorcionado(s.codigo_produto_new);
+    if (pareceEtiquetaPorcionado(tela_.Edit2->text().trimmed())) {
+      const auto etq = lerEtiquetaPorcionado(tela_.Edit2->text().trimmed());
       if (!etq) {
         rejeitar(QStringLiteral("Código de Barras de Porcionados inválido!"), 15, true);
         return;

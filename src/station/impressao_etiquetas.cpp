@@ -204,17 +204,18 @@ void TF_ImpressaoEtiquetas::conectarEventos() {
     }
     if (!arquivoBalancaConfigurado()) captura_->retomar();
   }));
-  Edit2->installEventFilter(this);
-  AdrockSpinEdit1->installEventFilter(this);
-  ndtPesoPadrao->installEventFilter(this);
-  edtVaras->installEventFilter(this);
+  // The keys and focus changes of the controls reach eventFilter through the application-wide
+  // filter the base form installs.
 }
 
 // ---- Showing ----
 
 void TF_ImpressaoEtiquetas::showEvent(QShowEvent* event) {
   TF_Single_Form5::showEvent(event);
-  if (!event->spontaneous()) FormShow();
+  if (!event->spontaneous()) {
+    fechando_ = false;
+    FormShow();
+  }
 }
 
 void TF_ImpressaoEtiquetas::FormShow() {
@@ -588,6 +589,23 @@ void TF_ImpressaoEtiquetas::mostrarEtiquetaExpedida() {
 // ---- Keys ----
 
 bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
+  // Entering and leaving the product box and entering the pieces box.
+  if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+      (watched == Edit2 || watched == AdrockSpinEdit1 || watched == edtVaras)) {
+    const auto razao = static_cast<QFocusEvent*>(event)->reason();
+    // A dialog or a window change takes the focus for a while: the field is not left.
+    const bool passageira = razao == Qt::PopupFocusReason || razao == Qt::ActiveWindowFocusReason;
+    if (!passageira && isVisible() && !fechando_) {
+      host::guarded([&] {
+        if (watched == Edit2 && event->type() == QEvent::FocusIn) entrada_->Edit2Enter();
+        else if (watched == Edit2 && Edit2->isEnabled()) entrada_->Edit2Exit();
+        else if (watched == AdrockSpinEdit1 && event->type() == QEvent::FocusIn) entrada_->AdrockSpinEdit1Enter();
+        else if (watched == AdrockSpinEdit1 && produtoCarregado()) tara_->Atualiza_Tara();
+        else if (watched == edtVaras) tara_->AtualizaTaraRecipiente();
+      });
+    }
+    return TF_Single_Form5::eventFilter(watched, event);
+  }
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
     return TF_Single_Form5::eventFilter(watched, event);
   auto* k = static_cast<QKeyEvent*>(event);
@@ -695,6 +713,7 @@ void TF_ImpressaoEtiquetas::keyPressEvent(QKeyEvent* event) {
 void TF_ImpressaoEtiquetas::Timer1Timer() { StatusBalanca->setLigada(conexao_ && conexao_->conectada()); }
 
 void TF_ImpressaoEtiquetas::closeEvent(QCloseEvent* event) {
+  fechando_ = true;
   FormClose();
   TF_Single_Form5::closeEvent(event);
 }

@@ -280,6 +280,7 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   std::unique_ptr<EmissaoEtiqueta> emissao_;
   TF_ImpressaoEtiquetasTara* tara_dialogo_ = nullptr;
   bool mostrando_ = false;
+  bool fechando_ = false;
   bool preenchendo_ = false;
   int empresaBalancas_ = 0;
   QStringList sqlProdutosBase_;

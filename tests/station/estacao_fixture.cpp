@@ -1,6 +1,7 @@
 #include "estacao_fixture.h"
 
 #include "weighing/balanca.h"
+#include "weighing/conexao_balanca.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -69,6 +70,9 @@ void EstacaoFixture::abrir(qint64 idLinha, const QString& usuario, qint64 idProc
   tela->aplicarRegraProcesso(etapas, sessao->Q_Processo().isEmpty()
                                          ? QVariant()
                                          : sessao->Q_Processo().fieldByName(QStringLiteral("ID_PROCESSO")).value());
+  // Counts what the scale connection delivered (after the screen's own handler ran).
+  QObject::connect(&tela->conexao(), &weighing::ConexaoBalanca::dadosTcpBalanca, tela.get(),
+                   [this](const QByteArray& d) { quadros_ += d.count('\x02') / 2; });
   tela->show();
   QCoreApplication::processEvents();
 }
@@ -89,18 +93,13 @@ void EstacaoFixture::entrarProduto(const QString& codigo) {
   tela->Edit2->setFocus();
   QTest::keyClicks(tela->Edit2, codigo);
   QTest::keyClick(tela->Edit2, Qt::Key_Return);
-  if (tela->Edit2->hasFocus()) tela->AdrockSpinEdit1->setFocus();
   QCoreApplication::processEvents();
 }
 
 void EstacaoFixture::pesar(double kg, bool estavel) {
-  const QString esperado = station_test::BalancaTcp::quadro(kg, estavel);
-  (void)esperado;
-  const int antes = tela->objBalanca().quantidadeVezesPesoVerificado();
-  (void)antes;
+  const int antes = quadros_;
   ASSERT_TRUE(balanca.enviar(kg, estavel));
-  const QDateTime anterior = tela->objBalanca().UltimaLeituraBalanca();
-  ASSERT_TRUE(aguardar([&] { return tela->objBalanca().UltimaLeituraBalanca() != anterior; }, 3000));
+  ASSERT_TRUE(aguardar([&] { return quadros_ > antes; }, 3000)) << "the screen did not receive the frame";
   QCoreApplication::processEvents();
 }
 
