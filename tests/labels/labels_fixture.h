@@ -4,14 +4,12 @@
 // the label job.
 #include "host/host_fixture.h"
 #include "labels/layout_fixed.h"
-#include "platform/config/settings.h"
 #include "platform/db/stored_units.h"
 #include "qt_gtest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <atomic>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>

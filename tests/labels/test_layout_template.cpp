@@ -251,9 +251,12 @@ TEST(ImprimeModelo, ParametersMatchTheirEntriesIgnoringCaseAndAReplacementQueryI
   lista.Add("NUMERO_CAIXA", QString("000042"), db::FieldType::Text);
   lista.Add("PESO", 2.5, db::FieldType::Float);
   EXPECT_TRUE(lista.ImprimeModelo(impressora.porta(), "SELECT :numero_caixa || '/' || TO_CHAR(:Peso * 2) T FROM DUAL", 72));
-  const auto jobs = impressora.jobs(1);
-  ASSERT_EQ(jobs.size(), 1u);
+  ASSERT_EQ(impressora.jobs(1).size(), 1u);
+  EXPECT_TRUE(lista.ImprimeModelo(impressora.porta(), " \n ", 72)) << "a blank replacement keeps the layout's query";
+  const auto jobs = impressora.jobs(2);
+  ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(texto(jobs[0]), "A000042/5\r\n");
+  EXPECT_EQ(texto(jobs[1]), "Alayout\r\n");
 }
 
 TEST(ImprimeModelo, AValueThatDoesNotFitItsTypeNamesParameterValueAndTypeNumber) {
