@@ -17,8 +17,8 @@ ClienteTcpBalanca::ClienteTcpBalanca(QObject* parent) : QObject(parent) {
 ClienteTcpBalanca::~ClienteTcpBalanca() { socket_.abort(); }
 
 void ClienteTcpBalanca::open() {
-  if (host_.trimmed().isEmpty()) throw std::invalid_argument("no host given");
-  if (port_ == 0) throw std::invalid_argument("no port given");
+  if (host_.trimmed().isEmpty()) throw std::invalid_argument("Endereço IP da balança não informado.");
+  if (port_ == 0) throw std::invalid_argument("Porta IP da balança não informada.");
   socket_.abort();
   lastError_.clear();
   socket_.connectToHost(host_.trimmed(), port_);

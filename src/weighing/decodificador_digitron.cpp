@@ -20,9 +20,9 @@ Leituras DecodificadorDigitron::decodificar(QStringView pacote) {
                               linha_[pe - 1] == c_.caracterEstab[0];
   const QStringView campo = copiar(linha_, c_.posicoesInicioPeso, c_.tamanhoString);
   const QString digitos = SomenteDigitos(campo);
-  const std::optional<double> valor = digitos.isEmpty() ? std::nullopt : converterNumero(digitos);
+  const std::optional<double> valor = escalar(digitos.isEmpty() ? std::nullopt : converterNumero(digitos), divisor_);
   const bool converte = valor.has_value();
-  const double peso = converte ? valor.value() / divisor_ : 0.0;
+  const double peso = converte ? valor.value() : 0.0;
 
   if (!posicaoEstavel) {
     Leitura l;

@@ -23,9 +23,9 @@ Leituras DecodificadorToledo::decodificar(QStringView pacote) {
   if (const qsizetype o = posicao(c_.caracterOsc, linha_); o > 0) {
     Leitura l;
     l.tipo = Leitura::Tipo::Oscilante;
-    if (const auto v = converterNumero(aparar(campoApos(o)))) {
+    if (const auto peso = escalar(converterNumero(aparar(campoApos(o))), divisor_)) {
       l.converte = true;
-      l.peso = *v / divisor_;
+      l.peso = *peso;
     }
     leituras.adicionar(l);
   }
@@ -33,9 +33,9 @@ Leituras DecodificadorToledo::decodificar(QStringView pacote) {
     const QStringView campo = campoApos(e);
     Leitura l;
     l.tipo = Leitura::Tipo::Estavel;
-    if (const auto v = converterNumero(aparar(campo))) {
+    if (const auto peso = escalar(converterNumero(aparar(campo)), divisor_)) {
       l.converte = true;
-      l.peso = *v / divisor_;
+      l.peso = *peso;
       l.candidata = campo.size() == kTamanhoCampo;
     }
     leituras.adicionar(l);

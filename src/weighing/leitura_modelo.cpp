@@ -22,4 +22,11 @@ double divisorPeso(const ConfiguracaoModelo& c) {
   return c.comPerifericoSerial ? std::pow(10.0, c.numeroDecimais) : 100.0;
 }
 
+std::optional<double> escalar(std::optional<double> valor, double divisor) {
+  if (!valor) return std::nullopt;
+  const double peso = *valor / divisor;
+  if (!std::isfinite(peso)) return std::nullopt;
+  return peso;
+}
+
 }  // namespace weighing

@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace weighing {
 
@@ -60,5 +61,9 @@ ConfiguracaoModelo configuracaoModelo(const TParametrizacaoPeriferico& p, bool p
 // The divisor of Toledo and Digitron weight digits: 10 to the power numeroDecimais for a station
 // with serial peripherals, 100 otherwise.
 double divisorPeso(const ConfiguracaoModelo& c);
+
+// The value divided by the divisor, or nothing when there is no value or the result is not a
+// finite number (a decimals setting far out of range).
+std::optional<double> escalar(std::optional<double> valor, double divisor);
 
 }  // namespace weighing

@@ -2,8 +2,9 @@
 // A prompter for tests: every prompt is recorded, and answered from a script of expected
 // prompts, in order. A prompt that the script does not expect (wrong kind, wrong text, or no
 // expectation left) fails the running test and gets a harmless answer (No, Cancel, or the only
-// button; "Não" in the station box; cancel for text input). Expected prompts that never came
-// fail the test when the prompter is destroyed.
+// button; "Não" in the station box; cancel for text input). A prompt that does not match leaves
+// the expectation in place, so one surprise does not shift every later prompt. Expected prompts
+// that never came fail the test when the prompter is destroyed (or at verifyAndClear).
 //
 // Installed for its lifetime (RAII): the previous prompter comes back on destruction.
 //

@@ -242,3 +242,17 @@ TEST(ConfiguracaoModelo, TakesTheRecordsFrameSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModelDecoders, DecimalsFarOutOfRangeGiveNoWeight) {
+  ConfiguracaoModelo c = config(13, -400);
+  DecodificadorToledo toledo(c);
+  expectReadings(lista(toledo.decodificar(STX + "0E0001234" + CR)), {estSemPeso()});
+  ConfiguracaoModelo d = configDigitron();
+  d.numeroDecimais = -400;
+  DecodificadorDigitron digitron(d);
+  expectReadings(lista(digitron.decodificar(STX + "I001.50" + ETX)), {oscSemPeso()});
+}
+
+}  // namespace

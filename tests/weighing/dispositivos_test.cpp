@@ -286,7 +286,7 @@ TEST_F(Devices, TcpScaleNotListeningWarnsWithHostAndPort) {
 
 TEST_F(Devices, TcpScaleWithoutAddressWarnsThatTheClientCouldNotOpen) {
   ClienteTcpBalanca cliente;
-  expectAdvertencia(prompter_, "Não foi possível abrir a porta de comunicação \":4001\r\nno host given");
+  expectAdvertencia(prompter_, "Não foi possível abrir a porta de comunicação \":4001\r\nEndereço IP da balança não informado.");
   EXPECT_FALSE(AbrirPortaBalanca(&cliente, balancaTcp("", 4001)));
 }
 

@@ -19,6 +19,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
@@ -42,6 +43,14 @@ struct Options {
   std::optional<char16_t> onDemand;
   bool verbose = false;
 };
+
+// SIGINT and SIGTERM end the event loop, so that the pseudo-terminal link is removed.
+int quitPipe[2] = {-1, -1};
+
+void onSignal(int) {
+  const char b = 1;
+  (void)!::write(quitPipe[1], &b, 1);
+}
 
 [[noreturn]] void fail(const QString& message) {
   std::fprintf(stderr, "scale-sim: %s\n", qPrintable(message));
@@ -247,6 +256,14 @@ int main(int argc, char** argv) {
   }
   QString error;
   if (!sim.start(&error)) fail(error);
+
+  std::unique_ptr<QSocketNotifier> quitNotifier;
+  if (::pipe(quitPipe) == 0) {
+    quitNotifier = std::make_unique<QSocketNotifier>(quitPipe[0], QSocketNotifier::Read);
+    QObject::connect(quitNotifier.get(), &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+  }
 
   std::unique_ptr<QSocketNotifier> input;
   QByteArray pending;

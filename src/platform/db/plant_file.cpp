@@ -135,7 +135,17 @@ qint64 PlantFile::nextValue(Connection& caller, const QString& sequenceName) {
   };
   if (caller.inWriteTransaction()) return remember(drawOn(caller.handle(), name, false, floor()));
   std::lock_guard lock(sequenceMutex_);
-  if (!sequenceDb_) sequenceDb_ = openNative(path_, false);
+  if (!sequenceDb_) {
+    sequenceDb_ = openNative(path_, false);
+    // A drawn number needs no disk flush of its own: every record that uses it is committed
+    // later with a full flush of the same write-ahead log, which carries the earlier sequence
+    // update to disk with it. A number lost in a power cut was never used by a durable record.
+    execOrThrow(sequenceDb_, "PRAGMA synchronous=NORMAL");
+    // Numbers are drawn while the caller's statement still reads the file, so a checkpoint
+    // started here could never reset the log and would run again on every draw. The callers'
+    // own connections checkpoint instead.
+    execOrThrow(sequenceDb_, "PRAGMA wal_autocheckpoint=0");
+  }
   return remember(drawOn(sequenceDb_, name, true, floor()));
 }
 
