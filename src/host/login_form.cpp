@@ -338,8 +338,9 @@ TF_ImpressaoEtiquetasLogin::TF_ImpressaoEtiquetasLogin(QWidget* parent)
   auto* grupo = new QVBoxLayout(GroupBox1);
   ComboBox1 = new QComboBox(GroupBox1);
   ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-  ComboBox1->setEditable(true);
-  ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+  // A choice among the ports, not free text: the port names a device or file the labels are
+  // written to. A port stored for the workstation that is not in the list is offered as well.
+  ComboBox1->setEditable(false);
   ComboBox1->addItems(portasImpressora());
   grupo->addWidget(ComboBox1);
   clientLayout()->addWidget(GroupBox1);
@@ -450,9 +451,14 @@ void TF_ImpressaoEtiquetasLogin::FormShow() {
   // 8. The station origin.
   v_origem = db::toText(campoLinha(QStringLiteral("TIPO_PROCESSO")));
   // 9. The printer port: the first of the list unless the workstation has one stored.
+  ComboBox1->clear();
+  ComboBox1->addItems(portasImpressora());
   ComboBox1->setCurrentIndex(0);
   parametroPeriferico = weighing::CarregarParametrizacaoPadrao(dataBase(), codigoEmpresaLinha(), NomeEstacao());
-  if (!parametroPeriferico.portaImpressora1.isEmpty()) ComboBox1->setCurrentText(parametroPeriferico.portaImpressora1);
+  if (const QString& porta = parametroPeriferico.portaImpressora1; !porta.isEmpty()) {
+    if (ComboBox1->findText(porta) < 0) ComboBox1->addItem(porta);
+    ComboBox1->setCurrentIndex(ComboBox1->findText(porta));
+  }
   // 10. The weight file.
   arquivo_balanca = db::toText(LeConfiguracao(QStringLiteral("arquivo_balanca")));
 }

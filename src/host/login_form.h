@@ -100,7 +100,7 @@ class TF_ImpressaoEtiquetasLogin : public TCF_Login {
   QLabel* Label5 = nullptr;                 // "Processo"
   QComboBox* cmbProcessos = nullptr;        // rows of Q_Processo (text DESCRICAO_PROCESSO, data ID_PROCESSO)
   QGroupBox* GroupBox1 = nullptr;           // "Porta Impressora"
-  QComboBox* ComboBox1 = nullptr;           // the printer ports; the stored port shows even when not listed
+  QComboBox* ComboBox1 = nullptr;           // the printer ports, plus the workstation's stored port
 
   // The station session. The datasets stay open while the station screen is open; their current
   // rows are the selected line, process and reversal right.

@@ -16,7 +16,9 @@
 #include "weighing/carregar_parametrizacao.h"
 
 #include <QComboBox>
+#include <QApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -192,7 +194,8 @@ TEST_F(Login, ShowingSelectsTheDefaultLineItsProcessesThePrinterPortAndThePeriph
   EXPECT_EQ(form->portaImpressora(), "tcp://127.0.0.1:9100");
   EXPECT_EQ(form->GroupBox1->title(), "Porta Impressora");
   EXPECT_EQ(host::TF_ImpressaoEtiquetasLogin::portasImpressora().first(), "TSPRN");
-  EXPECT_EQ(form->ComboBox1->count(), 9);
+  EXPECT_EQ(form->ComboBox1->count(), 10) << "the nine ports and the stored one";
+  EXPECT_FALSE(form->ComboBox1->isEditable());
   EXPECT_TRUE(form->arquivo_balanca.isEmpty());
   EXPECT_EQ(form->ID_Local_Producao, -1);
   EXPECT_FALSE(form->UsandoLocalProducao);
@@ -205,6 +208,7 @@ TEST_F(Login, AWorkstationWithoutStoredPortKeepsTheFirstPortAndTheWeightFileIsRe
   c().execute("UPDATE ZENTA.CONFIG_ZENTA SET ARQUIVO_BALANCA = '/tmp/peso.txt'");
   abre();
   EXPECT_EQ(form->portaImpressora(), "TSPRN");
+  EXPECT_EQ(form->ComboBox1->count(), 9);
   EXPECT_EQ(form->arquivo_balanca, "/tmp/peso.txt");
 }
 
@@ -235,6 +239,20 @@ TEST_F(Login, ALineWithoutProductionStepsHidesTheProcessBox) {
   form->cmbProcessos->setCurrentIndex(1);
   emit form->cmbProcessos->activated(1);
   EXPECT_EQ(form->idProcesso().toInt(), 2);
+}
+
+TEST_F(Login, LeavingTheLineBoxAppliesTheRuleAndTakesTheLinesOrigin) {
+  abre();
+  escolheLinha(102);
+  form->v_origem = "X";
+  form->Q_Processo->close();
+  QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+  QApplication::sendEvent(form->DBLookupComboBox2, &popup);
+  EXPECT_EQ(form->v_origem, "X") << "opening the drop-down is not leaving the box";
+  QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(form->DBLookupComboBox2, &tab);
+  EXPECT_EQ(form->v_origem, "M");
+  EXPECT_TRUE(form->cmbProcessos->isHidden());
 }
 
 TEST_F(Login, TheOpenStationScreenFollowsTheProcessRuleOfTheLine) {
