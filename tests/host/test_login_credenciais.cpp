@@ -84,7 +84,9 @@ TEST_F(Credenciais, VerificaSenhaPassesExactlyWhenTheDatabaseAcceptsUserAndPassw
     EXPECT_TRUE(form.Senha->text().isEmpty()) << caso.nome;
     for (const QString& p : form.Database_Senha->params())
       EXPECT_FALSE(p.startsWith("PASSWORD", Qt::CaseInsensitive)) << caso.nome;
-    if (!caso.passa) EXPECT_EQ(form.focusWidget(), form.Senha) << caso.nome;
+    if (!caso.passa) {
+      EXPECT_EQ(form.focusWidget(), form.Senha) << caso.nome;
+    }
   }
 }
 

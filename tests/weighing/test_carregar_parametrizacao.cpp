@@ -270,7 +270,9 @@ TEST_F(Listas, DeviceListHasOneRowPerPortWithItsSmallestItemAndANullPortLast) {
   EXPECT_EQ(lista[2].indice, 2);
   // The serial scales find their port at the same position in both lists.
   for (const auto& l : f.balancas())
-    if (!l.porta.isEmpty()) EXPECT_EQ(lista[l.indice].porta, l.porta) << l.idParametroBalancaItem;
+    if (!l.porta.isEmpty()) {
+      EXPECT_EQ(lista[l.indice].porta, l.porta) << l.idParametroBalancaItem;
+    }
 }
 
 TEST_F(Listas, TheSourceFollowsTheCompanyAndLoadsItemsOfTheStation) {
