@@ -57,4 +57,4 @@ if [ -x "$build/tools/scale-sim/scale-sim" ]; then
 fi
 
 echo "Opening the station as $user (password: $password)"
-ERP_PASSWORD="$password" "$build/erp/erp-host" --db "$plant" --user "$user" --plugin "$build/src/libsaida_producao.so"
+ERP_PASSWORD="$password" "$build/erp/erp-host" --db "$plant" --user "$user" --library "$build/src/libsaida_producao.so"

@@ -1,7 +1,7 @@
 // erp-host: stands in for the ERP's desktop host. Opens the plant database as a user, writes the
 // session rows the plug-in takes over, loads the plug-in and calls its three exports.
 //
-//   erp-host --db PATH --user NAME [--plugin FILE] [--language 1|2|3] [--modeless]
+//   erp-host --db PATH --user NAME [--library FILE] [--language 1|2|3] [--modeless]
 //
 // The password comes from ERP_PASSWORD, else a password dialog.
 #include "host_application.h"
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   parser.addOption({QStringLiteral("db"), QStringLiteral("Plant database file."), QStringLiteral("path")});
   parser.addOption({QStringLiteral("user"), QStringLiteral("Database user."), QStringLiteral("name")});
-  parser.addOption({QStringLiteral("plugin"), QStringLiteral("Plug-in library to load."), QStringLiteral("file"), defaultPlugin()});
+  parser.addOption({QStringLiteral("library"), QStringLiteral("Plug-in library to load."), QStringLiteral("file"), defaultPlugin()});
   parser.addOption({QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("n"), QStringLiteral("1")});
   parser.addOption({QStringLiteral("modeless"), QStringLiteral("Open the station login without waiting for it.")});
   parser.process(app);
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  QLibrary plugin(parser.value(QStringLiteral("plugin")));
+  QLibrary plugin(parser.value(QStringLiteral("library")));
   if (!plugin.load()) {
     std::fprintf(stderr, "erp-host: cannot load %s: %s\n", qPrintable(plugin.fileName()), qPrintable(plugin.errorString()));
     return 1;

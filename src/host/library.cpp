@@ -1,6 +1,7 @@
 #include "host/library.h"
 
 #include "host/data_module.h"
+#include "host/login_form.h"
 #include "host/session_services.h"
 #include "host/shared_dialogs.h"
 #include "platform/ui/prompter.h"
@@ -22,7 +23,6 @@ namespace {
 bool started = false;
 QString dateFormat = QStringLiteral("dd/MM/yyyy");
 LoginFactory loginFactory;
-QPointer<QDialog> F_ImpressaoEtiquetasLogin;
 
 }  // namespace
 
@@ -36,6 +36,9 @@ void LibraryStart() {
   // widgets need none. Objects in their order: lookup dialogs, error form, data module.
   createSharedDialogs();
   DataModule_Library = new TDataModule_Library();
+  // The station login is the form the export opens (the login keeps the library-wide
+  // reference F_ImpressaoEtiquetasLogin itself).
+  registraLoginEstacao();
   dateFormat = QStringLiteral("dd/MM/yyyy");
   started = true;
 }
@@ -101,7 +104,6 @@ bool clocksDisagree(double server, double workstation) {
 void ExImpressaoEtiquetasLogin(bool modal) {
   if (!loginFactory) throw db::Error(QStringLiteral("the station login is not installed in this library"));
   QDialog* form = loginFactory();
-  F_ImpressaoEtiquetasLogin = form;
   const double server = toDays(DataHoraServidor());
   const double workstation = toDays(QDateTime::currentDateTime());
   if (!modal) {

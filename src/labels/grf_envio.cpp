@@ -150,8 +150,8 @@ void TF_ImpressaoEtiquetaInternaGRF_Enviar::setSelecionado(int linha, int valor)
 
 void TF_ImpressaoEtiquetaInternaGRF_Enviar::registraLog(const QString& linha) { mmLog->appendPlainText(linha); }
 
-TF_ImpressaoEtiquetaInternaGRF_Enviar::Falha TF_ImpressaoEtiquetaInternaGRF_Enviar::enviaArquivo(const ArquivoGRF& arquivo,
-                                                                                                QString* erro) {
+TF_ImpressaoEtiquetaInternaGRF_Enviar::Resultado TF_ImpressaoEtiquetaInternaGRF_Enviar::enviaArquivo(
+    const ArquivoGRF& arquivo, QString* erro) {
   std::unique_ptr<print::Device> device;
   try {
     if (porta_ == QLatin1String("GENERIC")) {
@@ -165,20 +165,20 @@ TF_ImpressaoEtiquetaInternaGRF_Enviar::Falha TF_ImpressaoEtiquetaInternaGRF_Envi
       device->open();
     } catch (const print::DeviceError& e) {
       qCWarning(lcGrf) << "port" << porta_ << "cannot be opened:" << e.detail();
-      return Falha::AcessoNegado;
+      return Resultado::AcessoNegado;
     }
     const QString conteudo = conteudoArquivo(arquivo.ID_ARQUIVOS_GRF);
     device->write(conteudo.toUtf8());
     device->close();
     device.reset();
-    // Every file sent has its log row before it counts as sent.
+    // A file counts as sent once its log row is committed.
     gravaLogEnvio(arquivo, porta_);
-    return Falha::Nenhuma;
+    return Resultado::Enviado;
   } catch (const std::exception& e) {
     if (device) device->abort();
     *erro = QString::fromUtf8(e.what());
     qCWarning(lcGrf) << "file" << arquivo.NOME_ARQUIVO << "not sent to" << porta_ << ":" << *erro;
-    throw;
+    return Resultado::Falhou;
   }
 }
 
@@ -197,18 +197,12 @@ void TF_ImpressaoEtiquetaInternaGRF_Enviar::Enviar() {
     ArquivoGRF& a = arquivos_[static_cast<size_t>(i)];
     if (a.SELECIONADO != 1) continue;
     QString erro;
-    Falha falha = Falha::Nenhuma;
-    bool excecao = false;
-    try {
-      falha = enviaArquivo(a, &erro);
-    } catch (const std::exception&) {
-      excecao = true;
-    }
-    if (excecao) {
+    const Resultado resultado = enviaArquivo(a, &erro);
+    if (resultado == Resultado::Falhou) {
       registraLog(QStringLiteral("FALHA: ") + erro + QStringLiteral(". Arquivo ") + a.NOME_ARQUIVO);
       a.STATUS = QStringLiteral("Falhou");
       comFalhas = true;
-    } else if (falha == Falha::AcessoNegado) {
+    } else if (resultado == Resultado::AcessoNegado) {
       registraLog(QStringLiteral("FALHA: Acesso Negado. Arquivo ") + a.NOME_ARQUIVO);
       a.STATUS = QStringLiteral("Falhou");
       comFalhas = true;

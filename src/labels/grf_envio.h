@@ -49,9 +49,10 @@ class TF_ImpressaoEtiquetaInternaGRF_Enviar : public QDialog {
   void atualizaLinha(int linha);
   void itemAlterado(QTableWidgetItem* item);
   void registraLog(const QString& linha);
-  // Writes one file to the port and logs it in the database; throws on failure.
-  enum class Falha { Nenhuma, AcessoNegado };
-  Falha enviaArquivo(const ArquivoGRF& arquivo, QString* erro);
+  // Writes one file to the port and logs it in the database. Never throws: a failure is
+  // AcessoNegado (the port could not be opened) or Falhou with its error text in `erro`.
+  enum class Resultado { Enviado, AcessoNegado, Falhou };
+  Resultado enviaArquivo(const ArquivoGRF& arquivo, QString* erro);
 
   QString porta_;
   std::vector<ArquivoGRF> arquivos_;

@@ -88,7 +88,7 @@ bool ImprimeModeloSemTraduzir(const TParametrosEtiquetaList& parametros, const Q
 
   // 4. The data query.
   db::Query dados(database);
-  dados.setSql(sqlSubstituto.isEmpty() ? sqlLayout : sqlSubstituto);
+  dados.setSql(sqlSubstituto.trimmed().isEmpty() ? sqlLayout : sqlSubstituto);
 
   // 5. Every parameter must be one the label provides.
   for (db::Param& p : dados.params())

@@ -38,7 +38,8 @@ class ErroModelo : public std::runtime_error {
   Tipo tipo_;
 };
 
-// The renderer behind TParametrosEtiquetaList::ImprimeModelo. `resolucao` "1" 203 dpi, "2" 300 dpi,
+// The renderer behind TParametrosEtiquetaList::ImprimeModelo. A blank `sqlSubstituto` keeps the
+// layout's own data query. `resolucao` "1" 203 dpi, "2" 300 dpi,
 // "3" 600 dpi; empty: the station's RESOLUCAO_IMPRESSORA_ZEBRA ("1" without a row). Any other
 // resolution gives an empty template: nothing is sent and the result is still true.
 bool ImprimeModelo(const TParametrosEtiquetaList& parametros, const QString& porta, const QString& sqlSubstituto,

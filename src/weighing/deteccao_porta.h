@@ -12,7 +12,8 @@ namespace weighing {
 
 // Stores the detected port of a scale item. The database implementation runs the anonymous
 // block kBlocoSetarPortaSerial with the parameters p_id_parametro_balanca_item (number, null when
-// the item id is null) and p_porta (text).
+// the item id is null) and p_porta (text), passed by position (the plant database's block
+// runner takes no named arguments).
 class RegistroPortaSerial {
  public:
   virtual ~RegistroPortaSerial() = default;
@@ -22,8 +23,8 @@ class RegistroPortaSerial {
 inline const QString kBlocoSetarPortaSerial = QStringLiteral(
     "BEGIN\n"
     "  zenta_pcp.pkg_parametro_balanca_item.setar_porta_serial_balanca(\n"
-    "    p_id_parametro_balanca_item => :p_id_parametro_balanca_item,\n"
-    "    p_porta => :p_porta);\n"
+    "    :p_id_parametro_balanca_item,\n"
+    "    :p_porta);\n"
     "END;");
 
 QString mensagemBalancaNaoLocalizada();

@@ -4,14 +4,12 @@
 // the label job.
 #include "host/host_fixture.h"
 #include "labels/layout_fixed.h"
-#include "platform/config/settings.h"
 #include "platform/db/stored_units.h"
 #include "qt_gtest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <atomic>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
@@ -85,11 +83,12 @@ class LabelsPlant {
  public:
   LabelsPlant() : lib(true) {
     if (!dir.isValid()) throw std::runtime_error("no temporary folder");
-    config::setValue(QString::fromLatin1(config::keys::TempFolder), dir.path() + QStringLiteral("/"));
+    // The temporary folder through its environment override (SAIDA_FOLDERS_TEMP).
+    qputenv("SAIDA_FOLDERS_TEMP", QFile::encodeName(dir.path() + QStringLiteral("/")));
     qputenv("ClientName", "DEMO-STATION");
     ContadorUsoLayout::instance().reset();
   }
-  ~LabelsPlant() { config::setValue(QString::fromLatin1(config::keys::TempFolder), QVariant()); }
+  ~LabelsPlant() { qunsetenv("SAIDA_FOLDERS_TEMP"); }
 
   db::Connection& c() { return lib.plant.connection(); }
   db::Database& database() { return lib.module->Database1; }

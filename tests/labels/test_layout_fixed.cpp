@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <thread>
 #include <gtest/gtest.h>
 
 using labels::CampoLayout;
@@ -519,6 +520,60 @@ TEST(ImprimeLayoutCampos, TheDemoFieldTableLayoutRendersADemoBox) {
   EXPECT_TRUE(zpl.contains(QString::fromUtf8("Código: 001001    Lote: 2401    ^FS"))) << zpl.toStdString();
   EXPECT_TRUE(zpl.contains("^FD000001234007^FS")) << zpl.toStdString();
   EXPECT_TRUE(zpl.contains("15/12/2026   Validade: 14/01/2027^FS")) << zpl.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImprimeLayoutCampos, TheSpoolerRoadIsTakenWhenTheRecordAsksAndItsFailureUndoesWith04) {
+  LabelsPlant p;
+  const QByteArray anterior = qgetenv("CUPS_SERVER");
+  qputenv("CUPS_SERVER", QFile::encodeName(p.caminho("no-cups-here.sock")));
+  layoutDuasLinhas(p, "SELECT 'xy' T, 1234.5 N, TO_DATE('15/12/2026','DD/MM/YYYY') D FROM DUAL");
+  labels::TEtiqueta e;
+  e.numeroCaixa = "7";
+  e.usaSpoolImpressora = true;
+  e.portaImpressora = p.caminho("porta.prn");
+  CanalGravado canal;
+  const auto r = labels::ImprimeLayoutCampos(p.database(), e, p.ler(50), canal.canal());
+  if (anterior.isNull())
+    qunsetenv("CUPS_SERVER");
+  else
+    qputenv("CUPS_SERVER", anterior);
+  EXPECT_FALSE(r.impresso);
+  EXPECT_EQ(canal.motivos, QStringList{"04-Falha na impressão"});
+  ASSERT_EQ(canal.mensagens.size(), 1u);
+  EXPECT_TRUE(canal.mensagens[0].texto.startsWith(QString::fromUtf8("Impressora Padrão não localizada !")));
+  EXPECT_EQ(canal.mensagens[0].fonte, 9);
+  EXPECT_FALSE(QFileInfo::exists(e.portaImpressora)) << "the port is not used";
+  EXPECT_TRUE(p.arquivosImpressao().isEmpty());
+}
+
+TEST(ImprimeLayoutCampos, RunsOnAWorkerThreadWithItsOwnConnection) {
+  LabelsPlant p;
+  p.caixa(1, "000000000042", 20.5);
+  labels::TEtiqueta e;
+  e.numeroCaixa = "000000000042";
+  e.codigoEmpresa = 1;
+  e.idIdioma = 1;
+  e.portaImpressora = p.caminho("porta.prn");
+  labels::ResultadoLayout r;
+  QString erro;
+  std::thread t([&] {
+    try {
+      const auto layout = labels::LeLayoutExp(p.database(), 1);
+      if (layout) r = labels::ImprimeLayoutCampos(p.database(), e, *layout, {});
+    } catch (const std::exception& ex) {
+      erro = QString::fromUtf8(ex.what());
+    }
+  });
+  t.join();
+  EXPECT_TRUE(r.impresso) << erro.toStdString();
+  const QByteArray zpl = LabelsPlant::conteudo(e.portaImpressora);
+  EXPECT_TRUE(zpl.startsWith("^XA^CI27^PW812^LL812^FO30,25"));
+  EXPECT_TRUE(zpl.contains("^FD000000000042^FS"));
+  EXPECT_TRUE(zpl.endsWith("^XZ\r\n"));
 }
 
 }  // namespace

@@ -251,9 +251,12 @@ TEST(ImprimeModelo, ParametersMatchTheirEntriesIgnoringCaseAndAReplacementQueryI
   lista.Add("NUMERO_CAIXA", QString("000042"), db::FieldType::Text);
   lista.Add("PESO", 2.5, db::FieldType::Float);
   EXPECT_TRUE(lista.ImprimeModelo(impressora.porta(), "SELECT :numero_caixa || '/' || TO_CHAR(:Peso * 2) T FROM DUAL", 72));
-  const auto jobs = impressora.jobs(1);
-  ASSERT_EQ(jobs.size(), 1u);
+  ASSERT_EQ(impressora.jobs(1).size(), 1u);
+  EXPECT_TRUE(lista.ImprimeModelo(impressora.porta(), " \n ", 72)) << "a blank replacement keeps the layout's query";
+  const auto jobs = impressora.jobs(2);
+  ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(texto(jobs[0]), "A000042/5\r\n");
+  EXPECT_EQ(texto(jobs[1]), "Alayout\r\n");
 }
 
 TEST(ImprimeModelo, AValueThatDoesNotFitItsTypeNamesParameterValueAndTypeNumber) {
@@ -356,6 +359,34 @@ TEST(ImprimeModelo, RunsOnAWorkerThreadWithItsOwnConnection) {
   const auto jobs = impressora.jobs(1);
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(texto(jobs[0]), "A77\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImprimeModelo, TheDemoPalletTemplatePrintsAPalletWithItsBoxes) {
+  LabelsPlant p;
+  Impressora impressora;
+  p.c().execute("INSERT INTO ZENTA_PCP.PALLET (ID_PALLET, SEQUENCIAL_PRODUTO, DATA_ABERTURA, USUARIO_ABERTURA, SITUACAO) "
+                "VALUES (15, 1, TO_DATE('15/12/2026 07:45','DD/MM/YYYY HH24:MI'), 'DEMO', 'A')");
+  p.caixa(1, "000000000001", 18.5);
+  p.caixa(2, "000000000002", 1200.25);
+  p.c().execute("UPDATE ZENTA_PCP.LOTE_ENTRADA SET ID_PALLET = 15");
+  labels::TEtiqueta e;
+  e.idPallet = 15.0;
+  e.codigoEmpresa = 1;
+  const auto lista = labels::MontaParametrosModelo(e, p.ler(3).SQL);
+  EXPECT_TRUE(lista.ImprimeModelo(impressora.porta(), QString(), 3));
+  const auto jobs = impressora.jobs(1);
+  ASSERT_EQ(jobs.size(), 1u);
+  const QString zpl = texto(jobs[0]);
+  EXPECT_FALSE(zpl.contains("<<")) << zpl.toStdString();
+  EXPECT_TRUE(zpl.contains("^FDPALLET 15^FS"));
+  EXPECT_TRUE(zpl.contains("^FDCaixas: 2^FS"));
+  EXPECT_TRUE(zpl.contains(QString::fromUtf8("^FDPeso líquido: 1.218,750 kg^FS"))) << zpl.toStdString();
+  EXPECT_TRUE(zpl.contains("^FDAberto em 15/12/2026 07:45 por DEMO^FS"));
+  EXPECT_TRUE(zpl.contains("^FD0000000015^FS"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/db/stored_units.h"
 
 
+#include <optional>
 #include <sqlite3.h>
 
 namespace db {
@@ -90,6 +91,46 @@ void readPackageVariable(sqlite3_context* ctx, int, sqlite3_value**) {
 
 void destroyBinding(void* p) { delete static_cast<UnitBinding*>(p); }
 
+std::optional<OraDate> dateValue(sqlite3_value* v) {
+  if (sqlite3_value_type(v) != SQLITE_TEXT) return std::nullopt;
+  return oraDateFromStorage(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v)));
+}
+
+void resultDate(sqlite3_context* ctx, const OraDate& d) {
+  const QByteArray t = oraDateToStorage(d).toUtf8();
+  sqlite3_result_text(ctx, t.constData(), t.size(), SQLITE_TRANSIENT);
+}
+
+// Oracle's + and - on dates: date + days, date - days, date - date (days). Numbers add and
+// subtract as numbers; a NULL operand gives NULL.
+void dateArithmetic(sqlite3_context* ctx, sqlite3_value** argv, bool minus) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+    return sqlite3_result_null(ctx);
+  const auto a = dateValue(argv[0]);
+  const auto b = dateValue(argv[1]);
+  try {
+    if (a && b) {
+      if (!minus) return resultError(ctx, QStringLiteral("ORA-00975: date + date not allowed"));
+      return sqlite3_result_double(ctx, oraDaysBetween(*a, *b));
+    }
+    if (a) return resultDate(ctx, oraAddDays(*a, minus ? -sqlite3_value_double(argv[1]) : sqlite3_value_double(argv[1])));
+    if (b) {
+      if (minus) return resultError(ctx, QStringLiteral("ORA-00932: inconsistent datatypes: a number minus a date"));
+      return resultDate(ctx, oraAddDays(*b, sqlite3_value_double(argv[0])));
+    }
+  } catch (const std::exception& e) {
+    return resultError(ctx, QString::fromUtf8(e.what()));
+  }
+  const int ta = sqlite3_value_numeric_type(argv[0]);
+  const int tb = sqlite3_value_numeric_type(argv[1]);
+  if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+    const sqlite3_int64 x = sqlite3_value_int64(argv[0]), y = sqlite3_value_int64(argv[1]);
+    return sqlite3_result_int64(ctx, minus ? x - y : x + y);
+  }
+  const double x = sqlite3_value_double(argv[0]), y = sqlite3_value_double(argv[1]);
+  sqlite3_result_double(ctx, minus ? x - y : x + y);
+}
+
 }  // namespace
 
 Connection::Connection(std::shared_ptr<PlantFile> plant, QString user, qint64 userId)
@@ -144,6 +185,14 @@ void Connection::registerFunctions() {
         sqlite3_result_int64(ctx, it->second);
       },
       nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(
+      db_, "ORA_MINUS", 2, utf8 | SQLITE_DETERMINISTIC, nullptr,
+      [](sqlite3_context* ctx, int, sqlite3_value** argv) { dateArithmetic(ctx, argv, true); }, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(
+      db_, "ORA_PLUS", 2, utf8 | SQLITE_DETERMINISTIC, nullptr,
+      [](sqlite3_context* ctx, int, sqlite3_value** argv) { dateArithmetic(ctx, argv, false); }, nullptr, nullptr, nullptr);
+  // Oracle's LIKE tells capitals from small letters.
+  execNative(QStringLiteral("PRAGMA case_sensitive_like=ON"));
   registerOracleFunctions(db_, [plant = plant_] { return plant->clock().now(); });
   registerUnits();
 }
@@ -169,6 +218,8 @@ Rows Connection::select(const QString& sql, const Params& params) {
   registerUnits();
   const Rewritten r = rewriteStatement(sql);
   Statement st(*this, r.sql);
+  if (st.hasMoreStatements())
+    throw Error(Error::Unsupported, QStringLiteral("Unsupported SQL construct: several statements in one text"));
   st.bindAll(params);
   return st.fetchAll();
 }

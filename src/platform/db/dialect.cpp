@@ -4,9 +4,11 @@
 #include "platform/db/sql_lexer.h"
 #include "platform/db/stored_units.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace db {
 
@@ -166,7 +168,8 @@ class Rewriter {
         // INSERT INTO x (...)); anywhere else it calls a unit that is not installed.
         const bool tablePosition = parts.size() == 2 && before >= 0 &&
                                    (in_[before].is("TABLE") || in_[before].is("INTO") || in_[before].is("REFERENCES") ||
-                                    in_[before].is("ON") || in_[before].is("VIEW") || in_[before].is("INDEX"));
+                                    in_[before].is("ON") || in_[before].is("VIEW") || in_[before].is("INDEX") ||
+                                    in_[before].is("EXISTS"));
         if (callFollows && !tablePosition)
           throw Error(Error::NoSuchUnit, QStringLiteral("stored unit %1 is not installed in this plant database").arg(full));
       }
@@ -301,11 +304,99 @@ class Rewriter {
     unsupported(QStringLiteral("unbalanced parentheses"));
   }
 
+  // ---- Date arithmetic. SQLite would turn the date text into a number ("2026-12-15 ..." - 1
+  // is 2025); Oracle adds days to dates and subtracts dates into days. A + or - with an operand
+  // that may be a date becomes ORA_PLUS / ORA_MINUS, which decide by the values at run time.
+  struct Wrapped {
+    int keepUpTo;
+    QString text;
+    int lastToken;
+  };
+
+  bool isBinary(int k) const {
+    const int p = prevSignificant(out_, k - 1);
+    if (p < 0) return false;
+    const Token& t = out_[p];
+    if (t.kind == Token::Number || t.kind == Token::String || t.kind == Token::Param || t.kind == Token::QuotedIdent)
+      return true;
+    if (t.isPunct(")")) return true;
+    if (t.kind == Token::Ident) {
+      static const QSet<QString> keywords{"SELECT", "WHERE", "AND", "OR", "NOT", "THEN", "ELSE", "WHEN", "CASE",
+                                          "ON", "BY", "IN", "IS", "SET", "VALUES", "RETURN", "LIKE", "BETWEEN",
+                                          "HAVING", "DISTINCT", "ALL", "ANY", "AS", "DEFAULT", "CHECK"};
+      return !keywords.contains(t.text.toUpper());
+    }
+    return t.kind == Token::Punct && isWordLike(t);
+  }
+
+  static bool mayBeDate(const QString& operand) {
+    static const QRegularExpression dateish(
+        QStringLiteral(R"(ORA_MINUS\(|ORA_PLUS\(|SYSDATE\(|TO_DATE\(|ADD_MONTHS\(|LAST_DAY\(|TRUNC\(|ORA_DATE_ADD\(|\bDATA\w*|\bDT_\w*|\w*_DATA\b|\w*VALIDADE\w*|\w*_DT\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return dateish.match(operand).hasMatch();
+  }
+
+  // The operand around position k: a primary and any * or / chain bound to it.
+  std::optional<std::pair<int, int>> multiplicativeLeft(int k) const {
+    int start = operandStart(k - 1);
+    while (true) {
+      const int p = prevSignificant(out_, start - 1);
+      if (p < 0 || !(out_[p].isPunct("*") || out_[p].isPunct("/"))) break;
+      start = operandStart(p - 1);
+    }
+    return std::make_pair(start, k);
+  }
+
+  int multiplicativeRightEnd(int k) const {
+    int end = operandEnd(k + 1);
+    while (true) {
+      const int n = nextSignificant(out_, end);
+      if (n < 0 || !(out_[n].isPunct("*") || out_[n].isPunct("/"))) break;
+      end = operandEnd(n + 1);
+    }
+    return end;
+  }
+
+  std::optional<Wrapped> dateArithmetic(int k, int from, int to, const std::vector<int>& startPos, const QString& s,
+                                        int wrappedLeftStart) const {
+    int left = 0, rightEnd = 0;
+    try {
+      if (wrappedLeftStart < 0) left = multiplicativeLeft(k)->first;
+      rightEnd = multiplicativeRightEnd(k);
+    } catch (const Error&) {
+      return std::nullopt;   // not an operand shape we can take apart; leave it to SQLite
+    }
+    if (rightEnd > to) return std::nullopt;
+    int leftPos = wrappedLeftStart;
+    if (leftPos < 0) {
+      if (left < from || startPos[left - from] < 0) return std::nullopt;
+      leftPos = startPos[left - from];
+    }
+    const QString leftText = s.mid(leftPos);
+    const QString rightText = emitConcat(k + 1, rightEnd);
+    if (!mayBeDate(leftText) && !mayBeDate(rightText)) return std::nullopt;
+    // A chain "a - b - c" keeps its left-to-right order: the left part is already wrapped.
+    const QString fn = out_[k].isPunct("-") ? QStringLiteral("ORA_MINUS") : QStringLiteral("ORA_PLUS");
+    return Wrapped{leftPos, QStringLiteral(" %1(%2, %3) ").arg(fn, leftText.trimmed(), rightText.trimmed()), rightEnd - 1};
+  }
+
   QString emitConcat(int from, int to) const {
     QString s;
     std::vector<int> startPos(static_cast<size_t>(std::max(0, to - from)), -1);
+    int lastWrapStart = -1, lastWrapToken = -1;   // "a - b - c": the wrapped "a - b" is the next left operand
     for (int k = from; k < to; ++k) {
       startPos[k - from] = s.size();
+      if ((out_[k].isPunct("-") || out_[k].isPunct("+")) && isBinary(k)) {
+        const bool chained = lastWrapToken >= 0 && prevSignificant(out_, k - 1) == lastWrapToken;
+        if (const auto wrapped = dateArithmetic(k, from, to, startPos, s, chained ? lastWrapStart : -1)) {
+          s.truncate(wrapped->keepUpTo);
+          s += wrapped->text;
+          k = wrapped->lastToken;
+          lastWrapStart = wrapped->keepUpTo;
+          lastWrapToken = k;
+          continue;
+        }
+      }
       if (!out_[k].isPunct("||")) {
         s += out_[k].text;
         continue;

@@ -40,6 +40,9 @@ sqlite3* PlantFile::openNative(const QString& path, bool create) {
     throw Error(rc, QStringLiteral("cannot open plant database %1: %2").arg(path, msg));
   }
   sqlite3_extended_result_codes(db, 1);
+  // As in Oracle, a double-quoted name is always a name, never a text literal.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   sqlite3_busy_timeout(db, BusyTimeoutMs);
   try {
     // WAL lets readers and one writer work at once across processes; FULL sync makes every

@@ -103,6 +103,27 @@ TEST(Query, ColumnTypesComeFromTheDeclarationThenFromTheValues) {
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(q.fields()[i].type, expected[i]) << i;
 }
 
+TEST(Query, DateArithmeticFollowsOracle) {
+  TestPlant plant;
+  makeTable(plant.connection());
+  auto& c = plant.connection();
+  c.execute("INSERT INTO ZENTA_PCP.CAIXA_TESTE (ID, DATA_PRODUCAO) VALUES (1, TO_DATE('14/12/2026 08:30', 'DD/MM/YYYY HH24:MI'))");
+  const db::Rows r = c.select(
+      "SELECT SYSDATE - 1 ONTEM, SYSDATE + 0.5 TARDE, ROUND((SYSDATE - DATA_PRODUCAO) * 24, 3) HORAS, ID + 1 PROXIMO "
+      "FROM ZENTA_PCP.CAIXA_TESTE");
+  EXPECT_EQ(db::toDateTime(r.value(0, "ONTEM")), TestPlant::defaultClock().addDays(-1));
+  EXPECT_EQ(db::toDateTime(r.value(0, "TARDE")), TestPlant::defaultClock().addSecs(12 * 3600));
+  EXPECT_DOUBLE_EQ(db::toFloat(r.value(0, "HORAS")), 24.0);
+  EXPECT_EQ(db::toInteger(r.value(0, "PROXIMO")), 2);
+  EXPECT_THROW(c.select("SELECT 1 FROM DUAL; DELETE FROM ZENTA_PCP.CAIXA_TESTE"), db::Error);
+}
+
+TEST(Query, LikeTellsCapitalsFromSmallLetters) {
+  TestPlant plant;
+  EXPECT_EQ(db::toInteger(plant.connection().selectValue("SELECT COUNT(*) FROM DUAL WHERE 'Paleta' LIKE 'pal%'")), 0);
+  EXPECT_EQ(db::toInteger(plant.connection().selectValue("SELECT COUNT(*) FROM DUAL WHERE 'Paleta' LIKE 'Pal%'")), 1);
+}
+
 // ---- anonymous blocks
 
 class Blocks : public ::testing::Test {

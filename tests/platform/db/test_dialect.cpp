@@ -45,8 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"SELECT a || b FROM t", "SELECT NULLIF(COALESCE(A,'') || COALESCE(B,''),'') FROM T"},
         RewriteCase{"SELECT f(a) || 'x' || t.c FROM t",
                     "SELECT NULLIF(COALESCE(F(A),'') || COALESCE('x','') || COALESCE(T.C,''),'') FROM T"},
+        RewriteCase{"SELECT SYSDATE - 1 FROM DUAL", "SELECT ORA_MINUS(SYSDATE(), 1) FROM DUAL"},
+        RewriteCase{"SELECT (SYSDATE - DATA_ETIQUETA) * 86400 FROM T",
+                    "SELECT ( ORA_MINUS(SYSDATE(), DATA_ETIQUETA) ) * 86400 FROM T"},
+        RewriteCase{"SELECT SYSDATE - 1/24 - 2 FROM DUAL", "SELECT ORA_MINUS(ORA_MINUS(SYSDATE(), 1/24), 2) FROM DUAL"},
+        RewriteCase{"SELECT PESO - TARA, -1 FROM T", "SELECT PESO - TARA, -1 FROM T"},
+        RewriteCase{"CREATE TABLE IF NOT EXISTS ZENTA.T (A NUMBER)", "CREATE TABLE IF NOT EXISTS ZENTA__T (A NUMBER)"},
         RewriteCase{"CREATE SEQUENCE ZENTA_PCP.SQ_PALLET START WITH 10 INCREMENT BY 2",
-                    "INSERT INTO SYS_SEQUENCES (NAME, LAST_VALUE, INCREMENT_BY) VALUES ('ZENTA_PCP.SQ_PALLET', 8, 2)"}));
+                    "INSERT INTO SYS_SEQUENCES (NAME, LAST_VALUE, INCREMENT_BY) VALUES ('ZENTA_PCP.SQ_PALLET', 8, 2)"}),
+    [](const ::testing::TestParamInfo<RewriteCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(Dialect, RefusesWhatItCannotTranslateAndNamesIt) {
   const struct {
