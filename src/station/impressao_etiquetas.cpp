@@ -169,13 +169,15 @@ void TF_ImpressaoEtiquetas::conectarEventos() {
   connect(cmbBalanca, &QComboBox::activated, this, [this](int i) { host::guarded([&] { selecionarBalanca(i); }); });
   connect(DBLookupComboBox2, &QComboBox::activated, this, [this](int i) {
     host::guarded([&] {
-      sessao_.Q_Linha().locate(QStringLiteral("ID_LINHA_PRODUCAO"), DBLookupComboBox2->itemData(i));
+      if (preenchendo_) return;
+      sessao_.selecionarLinha(DBLookupComboBox2->itemData(i));
       trocaLinha();
     });
   });
   connect(cmbProcessoDetalhe, &QComboBox::activated, this, [this](int i) {
     host::guarded([&] {
-      sessao_.Q_Processo().locate(QStringLiteral("ID_PROCESSO"), cmbProcessoDetalhe->itemData(i));
+      if (preenchendo_) return;
+      sessao_.selecionarProcesso(cmbProcessoDetalhe->itemData(i));
       trocaProcesso();
     });
   });

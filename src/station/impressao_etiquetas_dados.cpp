@@ -53,7 +53,10 @@ void TF_ImpressaoEtiquetas::preencherProcessos() {
   if (q.active() && !q.isEmpty()) {
     const int atual = q.recNo();
     for (q.first(); !q.eof(); q.next())
-      cmbProcessoDetalhe->addItem(q.fieldByName(QStringLiteral("DESCRICAO")).asString(),
+      cmbProcessoDetalhe->addItem(q.fieldByName(q.hasField(QStringLiteral("DESCRICAO_PROCESSO"))
+                                                    ? QStringLiteral("DESCRICAO_PROCESSO")
+                                                    : QStringLiteral("DESCRICAO"))
+                                      .asString(),
                                   q.fieldByName(QStringLiteral("ID_PROCESSO")).value());
     q.moveTo(atual);
     cmbProcessoDetalhe->setCurrentIndex(atual);
@@ -65,7 +68,7 @@ void TF_ImpressaoEtiquetas::trocaLinha() {
   EstadoEstacao& e = estado;
   // 1. Stop control.
   if (pnlParar->isVisible()) ganchos_->atualizaLinhaProducao(*this, linha(QStringLiteral("ID_LINHA_PRODUCAO")));
-  sessao_.reabrirProcessos();
+  preencherLinhas();
   preencherProcessos();
   // 2. Parameters (the check ends the change silently).
   abrirParametros();

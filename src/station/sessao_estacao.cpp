@@ -39,6 +39,18 @@ void SessaoEstacaoBanco::reabrirProcessos() {
   if (idProcesso_ == 0 || !processo_->locate(QStringLiteral("ID_PROCESSO"), idProcesso_)) processo_->first();
 }
 
+bool SessaoEstacaoBanco::selecionarLinha(const QVariant& idLinha) {
+  if (!linha_->locate(QStringLiteral("ID_LINHA_PRODUCAO"), idLinha)) return false;
+  origem_ = linha_->fieldByName(QStringLiteral("TIPO_PROCESSO")).asString();
+  idProcesso_ = 0;
+  reabrirProcessos();
+  return true;
+}
+
+bool SessaoEstacaoBanco::selecionarProcesso(const QVariant& idProcesso) {
+  return processo_->locate(QStringLiteral("ID_PROCESSO"), idProcesso);
+}
+
 QString SessaoEstacaoBanco::tipoPermissaoEstorno() {
   if (linha_->isEmpty()) return {};
   return db::toText(database_.connection().selectValue(

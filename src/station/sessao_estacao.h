@@ -32,6 +32,10 @@ class SessaoEstacao {
   virtual db::Query& Q_Processo() = 0;
   // Reopens Q_Processo for the line Q_Linha stands on.
   virtual void reabrirProcessos() = 0;
+  // Moves Q_Linha to a line (its processes follow); false when the line is not listed.
+  virtual bool selecionarLinha(const QVariant& idLinha) = 0;
+  // Moves Q_Processo to a process of the line; false when it is not listed.
+  virtual bool selecionarProcesso(const QVariant& idProcesso) = 0;
   // TIPO_PERMISSAO_ESTORNO of Q_DireitosUsuarioEstorno ("T", "U" or empty).
   virtual QString tipoPermissaoEstorno() = 0;
 
@@ -62,6 +66,8 @@ class SessaoEstacaoBanco : public SessaoEstacao {
   db::Query& Q_Linha() override { return *linha_; }
   db::Query& Q_Processo() override { return *processo_; }
   void reabrirProcessos() override;
+  bool selecionarLinha(const QVariant& idLinha) override;
+  bool selecionarProcesso(const QVariant& idProcesso) override;
   QString tipoPermissaoEstorno() override;
   QString& v_origem() override { return origem_; }
   QString current_user() override { return usuario_; }

@@ -83,7 +83,7 @@ TEST_F(Tela, DireitoDeEstornoDaUltimaEtiquetaETrocaDeLinha) {
   EXPECT_TRUE(tela->b_EstornaUltimaEtiqueta->isEnabled());
   EXPECT_EQ(tela->Label15->text(), QStringLiteral("Tendal"));
   // After a line change both reversal buttons follow the right being present.
-  sessao->Q_Linha().locate(QStringLiteral("ID_LINHA_PRODUCAO"), 101);
+  sessao->selecionarLinha(101);
   tela->trocaLinha();
   EXPECT_TRUE(tela->B_Estorno->isEnabled());
   EXPECT_TRUE(tela->b_EstornaUltimaEtiqueta->isEnabled());
