@@ -3,6 +3,7 @@
 #include "station/impressao_etiquetas.h"
 
 #include "host/error_form.h"
+#include "host/languages.h"
 #include "host/session_services.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
@@ -16,6 +17,7 @@
 #include "station/sessao_estacao.h"
 #include "station/sql_estacao.h"
 #include "station/taras.h"
+#include "station/traducao_estacao.h"
 #include "station/widgets_estacao.h"
 #include "weighing/balanca.h"
 #include "weighing/conexao_balanca.h"
@@ -229,6 +231,7 @@ void TF_ImpressaoEtiquetas::FormShow() {
     host::handleUncaughtException(std::current_exception());
   }
   mostrando_ = false;
+  aplicarIdioma(host::currentLanguage());
   Timer1->start();
 }
 
@@ -317,7 +320,7 @@ void TF_ImpressaoEtiquetas::passosMostrar() {
   // 19. Issued-label panel.
   lblConfirmaPesagem->setAlignment(Qt::AlignCenter);
   lblConfirmaPesagem->setWordWrap(true);
-  lblConfirmaPesagem->setText(QStringLiteral("Pesagem\r\nRealizada"));
+  definirTexto(lblConfirmaPesagem, QStringLiteral("Pesagem\r\nRealizada"));
   // 20. Tares and pre-label button.
   tara_->configurarRecipiente(Edit2->text().trimmed());
   regraPreEtiqueta();
@@ -405,13 +408,18 @@ void TF_ImpressaoEtiquetas::origemPorLinha(bool aposTrocaLinha) {
   for (const Regra& r : regras) {
     if (o != QLatin1String(r.vOrigem)) continue;
     estado.Origem = QString::fromLatin1(r.origem);
-    Label15->setText(QString::fromUtf8(r.rotulo));
-    B_Producao->setText(aposTrocaLinha && o == QLatin1String("E") ? QStringLiteral("F1-Embutidos")
-                                                                  : QStringLiteral("<F1> Pr&odução"));
+    definirTexto(Label15, QString::fromUtf8(r.rotulo));
+    definirTexto(B_Producao, aposTrocaLinha && o == QLatin1String("E") ? QStringLiteral("F1-Embutidos")
+                                                                       : QStringLiteral("<F1> Pr&odução"));
     B_SegundaVia->setEnabled(true);
     B_UltimaEtiqueta->setEnabled(true);
     regraEstorno(aposTrocaLinha);
   }
+}
+
+void TF_ImpressaoEtiquetas::definirTexto(QObject* controle, const QString& portugues) {
+  controle->setProperty("pt_text", portugues);
+  controle->setProperty("text", traduzir(portugues, host::currentLanguage()));
 }
 
 void TF_ImpressaoEtiquetas::regraPesoPadraoUsuario() {

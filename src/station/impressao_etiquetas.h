@@ -232,6 +232,8 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
 
   // Language of the captions (1 Portuguese, 2 Spanish, 3 English).
   void aplicarIdioma(int idioma);
+  // Sets a caption given in Portuguese in the language in use.
+  void definirTexto(QObject* controle, const QString& portugues);
 
   // host::StationScreenLink side.
   void aplicarRegraProcesso(bool possuiEtapas, const QVariant& idProcesso);

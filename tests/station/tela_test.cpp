@@ -140,3 +140,19 @@ TEST_F(Tela, PainelDeProdutosMantemOProdutoSelecionado) {
     }
   EXPECT_TRUE(achou);
 }
+
+TEST_F(Tela, LegendasNasOutrasLinguas) {
+  abrir(102);
+  tela->aplicarIdioma(3);
+  EXPECT_EQ(tela->windowTitle(), QStringLiteral("Production Output"));
+  EXPECT_EQ(tela->B_Producao->text(), QStringLiteral("<F1> Pr&oduction"));
+  EXPECT_EQ(tela->CheckBox2->text(), QStringLiteral("&Automatic Weighing"));
+  EXPECT_EQ(tela->Label15->text(), QStringLiteral("Offal"));
+  tela->aplicarIdioma(2);
+  EXPECT_EQ(tela->windowTitle(), QStringLiteral("Salida de la Producción"));
+  EXPECT_EQ(tela->Label15->text(), QStringLiteral("Menudencias"));
+  EXPECT_EQ(tela->cmbItens->itemText(1), QStringLiteral("Mi Estación"));
+  tela->aplicarIdioma(1);
+  EXPECT_EQ(tela->windowTitle(), QStringLiteral("Saída da Produção"));
+  EXPECT_EQ(tela->Label15->text(), QStringLiteral("Miúdos"));
+}
