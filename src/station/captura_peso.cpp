@@ -1,0 +1,586 @@
+#include "station/captura_peso.h"
+
+#include "host/session_services.h"
+#include "platform/ui/prompter.h"
+#include "station/controles.h"
+#include "station/pesagem_impressao.h"
+#include "station/regras_estacao.h"
+#include "station/sessao_estacao.h"
+#include "station/taras.h"
+#include "station/widgets_estacao.h"
+#include "weighing/balanca.h"
+#include "weighing/conexao_balanca.h"
+#include "weighing/leitura_arquivo.h"
+#include "weighing/rotina_balanca.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+
+namespace station {
+
+namespace {
+const QString kMascaraPeso = QStringLiteral("###0.000");
+const QString kMascaraLider = QStringLiteral("#000.000");
+}  // namespace
+
+CapturaPeso::CapturaPeso(TF_ImpressaoEtiquetas& tela) : tela_(tela) { reconfigurar(); }
+CapturaPeso::~CapturaPeso() = default;
+
+EstadoEstacao& CapturaPeso::e() { return tela_.estado; }
+
+void CapturaPeso::AjustarSeparadores() {
+  // Decimal "." and thousands "," for every number the process formats or reads.
+  QLocale c(QLocale::C);
+  c.setNumberOptions(QLocale::DefaultNumberOptions);
+  QLocale::setDefault(c);
+}
+
+void CapturaPeso::RestaurarSeparadores() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+
+void CapturaPeso::reconfigurar() {
+  const weighing::ConfiguracaoModelo c =
+      weighing::configuracaoModelo(tela_.conexao().parametroPeriferico(), e().parametrizado);
+  lider_ = std::make_unique<weighing::DecodificadorLider>(c);
+  toledo_ = std::make_unique<weighing::DecodificadorToledo>(c);
+  libratek_ = std::make_unique<weighing::DecodificadorLibraTek>(c);
+  digitron_ = std::make_unique<weighing::DecodificadorDigitron>(c);
+  const auto& p = tela_.conexao().parametroPeriferico();
+  if (p.TipoRotinaBalanca == QLatin1String("G")) weighing::ConfigurarRotinaBalanca(tela_.objBalanca(), p);
+}
+
+bool CapturaPeso::produtoCarregado() const { return tela_.produtoCarregado(); }
+
+double CapturaPeso::limitePeso() const {
+  return produtoCarregado() ? tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("LIMITE_PESO")).asFloat() : 0;
+}
+
+bool CapturaPeso::legendaProdutoVazia() const {
+  const QString t = tela_.Label5->text().trimmed();
+  return t.isEmpty() || t == QLatin1String("-");
+}
+
+bool CapturaPeso::capturaSobDemanda() const { return tela_.conexao().parametroPeriferico().protocoloBalancaPrix == 1; }
+
+void CapturaPeso::confirmar(bool habilitar) {
+  tela_.BitBtn3->setEnabled(habilitar);
+  tela_.LedConfirma->setLigada(habilitar);
+}
+
+double CapturaPeso::mostrarLeitura(double leitura, const QString& mascara) {
+  EstadoEstacao& s = e();
+  const double bruto = s.vUtilizaEmbalagemPlastica == 1 ? leitura - s.p_tara + s.taraAgregada : leitura;
+  const double liquido = leitura - s.p_tara;
+  tela_.lblPesoBruto->setText(formatarNumero(bruto, mascara));
+  tela_.lblPesoLiq->setText(formatarNumero(liquido, mascara));
+  s.Peso_Gravar = liquido;
+  return liquido;
+}
+
+void CapturaPeso::confirmacaoAutomatica() { tela_.pesagem().PesagemConfirmada(); }
+
+// ---- Sources ----
+
+void CapturaPeso::ComDataPacketBalancaPacket(const QString& pacote) {
+  AjustarSeparadores();
+  if (tela_.CheckBox5->isChecked() || tela_.arquivoBalancaConfigurado()) return;
+  processarModelo(pacote);
+  if (capturaSobDemanda()) tela_.pesagem().BitBtn31Click(true);
+}
+
+void CapturaPeso::ssClientBalancaRead(const QByteArray& dados) {
+  if (tela_.CheckBox5->isChecked() || tela_.arquivoBalancaConfigurado()) return;
+  weighing::TBalanca& b = tela_.objBalanca();
+  b.setUltimaLeituraBalanca(QDateTime::currentDateTime());
+  // Every complete frame of the received text, oldest first, so that no reading is left behind.
+  QString frame = b.geraStringLeitura(QString::fromLatin1(dados));
+  while (!frame.trimmed().isEmpty()) {
+    processarModelo(frame);
+    frame = b.geraStringLeitura(QStringView());
+  }
+}
+
+void CapturaPeso::processarModelo(const QString& pacote) {
+  const auto& p = tela_.conexao().parametroPeriferico();
+  QString modelo;
+  const qint64 item = tela_.cmbBalanca->currentData().toLongLong();
+  for (const auto& b : tela_.sessao().fonteBalancas().balancas())
+    if (b.idParametroBalancaItem == item) modelo = b.nomeModeloBalanca;
+  switch (weighing::escolherRotina(p.TipoRotinaBalanca, modelo)) {
+    case weighing::RotinaLeitura::Generica: LeituraGenerica(pacote); break;
+    case weighing::RotinaLeitura::Lider: LeituraLider(pacote); break;
+    case weighing::RotinaLeitura::Toledo: LeituraToledo(pacote); break;
+    case weighing::RotinaLeitura::LibraTek: LeituraLibraTek(pacote); break;
+    case weighing::RotinaLeitura::Digitron: LeituraDigitron(pacote); break;
+    case weighing::RotinaLeitura::Nenhuma: break;
+  }
+}
+
+// ---- Acceptance ----
+
+void CapturaPeso::LeituraGenerica(const QString& frame) {
+  EstadoEstacao& s = e();
+  if (!s.pesagemAtiva) return;
+  try {
+    const int espera = tela_.conexao().parametroPeriferico().TempoEspera;
+    if (espera > 0) QThread::msleep(static_cast<unsigned long>(espera));
+    weighing::TBalanca& b = tela_.objBalanca();
+    b.processarString(frame);
+    const double peso = b.Peso();
+    if (b.PesoEstavel()) {
+      const double liquido = mostrarLeitura(peso, kMascaraPeso);
+      if (peso <= 0) return;
+      if (s.Nova_Pesagem && (liquido > 0 || !s.validaPesoMinimoMaximo)) {
+        confirmar(true);
+        if (tela_.CheckBox2->isChecked()) {
+          s.Nova_Pesagem = false;
+          confirmacaoAutomatica();
+        }
+      } else {
+        confirmar(false);
+      }
+    } else {
+      confirmar(false);
+      mostrarLeitura(peso, kMascaraPeso);
+      if (!s.Nova_Pesagem && (peso == 0 || !produtoCarregado() || limitePeso() >= peso)) s.Nova_Pesagem = true;
+    }
+  } catch (const ui::SilentStop&) {
+    throw;
+  } catch (const std::exception& ex) {
+    ui::prompter().message(QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:") + QString::fromUtf8(ex.what()),
+                           ui::MessageType::Error, {ui::Button::Ok});
+  }
+}
+
+void CapturaPeso::LeituraLider(const QString& pacote) {
+  EstadoEstacao& s = e();
+  if (!s.pesagemAtiva) return;
+  const weighing::Leituras leituras = lider_->decodificar(pacote);
+  if (leituras.vazia()) return;
+  const weighing::Leitura& l = leituras[0];
+  double w = l.peso;
+  mostrarLeitura(w, kMascaraLider);
+  const double limite = limitePeso();
+  if (!s.Nova_Pesagem && (w == 0 || (w != 0 && limite > w && s.validaPesoMinimoMaximo))) s.Nova_Pesagem = true;
+  if (!produtoCarregado() || l.tipo == weighing::Leitura::Tipo::Oscilante) {
+    confirmar(false);
+    return;
+  }
+  if (s.ligou == 1) {
+    if (limite >= w) s.ligou = 0;
+    else w = 0;
+  }
+  if (limite > w && s.validaPesoMinimoMaximo) {
+    confirmar(false);
+    s.contador1 = 0;
+    s.nPeso1 = 1, s.nPeso2 = 2, s.nPeso3 = 3, s.npeso4 = 4;
+  } else {
+    ++s.contador1;
+    switch (s.contador1) {
+      case 1: s.nPeso1 = w; break;
+      case 2: s.nPeso2 = w; break;
+      case 3: s.nPeso3 = w; break;
+      default: s.npeso4 = w; s.contador1 = 0; break;
+    }
+  }
+  if (s.Nova_Pesagem && s.nPeso1 > 0 && s.nPeso1 == s.nPeso2 && s.nPeso2 == s.nPeso3 && s.nPeso3 == s.npeso4) {
+    confirmar(true);
+    if (tela_.CheckBox2->isChecked()) {
+      s.Nova_Pesagem = false;
+      confirmacaoAutomatica();
+    }
+  } else {
+    confirmar(false);
+  }
+}
+
+void CapturaPeso::aceitarToledo(const weighing::Leituras& leituras) {
+  EstadoEstacao& s = e();
+  const double limite = limitePeso();
+  for (const weighing::Leitura& l : leituras) {
+    if (l.tipo == weighing::Leitura::Tipo::Oscilante) {
+      confirmar(false);
+      if (l.converte) {
+        mostrarLeitura(l.peso, kMascaraPeso);
+        if (!s.Nova_Pesagem && (l.peso == 0 || (limite > l.peso && s.validaPesoMinimoMaximo))) s.Nova_Pesagem = true;
+      }
+      continue;
+    }
+    if (l.converte && (l.peso == 0 || (limite > l.peso && s.validaPesoMinimoMaximo))) {
+      s.Nova_Pesagem = true;
+      s.contador2 = 0;
+      s.nPeso1 = 1, s.nPeso2 = 2, s.nPeso3 = 3;
+    }
+    if (!l.candidata) continue;
+    const double liquido = mostrarLeitura(l.peso, kMascaraPeso);
+    if (l.peso <= 0) return;
+    ++s.contador2;
+    if (s.contador2 == 1) {
+      s.nPeso1 = l.peso;
+    } else {
+      s.nPeso2 = l.peso;
+      s.contador2 = 0;
+    }
+    if (s.Nova_Pesagem && (liquido > 1 || !s.validaPesoMinimoMaximo) && s.nPeso1 > 0 && s.nPeso1 == s.nPeso2) {
+      confirmar(true);
+      if (tela_.CheckBox2->isChecked()) {
+        s.Nova_Pesagem = false;
+        confirmacaoAutomatica();
+      }
+    } else {
+      confirmar(false);
+    }
+  }
+}
+
+void CapturaPeso::LeituraToledo(const QString& pacote) {
+  EstadoEstacao& s = e();
+  if (!s.pesagemAtiva) return;
+  const weighing::Leituras leituras = toledo_->decodificar(pacote);
+  if (legendaProdutoVazia()) {
+    s.nPeso1 = s.nPeso2 = s.nPeso3 = 0;
+    return;
+  }
+  aceitarToledo(leituras);
+}
+
+void CapturaPeso::LeituraDigitron(const QString& pacote) {
+  EstadoEstacao& s = e();
+  if (!s.pesagemAtiva) return;
+  const weighing::Leituras leituras = digitron_->decodificar(pacote);
+  if (legendaProdutoVazia()) {
+    s.nPeso1 = s.nPeso2 = s.nPeso3 = 0;
+    return;
+  }
+  aceitarToledo(leituras);
+}
+
+void CapturaPeso::LeituraLibraTek(const QString& pacote) {
+  EstadoEstacao& s = e();
+  if (!s.pesagemAtiva) return;
+  const weighing::Leituras leituras = libratek_->decodificar(pacote);
+  if (legendaProdutoVazia()) {
+    s.nPeso1 = s.nPeso2 = s.nPeso3 = 0;
+    return;
+  }
+  for (const weighing::Leitura& l : leituras) {
+    const double c = l.peso;
+    if (c == 0 || (c < limitePeso() && s.validaPesoMinimoMaximo)) {
+      s.Nova_Pesagem = true;
+      s.contador2 = 0;
+      s.nPeso1 = 1, s.nPeso2 = 2, s.nPeso3 = 3;
+    }
+    const double liquido = mostrarLeitura(c, kMascaraPeso);
+    if (c <= 0) {
+      confirmar(false);
+      continue;
+    }
+    ++s.contador2;
+    if (s.contador2 == 1) {
+      s.nPeso1 = c;
+    } else {
+      s.nPeso2 = c;
+      s.contador2 = 0;
+    }
+    if (s.Nova_Pesagem && (liquido > 1 || !s.validaPesoMinimoMaximo) && s.nPeso1 > 0 && s.nPeso1 == s.nPeso2) {
+      confirmar(true);
+      if (tela_.CheckBox2->isChecked()) {
+        s.Nova_Pesagem = false;
+        confirmacaoAutomatica();
+      }
+    } else {
+      confirmar(false);
+    }
+  }
+}
+
+// ---- File mode ----
+
+void CapturaPeso::Liga() {
+  EstadoEstacao& s = e();
+  tela_.Timer2->start();
+  s.ligou = 1;
+  s.contador = 0;
+  s.nPeso1 = 1, s.nPeso2 = 2, s.nPeso3 = 3;
+  confirmar(false);
+  const QString arquivo = tela_.sessao().arquivo_balanca();
+  if (!arquivo.trimmed().isEmpty() && QFile::exists(arquivo)) QFile::remove(arquivo);
+}
+
+void CapturaPeso::Desliga() { tela_.Timer2->stop(); }
+
+void CapturaPeso::b_LigaClick(bool ligado) {
+  if (ligado) Liga();
+  else Desliga();
+}
+
+void CapturaPeso::ligarChave(bool ligado) {
+  const bool bloqueado = tela_.b_Liga->blockSignals(true);
+  tela_.b_Liga->setChecked(ligado);
+  tela_.b_Liga->blockSignals(bloqueado);
+  b_LigaClick(ligado);
+}
+
+void CapturaPeso::Timer2Timer() {
+  EstadoEstacao& s = e();
+  const QString arquivo = tela_.sessao().arquivo_balanca();
+  if (tela_.Edit2->text().isEmpty() || arquivo.trimmed().isEmpty() || !QFile::exists(arquivo)) return;
+  auto apagar = [&arquivo] {
+    for (int i = 0; i < 3; ++i)
+      if (QFile::remove(arquivo) || !QFile::exists(arquivo)) return;
+  };
+  try {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) throw std::runtime_error("weight file unreadable");
+    const QString linha = QString::fromLatin1(f.readLine()).trimmed();
+    f.close();
+    QString modelo;
+    const qint64 item = tela_.cmbBalanca->currentData().toLongLong();
+    for (const auto& b : tela_.sessao().fonteBalancas().balancas())
+      if (b.idParametroBalancaItem == item) modelo = b.nomeModeloBalanca;
+    const weighing::LeituraArquivo l = weighing::decodificarLinhaArquivo(modelo, linha, tela_.tipoProcessoLinha());
+    if (l.situacao == weighing::LeituraArquivo::Situacao::Invalida) throw std::runtime_error("weight not numeric");
+    if (l.situacao == weighing::LeituraArquivo::Situacao::Peso) s.nPeso = l.peso;
+    if (produtoCarregado()) {
+      const double limite = limitePeso();
+      if (s.ligou == 1) {
+        if (limite >= s.nPeso) s.ligou = 0;
+        else s.nPeso = 0;
+      }
+      if (limite > s.nPeso && s.validaPesoMinimoMaximo) {
+        confirmar(false);
+        s.contador = 0;
+        s.nPeso1 = 1, s.nPeso2 = 2, s.nPeso3 = 3;
+      } else {
+        ++s.contador;
+        if (s.contador == 1) s.nPeso1 = s.nPeso;
+        else if (s.contador == 2) s.nPeso2 = s.nPeso;
+        else {
+          s.nPeso3 = s.nPeso;
+          s.contador = 0;
+        }
+      }
+      tela_.lblPesoBruto->setText(textoPeso(s.nPeso));
+      if (!s.verifica_tara) tela_.tara().Atualiza_Tara();
+      const double tara = lerPeso(tela_.lblTara->text()).value_or(0);
+      const double liquido = (s.nPeso <= 0 ? 0 : s.nPeso) - tara;
+      tela_.lblPesoLiq->setText(textoPeso(liquido));
+      s.Peso_Gravar = liquido;
+      apagar();
+      if (s.nPeso1 == s.nPeso3) {
+        confirmar(true);
+        confirmacaoAutomatica();
+      } else {
+        confirmar(false);
+      }
+      return;
+    }
+    apagar();
+  } catch (const ui::SilentStop&) {
+    apagar();
+    throw;
+  } catch (const std::exception&) {
+    apagar();
+  }
+}
+
+// ---- Standard weight ----
+
+bool CapturaPeso::LoteSobraPesoPadraoAutomatico() {
+  if (!produtoCarregado()) return false;
+  const db::Query& d = tela_.Q_DetalhesProduto;
+  return d.fieldByName(QStringLiteral("PERMITE_PESO_PADRAO")).asFloat() == 1 &&
+         d.fieldByName(QStringLiteral("TIPO_PESO_PADRAO")).asString() == QLatin1String("A") && e().loteSobra == 1;
+}
+
+void CapturaPeso::aplicarTabelaAutomatica(bool daEntradaProduto) {
+  if (!tela_.Q_Parametros.active() || tela_.Q_Parametros.isEmpty()) return;
+  const QString o = tela_.sessao().v_origem();
+  auto p = [this](const char* c) { return tela_.Q_Parametros.fieldByName(QString::fromLatin1(c)).asFloat() == 1; };
+  bool automatica = tela_.CheckBox2->isChecked();
+  if (o == QLatin1String("D") || o == QLatin1String("E")) automatica = p("IMPRESSAO_AUTOMATICA_PRODUCAO");
+  else if (o == QLatin1String("M") || (o == QLatin1String("I") && daEntradaProduto)) automatica = p("IMPRESSAO_AUTOMATICA_MIUDOS");
+  else if (o == QLatin1String("T")) automatica = p("IMPRESSAO_AUTOMATICA_TENDAL");
+  tela_.CheckBox2->setChecked(automatica);
+}
+
+void CapturaPeso::ConfigurarPesoPadrao(bool daEntradaProduto) {
+  EstadoEstacao& s = e();
+  db::Query q(host::dataBase());
+  q.setSql(QStringLiteral("SELECT /*PRG# 4902*/ UTILIZA_PESO_PADRAO FROM ZENTA_RH.FUNCIONARIO WHERE UPPER(USERNAME) = :U"));
+  q.paramByName(QStringLiteral("U")).setText(host::UsuarioAtual().toUpper());
+  q.open();
+  const bool podeUsar = !q.isEmpty() && q.field(0).asFloat() == 1;
+  const bool modo = podeUsar && produtoCarregado() && !LoteSobraPesoPadraoAutomatico();
+  QString tipo;
+  bool permite = false;
+  if (produtoCarregado()) {
+    tipo = tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("TIPO_PESO_PADRAO")).asString();
+    permite = tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("PERMITE_PESO_PADRAO")).asFloat() == 1;
+  }
+  const bool sobDemanda = capturaSobDemanda();
+  auto marcar = [this](QCheckBox* c, bool v) {
+    if (c->isChecked() == v) return;
+    c->setChecked(v);
+    CheckBox5Click();   // a check box changed by the program runs its click handler
+  };
+  auto automatica = [&](bool considerarI) {
+    if (sobDemanda) {
+      tela_.CheckBox2->setEnabled(true);
+      tela_.CheckBox2->setChecked(false);
+    } else {
+      tela_.CheckBox2->setEnabled(true);
+      aplicarTabelaAutomatica(considerarI);
+    }
+  };
+  if (modo && permite && tipo == QLatin1String("A")) {
+    tela_.CheckBox5->setVisible(true);
+    if (s.leituraEtiquetaPorcionado) {
+      tela_.CheckBox5->setEnabled(false);
+      if (!sobDemanda) tela_.CheckBox2->setEnabled(true);
+    } else {
+      tela_.CheckBox5->setEnabled(true);
+      tela_.CheckBox2->setEnabled(false);
+      tela_.CheckBox2->setChecked(false);
+    }
+    marcar(tela_.CheckBox5, true);
+    tela_.CheckBox1->setEnabled(true);
+    tela_.cbPesoPadraoVariavel->setChecked(false);
+    tela_.cbPesoPadraoVariavel->setVisible(false);
+  } else if (modo && tipo == QLatin1String("V")) {
+    tela_.CheckBox5->setEnabled(false);
+    marcar(tela_.CheckBox5, false);
+    tela_.CheckBox5->setVisible(false);
+    automatica(daEntradaProduto);
+    tela_.CheckBox1->setEnabled(false);
+    tela_.cbPesoPadraoVariavel->setVisible(true);
+    tela_.cbPesoPadraoVariavel->setChecked(true);
+    tela_.cbPesoPadraoVariavel->setEnabled(false);
+  } else {
+    tela_.CheckBox5->setEnabled(false);
+    marcar(tela_.CheckBox5, false);
+    if (sobDemanda) {
+      tela_.CheckBox2->setChecked(false);
+    } else {
+      tela_.CheckBox2->setEnabled(true);
+      if ((s.codigo_produto_new != s.codigo_produto_old || s.id_item_tabela_pcp_new != s.id_item_tabela_pcp_old) &&
+          tela_.Edit2->isEnabled())
+        aplicarTabelaAutomatica(true);
+    }
+    tela_.CheckBox1->setEnabled(false);
+    tela_.CheckBox1->setChecked(false);
+    tela_.cbPesoPadraoVariavel->setChecked(false);
+    tela_.cbPesoPadraoVariavel->setVisible(false);
+  }
+}
+
+void CapturaPeso::CheckBox5Click() {
+  tela_.tara().Atualiza_Tara();
+  const bool arquivo = tela_.arquivoBalancaConfigurado();
+  if (tela_.CheckBox5->isChecked()) {
+    tela_.ndtPesoPadrao->setVisible(true);
+    confirmar(false);
+    ligarChave(false);
+    tela_.b_Liga->setEnabled(false);
+    tela_.CheckBox2->setEnabled(false);
+    tela_.CheckBox2->setChecked(false);
+    AtualizaPesoPadrao();
+    if (!arquivo) pausar();
+    if (tela_.ndtPesoPadrao->isVisible()) tela_.ndtPesoPadrao->setFocus();
+  } else {
+    tela_.lblPesoBruto->setVisible(true);
+    tela_.ndtPesoPadrao->setVisible(false);
+    tela_.ndtPesoPadrao->setValue(0);
+    tela_.lblPesoBruto->setText(QStringLiteral("0.000"));
+    tela_.lblPesoLiq->setText(QStringLiteral("0.000"));
+    ligarChave(true);
+    tela_.b_Liga->setEnabled(true);
+    tela_.CheckBox2->setEnabled(!capturaSobDemanda());
+    confirmar(false);
+    if (!arquivo) retomar();
+    if (capturaSobDemanda()) tela_.CheckBox2->setChecked(false);
+    else aplicarTabelaAutomatica(false);
+  }
+}
+
+void CapturaPeso::AtualizaPesoPadrao() {
+  EstadoEstacao& s = e();
+  if (!tela_.CheckBox5->isChecked() || !produtoCarregado()) return;
+  if (s.leituraEtiquetaPorcionado) {
+    const double bruto = s.etiquetaPorcionado.pesoLiquido + s.p_tara;
+    s.etiquetaPorcionado.pesoBruto = bruto;
+    tela_.ndtPesoPadrao->setValue(bruto);
+    tela_.ndtPesoPadrao->setVisible(false);
+    tela_.lblPesoBruto->setText(textoPeso(bruto));
+    tela_.lblPesoLiq->setText(textoPeso(s.etiquetaPorcionado.pesoLiquido));
+    return;
+  }
+  const double liquido = PesoLiquidoCadastro(tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString());
+  tela_.ndtPesoPadrao->setVisible(true);
+  tela_.ndtPesoPadrao->setValue(liquido + s.p_tara);
+  tela_.lblPesoBruto->setText(textoPeso(liquido + s.p_tara));
+  tela_.lblPesoLiq->setText(textoPeso(liquido));
+}
+
+double CapturaPeso::PesoLiquidoCadastro(const QString& codigoProduto) {
+  try {
+    return db::toFloat(host::BuscaValor(QStringLiteral("ZENTA_VEN.PRODUTO"), QStringLiteral("PESO_LIQUIDO"),
+                                        QStringLiteral("CODIGO_PRODUTO"), codigoProduto));
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+void CapturaPeso::ndtPesoPadraoEnter() { confirmar(false); }
+
+void CapturaPeso::ndtPesoPadraoExit() {
+  EstadoEstacao& s = e();
+  const double v = tela_.ndtPesoPadrao->value();
+  confirmar(v != 0);
+  if (tela_.CheckBox5->isChecked() && v > 0) {
+    s.Peso_Gravar = v - s.p_tara;
+    tela_.lblPesoBruto->setText(
+        textoPeso(s.vUtilizaEmbalagemPlastica == 1 ? v - s.peso_embalagem_agregado + s.taraAgregada : v));
+    tela_.lblPesoLiq->setText(textoPeso(s.Peso_Gravar));
+  }
+}
+
+// ---- On-demand capture, scale change, pausing ----
+
+void CapturaPeso::aguardarPesagemSobDemanda() {
+  confirmar(true);
+  tela_.lblPesoBruto->setText(QStringLiteral("Aguardando pesagem..."));
+  tela_.lblPesoLiq->setText(QStringLiteral("0.000"));
+}
+
+void CapturaPeso::balancaTrocada() {
+  reconfigurar();
+  if (capturaSobDemanda() && !tela_.CheckBox5->isChecked() && !tela_.Edit2->text().trimmed().isEmpty()) {
+    aguardarPesagemSobDemanda();
+  } else {
+    tela_.lblPesoBruto->setText(QStringLiteral("0.00"));
+    confirmar(false);
+  }
+  ConfigurarPesoPadrao(false);
+}
+
+void CapturaPeso::pausar() {
+  e().pesagemAtiva = false;
+  tela_.limparBuffersBalanca();
+}
+
+void CapturaPeso::retomar() {
+  e().pesagemAtiva = true;
+  tela_.limparBuffersBalanca();
+}
+
+}  // namespace station

@@ -1,0 +1,85 @@
+#pragma once
+// Weight capture and acceptance: serial packets, TCP frames, the weight file and the standard
+// weight become a net weight in Peso_Gravar with the print button enabled and the lamp lit.
+#include "weighing/decodificador_digitron.h"
+#include "weighing/decodificador_libratek.h"
+#include "weighing/decodificador_lider.h"
+#include "weighing/decodificador_toledo.h"
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+namespace station {
+
+class TF_ImpressaoEtiquetas;
+struct EstadoEstacao;
+
+class CapturaPeso {
+ public:
+  explicit CapturaPeso(TF_ImpressaoEtiquetas& tela);
+  ~CapturaPeso();
+
+  // Sources.
+  void ComDataPacketBalancaPacket(const QString& pacote);
+  void ssClientBalancaRead(const QByteArray& dados);
+  void Timer2Timer();
+  void Liga();
+  void Desliga();
+  // The switch b_Liga turned on (true) or off.
+  void b_LigaClick(bool ligado);
+  void ligarChave(bool ligado);   // sets the switch and runs its handler
+
+  // Reading handlers.
+  void LeituraGenerica(const QString& frame);
+  void LeituraLider(const QString& pacote);
+  void LeituraToledo(const QString& pacote);
+  void LeituraLibraTek(const QString& pacote);
+  void LeituraDigitron(const QString& pacote);
+
+  static void AjustarSeparadores();
+  static void RestaurarSeparadores();
+
+  // Standard weight.
+  void ConfigurarPesoPadrao(bool daEntradaProduto);
+  void CheckBox5Click();
+  void ndtPesoPadraoEnter();
+  void ndtPesoPadraoExit();
+  void AtualizaPesoPadrao();
+  double PesoLiquidoCadastro(const QString& codigoProduto);
+  bool LoteSobraPesoPadraoAutomatico();
+  // "Pesagem Automática" by the production parameters for the line origin.
+  void aplicarTabelaAutomatica(bool daEntradaProduto);
+
+  // On-demand capture: "Aguardando pesagem..." with the print button enabled.
+  bool capturaSobDemanda() const;
+  void aguardarPesagemSobDemanda();
+  // End of a scale change.
+  void balancaTrocada();
+  // Pausing and resuming the readings (each clears the scale port buffers).
+  void pausar();
+  void retomar();
+  // The decoders follow the selected scale's record.
+  void reconfigurar();
+
+  // Shows a reading by the display rule; returns the net weight.
+  double mostrarLeitura(double leitura, const QString& mascara);
+  void confirmar(bool habilitar);   // BitBtn3 and LedConfirma together
+  void confirmacaoAutomatica();     // the automatic confirmation step
+
+ private:
+  EstadoEstacao& e();
+  bool produtoCarregado() const;
+  double limitePeso() const;
+  bool legendaProdutoVazia() const;
+  void processarModelo(const QString& pacote);
+  void aceitarToledo(const weighing::Leituras& leituras);
+
+  TF_ImpressaoEtiquetas& tela_;
+  std::unique_ptr<weighing::DecodificadorLider> lider_;
+  std::unique_ptr<weighing::DecodificadorToledo> toledo_;
+  std::unique_ptr<weighing::DecodificadorLibraTek> libratek_;
+  std::unique_ptr<weighing::DecodificadorDigitron> digitron_;
+};
+
+}  // namespace station

@@ -1,0 +1,375 @@
+#include "station/emissao_etiqueta.h"
+
+#include "host/session_services.h"
+#include "platform/db/database.h"
+#include "platform/ui/prompter.h"
+#include "station/entrada_produto.h"
+#include "station/iniciador_etiqueta.h"
+#include "station/controles.h"
+#include "station/regras_estacao.h"
+#include "station/sessao_estacao.h"
+#include "station/widgets_estacao.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace station {
+
+EmissaoEtiqueta::EmissaoEtiqueta(TF_ImpressaoEtiquetas& tela) : tela_(tela) {}
+
+EstadoEstacao& EmissaoEtiqueta::e() { return tela_.estado; }
+
+QString EmissaoEtiqueta::primeiroNumeroCaixa() {
+  db::Query& n = tela_.Q_ParametroNumeroEtiqueta;
+  const QString formato = n.isEmpty() ? QString() : n.fieldByName(QStringLiteral("FORMATO_NUMERO_CAIXA")).asString();
+  const bool empresa = !n.isEmpty() && n.fieldByName(QStringLiteral("IMPRIME_EMPRESA")).asFloat() == 1;
+  const double s = host::ProximoSequencial(QStringLiteral("ZENTA_PCP.SQ_NUMERO_CAIXA"));
+  return numeroCaixa(s, formato, empresa, db::toText(tela_.linha(QStringLiteral("CODIGO_FABRICA"))), true);
+}
+
+QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numeroCaixaInformado, bool somenteImprime) {
+  EstadoEstacao& s = e();
+  // 1.
+  if (tela_.Edit2->text().trimmed().isEmpty()) return {};
+  const db::Query& d = tela_.Q_DetalhesProduto;
+  const bool detalhes = tela_.produtoCarregado();
+  auto det = [&](const char* c) -> QVariant {
+    const QString nome = QString::fromLatin1(c);
+    return detalhes && d.hasField(nome) ? d.fieldByName(nome).value() : QVariant();
+  };
+  labels::TEtiqueta etq;
+  // 3.
+  if (db::isNull(s.utiliza_rendimento)) {
+    const QVariant v = host::LeConfiguracao(QStringLiteral("utiliza_rendimento"));
+    s.utiliza_rendimento = db::isNull(v) ? QVariant(0) : v;
+  }
+  // 4.
+  etq.geraLoteEntrada = true;
+  etq.geraProducaoAutomatica = s.vPreEtiquetasID > 0;
+  if (etq.geraProducaoAutomatica) {
+    etq.PreEtiquetaID = s.vPreEtiquetasID;
+    etq.PreEtiquetasLeitura = s.vPreEtiquetasEtiqueta;
+    etq.PreEtiquetaQtdePecas = s.vPreEtiquetasQtdePecas;
+  }
+  // 5. The product code entered (a portioned label's product, not the label text).
+  etq.validaTesteira = !somenteImprime;
+  etq.imprimeTesteira = ImprimirEtiqueta(s.codigo_produto_new.isEmpty() ? tela_.Edit2->text().trimmed() : s.codigo_produto_new);
+  etq.pesoPadraoReal = s.vPesoPadraoReal;
+  etq.qtdEtiquetas = qtdEtiquetas;
+  // 6. Weights.
+  tela_.Q_ParametroLote.close();
+  tela_.Q_ParametroLote.paramByName(QStringLiteral("CODIGO_EMPRESA")).setFloat(tela_.codigoEmpresa());
+  tela_.Q_ParametroLote.paramByName(QStringLiteral("NUMERO_LOTE")).setFloat(lerPeso(tela_.Label22->text()).value_or(0));
+  tela_.Q_ParametroLote.open();
+  const db::Query& lote = tela_.Q_ParametroLote;
+  auto campoLote = [&lote](const char* c) { return lote.isEmpty() ? 0.0 : lote.fieldByName(QString::fromLatin1(c)).asFloat(); };
+  const int pecas = tela_.AdrockSpinEdit1->value();
+  const bool porPeca = detalhes && db::toFloat(det("RETORNO_MP_ETIQUETA_POR_PECA")) == 1 &&
+                       campoLote("RETORNO_MATERIA_PRIMA") == 1 && pecas > 1;
+  const PesosEtiqueta p = pesosEtiqueta(s, porPeca, pecas);
+  etq.pesoLiquido = p.pesoLiquido;
+  etq.pesoBruto = p.pesoBruto;
+  etq.tara = p.tara;
+  etq.taraEmbalagem = p.taraEmbalagem;
+  etq.taraCaixa = p.taraCaixa;
+  etq.qtdPC = p.qtdPC;
+  if (porPeca) {
+    etq.etiquetaRetornoMateriaPrima = true;
+    etq.pesoRetornoMateriaPrima = s.Peso_Gravar;
+    etq.qtdeEtiquetaRetorno = qtdEtiquetas;
+  }
+  // 7. Box number.
+  db::Query& n = tela_.Q_ParametroNumeroEtiqueta;
+  n.close();
+  n.paramByName(QStringLiteral("CODIGO_EMPRESA")).setFloat(tela_.codigoEmpresa());
+  n.open();
+  const QString numero = numeroCaixaInformado.isEmpty() ? primeiroNumeroCaixa() : numeroCaixaInformado;
+  etq.numeroCaixa = numero;
+  // 8. Production day (the label date stays as the pass fixed it).
+  s.data_producao = QDateTime(tela_.entrada().diaProducao(), QTime(0, 0));
+  if (tela_.tipoProcessoLinha() != QLatin1String("T") && !db::isNull(det("DATA_PRODUCAO")))
+    s.data_producao = det("DATA_PRODUCAO");
+  // 9. Shelf.
+  etq.atualizaPrateleira = false;
+  if (!somenteImprime) {
+    const QString o = tela_.sessao().v_origem();
+    auto par = [this](const char* c) { return tela_.Q_Parametros.fieldByName(QString::fromLatin1(c)).asFloat() == 1; };
+    if (((o == QLatin1String("D") || o == QLatin1String("E")) && par("UTILIZA_ESTOCAGEM_PRODUCAO")) ||
+        (o == QLatin1String("M") && par("UTILIZA_ESTOCAGEM_MIUDOS")))
+      etq.atualizaPrateleira = s.controla_prateleira;
+  }
+  etq.tipoPrateleira = s.tipo_prateleira;
+  // 10-11.
+  etq.imprimeCodigoFabricaCodBar = !n.isEmpty() && n.fieldByName(QStringLiteral("IMPRIME_EMPRESA")).asFloat() == 1;
+  etq.codigoFabricaCodBar = db::toText(tela_.linha(QStringLiteral("CODIGO_FABRICA")));
+  etq.dataProducao = db::toDateTime(s.data_producao);
+  etq.dataImpressa = QDateTime(s.p_data, QTime(0, 0));
+  etq.OrdemProducaoGenerica = s.generica == 0;
+  etq.utilizaRendimento = db::toFloat(s.utiliza_rendimento) == 1;
+  etq.origemProcessoLinha = tela_.sessao().v_origem();
+  etq.operacaoProcessoTela = s.Operacao;
+  // 12.
+  etq.numeroLote = lerPeso(tela_.Label22->text()).value_or(0);
+  etq.validaPeso = true;
+  etq.qtdPcMinima = static_cast<qint32>(db::toFloat(det("QTD_MINIMA_PECAS")));
+  etq.qtdPcMaxima = static_cast<qint32>(db::toFloat(det("QTD_MAXIMA_PECAS")));
+  etq.unidadeMedidaProduto = db::toText(det("TIPO_UNIDADE_MEDIDA"));
+  // 13.
+  etq.idIdioma = s.idioma != 0 ? QVariant(s.idioma) : QVariant(s.idioma_padrao);
+  etq.idLayoutImpressao = buscaLayoutImpressao();
+  etq.idLayoutImpressaoSecundaria = buscaLayoutImpressaoSecundario();
+  etq.portaImpressora = tela_.sessao().portaImpressora().trimmed();
+  // 14. Lot parameters.
+  s.validaPesoMinimoMaximo = campoLote("VALIDA_PESO") == 1;
+  etq.validaPesoMinimoMaximo = s.validaPesoMinimoMaximo;
+  etq.validaQtdMinima = etq.validaQtdMaxima = campoLote("VALIDA_QTDE_PECA") == 1;
+  etq.pesoMinimo = s.peso_minimo;
+  etq.pesoMaximo = s.peso_maximo;
+  // 15.
+  etq.codigoSif = n.isEmpty() ? QString() : n.fieldByName(QStringLiteral("SIF")).asString();
+  etq.idParametroLote = s.parametro_lote;
+  etq.tipoEmbalagem = 1;
+  etq.tipoMovimento = s.tipo_movimento;
+  etq.validaTara = true;
+  etq.idLinhaProducao = tela_.idLinha();
+  etq.codigoEmpresa = tela_.codigoEmpresa();
+  // 16.
+  etq.producao = 1;
+  etq.reimpressao = 0;
+  etq.reprocessamento = 0;
+  etq.reclassificacao = s.reclassifica ? 1 : 0;
+  etq.idLoteAnteriorRep = QVariant();
+  // 17. Movement kind.
+  if (s.v_especieReprocessamento.isEmpty()) s.v_especieReprocessamento = QStringLiteral("REP");
+  if (s.v_especieReclassificacao.isEmpty()) s.v_especieReclassificacao = QStringLiteral("RCL");
+  const db::Field reproc = tela_.Q_Parametros.fieldByName(QStringLiteral("REPROCESSAMENTO"));
+  const db::Field reclass = tela_.Q_Parametros.fieldByName(QStringLiteral("RECLASSIFICACAO"));
+  if (s.operacao_lote == QLatin1String("RP")) {
+    etq.especieMovimento = s.v_especieReprocessamento;
+    if (!reproc.isNull()) etq.tipoMovimento = reproc.asFloat();
+  } else if (s.reclassifica || s.operacao_lote == QLatin1String("RC")) {
+    etq.especieMovimento = s.v_especieReclassificacao;
+    if (!reclass.isNull()) etq.tipoMovimento = reclass.asFloat();
+  } else {
+    etq.especieMovimento = s.v_especieMovimento;
+  }
+  // 18-20. Dates.
+  const QDateTime pData(s.p_data, QTime(0, 0));
+  const double diasValidade = db::toFloat(det("DIAS_VALIDADE"));
+  const double diasCongelamento = db::toFloat(det("DIAS_CONGELAMENTO"));
+  if (s.Origem != QLatin1String("T")) {
+    if (!db::isNull(det("DATA_VALIDADE"))) etq.dataValidade = db::toDateTime(det("DATA_VALIDADE"));
+    else if (diasValidade > 0) etq.dataValidade = pData.addDays(static_cast<qint64>(diasValidade));
+    else
+      etq.dataValidade = pData.addDays(static_cast<qint64>(db::toFloat(
+          host::BuscaValor(QStringLiteral("ZENTA_VEN.PRODUTO"), QStringLiteral("DIAS_VALIDADE"),
+                           QStringLiteral("CODIGO_PRODUTO"), db::toText(det("CODIGO_PRODUTO"))))));
+  } else {
+    etq.dataValidade = pData.addDays(static_cast<qint64>(diasValidade));
+  }
+  etq.dataAbate = db::isNull(det("DATA_ABATE")) ? QVariant() : det("DATA_ABATE");
+  if (s.Origem != QLatin1String("T") && diasCongelamento > 0) {
+    etq.dataCongelamento = pData.addDays(static_cast<qint64>(diasCongelamento));
+    etq.sexo = db::isNull(det("SEXO")) ? QVariant() : QVariant(db::toText(det("SEXO")));
+  }
+  // 21.
+  if (detalhes) {
+    etq.idOrdemVenda = det("ID_ORDEM_VENDA");
+    etq.idTabelaPcp = det("ID_TABELA_PCP");
+    etq.idItemTabelaPcp = det("ID_ITEM_TABELA_PCP");
+    etq.sequencialProduto = db::toFloat(det("SEQUENCIAL_PRODUTO"));
+    etq.codigoProduto = db::toText(det("CODIGO_PRODUTO"));
+  }
+  etq.idLocalProducao = tela_.sessao().UsandoLocalProducao() ? tela_.sessao().ID_Local_Producao() : QVariant();
+  // 22.
+  etq.validaPcPrdRastreabilidade = s.utilizaControlePC;
+  etq.nomeTerminal = s.nomeTerminal;
+  etq.Q_Resumo = labels::RefTela<db::Query>(&tela_.Q_Resumo);
+  // 23-25. Pallet, quantity dialog, slaughter lots.
+  if (!tela_.Q_OrdemProducao.isEmpty() &&
+      tela_.Q_OrdemProducao.fieldByName(QStringLiteral("IMPRIME_ETIQUETA_PALLET")).asFloat() == 1)
+    tela_.ganchos().palletEtiqueta(tela_, etq);
+  if (s.replicar == 1) tela_.ganchos().progressoEtiqueta(tela_, etq);
+  if (db::toFloat(det("LOTE_ABATE_ETIQUETA")) == 1 && tela_.pnlLoteAbate->isVisible()) {
+    etq.atualizaLoteAbate = 1;
+    tela_.ganchos().lotesAbateEtiqueta(tela_, etq);
+    const QSignalBlocker bloqueio(tela_.AdrockSpinEdit1);
+    tela_.AdrockSpinEdit1->setValue(0);
+  }
+  // 26. Line process.
+  if (tela_.painelProcessoVisivel()) {
+    const db::Rows r = host::dataBase().connection().select(
+        QStringLiteral("SELECT /*PRG# 4902*/ LP.AGRUPAR, LP.ID_PROCESSO,"
+                       " (SELECT COUNT(*) FROM ZENTA_PCP.LINHA_PRODUCAO_PROCESSO X"
+                       "   WHERE X.ID_LINHA_PRODUCAO = LP.ID_LINHA_PRODUCAO AND X.AGRUPAR = LP.AGRUPAR) POSSUI_PROCESSO_IRMAO"
+                       " FROM ZENTA_PCP.LINHA_PRODUCAO_PROCESSO LP WHERE LP.ID_PROCESSO = :P AND LP.ID_LINHA_PRODUCAO = :L"),
+        {{QStringLiteral("P"), db::toFloat(tela_.idProcesso())}, {QStringLiteral("L"), tela_.idLinha()}});
+    if (!r.empty()) {
+      etq.agruparProcesso = db::toText(r.rows[0][0]);
+      etq.idProcesso = db::toFloat(r.rows[0][1]);
+      etq.utilizaProcessoProducao = db::toFloat(r.rows[0][2]) > 1;
+    }
+    tela_.edtEtiqueta->clear();
+  }
+  // 27. Confirmation panel, container and rods.
+  etq.pnlConfirmaPesagem = labels::RefTela<QWidget>(tela_.pnlEtiquetaExpedida);
+  etq.TimerConfirmaPesagem = labels::RefTela<QTimer>(tela_.TimerEtiquetaLida);
+  if (tela_.pnlTaraRecipienteIndustrial->isVisibleTo(&tela_) && tela_.Q_RecipienteIndustrial.active() &&
+      !tela_.Q_RecipienteIndustrial.isEmpty()) {
+    etq.idRecipienteIndustrial = tela_.Q_RecipienteIndustrial.fieldByName(QStringLiteral("ID_RECIPIENTE_INDUSTRIAL")).asFloat();
+    etq.pesoRecipiente = tela_.Q_RecipienteIndustrial.fieldByName(QStringLiteral("PESO")).asFloat();
+  }
+  etq.taraTotalVara = s.vTaraTotalVara;
+  etq.qtdeVara = tela_.edtVaras->value();
+  // 28. Receiving order of the raw material.
+  if (db::toFloat(tela_.linha(QStringLiteral("OBRIGA_ORDEM_RECEBIMENTO_OP"))) == 1 && !db::isNull(etq.idTabelaPcp)) {
+    const db::Rows r = host::dataBase().connection().select(
+        QStringLiteral("SELECT /*PRG# 4902*/ ID_RECEPCAO_PRODUTO, ID_RECEPCAO_ITEM_RASTREADO FROM ZENTA_PCP.ORDEM_PRODUCAO"
+                       " WHERE ID_TABELA_PCP = :T AND ID_RECEPCAO_PRODUTO IS NOT NULL"),
+        {{QStringLiteral("T"), etq.idTabelaPcp}});
+    if (!r.empty()) {
+      etq.idRecepcaoOrigem = r.rows[0][0];
+      if (db::toFloat(r.rows[0][1]) != 0) etq.idRastreioOrigem = r.rows[0][1];
+    }
+  }
+  // 29.
+  if (etq.PreEtiquetaID > 0) tela_.Edit2->setReadOnly(false);
+  // 30. The job starts on its own thread; the station does not wait.
+  ultima_ = etq;
+  tela_.iniciador().CriarEtq(etq, false);
+  s.validou = false;
+  // 31.
+  s.vProdutoExigeLeituraEtiqueta = db::toFloat(det("EXIGE_ETIQUETA_INTERNA")) == 1;
+  if (s.vProdutoExigeLeituraEtiqueta) tela_.ganchos().esquecerEtiquetasInternas(tela_);
+  // 32-33.
+  try {
+    tela_.BuscaResumoProducao(host::UsuarioAtual(), tela_.ordemSelecionada());
+  } catch (const std::exception&) {
+    s.validou = false;
+  }
+  s.segunda_via = false;
+  s.numero_caixa.clear();
+  s.habilita_botao = 0;
+  tela_.LedConfirma->setLigada(false);
+  if (s.replicar == 1)
+    s.clausula_in += (s.clausula_in.isEmpty() ? QString() : QStringLiteral(" , ")) + QLatin1Char('\'') + numero + QLatin1Char('\'');
+  // 34.
+  if (tela_.isVisible() && tela_.Edit2->isEnabled()) tela_.Edit2->setFocus();
+  tela_.BuscaResumoProducao(host::UsuarioAtual(), tela_.ordemSelecionada());
+  AtualizaPermissaoDataImpressa();
+  s.vPreEtiquetasID = 0;
+  emit tela_.etiquetaEmitida(numero);
+  return numero;
+}
+
+bool EmissaoEtiqueta::ImprimirEtiqueta(const QString& codigoProduto) {
+  const QVariant imprimir = host::dataBase().connection().selectValue(
+      QStringLiteral("SELECT /*PRG# 4902*/ IMPRIMIR_ETIQUETA_PRODUCAO FROM ZENTA_VEN.PRODUTO WHERE CODIGO_PRODUTO = :C"),
+      {{QStringLiteral("C"), codigoProduto}});
+  if (db::toFloat(imprimir) != 1) return false;
+  if (!tela_.painelProcessoVisivel()) return true;
+  const db::Rows r = host::dataBase().connection().select(
+      QStringLiteral("SELECT /*PRG# 4902*/ IMPRIMIR_ETIQUETA FROM ZENTA_PCP.LINHA_PRODUCAO_PROCESSO"
+                     " WHERE ID_PROCESSO = :P AND ID_LINHA_PRODUCAO = :L"),
+      {{QStringLiteral("P"), db::toFloat(tela_.idProcesso())}, {QStringLiteral("L"), tela_.idLinha()}});
+  return r.empty() || db::toFloat(r.rows[0][0]) == 1;
+}
+
+double EmissaoEtiqueta::buscaLayoutImpressao() {
+  EstadoEstacao& s = e();
+  if (!s.layout_padrao) return s.layout_impressao;
+  const bool detalhes = tela_.produtoCarregado();
+  const QString produto = detalhes ? tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString() : QString();
+  const QVariant ordem = detalhes ? tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("ID_TABELA_PCP")).value() : QVariant();
+  db::Connection& c = host::dataBase().connection();
+  const db::Rows item = c.select(
+      QStringLiteral("SELECT /*PRG# 4902*/ DECODE(:LAYOUT_REPROCESSO, 'S', I.ID_LAYOUT_EXP_REPROCESSO, I.ID_LAYOUT_EXP)"
+                     " ID_LAYOUT_EXP, L.ATIVO FROM ZENTA_PCP.ITEM_TABELA_PCP I"
+                     " JOIN ZENTA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
+                     " LEFT JOIN ZENTA_VEN.LAYOUT_EXP L ON L.ID_LAYOUT_EXP ="
+                     "   DECODE(:LAYOUT_REPROCESSO, 'S', I.ID_LAYOUT_EXP_REPROCESSO, I.ID_LAYOUT_EXP)"
+                     " WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO AND I.ID_TABELA_PCP = :ID_TABELA_PCP"
+                     " AND DECODE(:LAYOUT_REPROCESSO, 'S', I.ID_LAYOUT_EXP_REPROCESSO, I.ID_LAYOUT_EXP) IS NOT NULL"),
+      {{QStringLiteral("LAYOUT_REPROCESSO"), QStringLiteral("N")},
+       {QStringLiteral("CODIGO_PRODUTO"), produto},
+       {QStringLiteral("ID_TABELA_PCP"), ordem}});
+  if (!item.empty()) return db::toFloat(item.rows[0][0]);
+  const db::Rows material = c.select(
+      QStringLiteral("SELECT /*PRG# 4902*/ M.ID_LAYOUT_EXP, L.ATIVO FROM ZENTA_VEN.PRODUTO P"
+                     " JOIN ZENTA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"
+                     " LEFT JOIN ZENTA_VEN.LAYOUT_EXP L ON L.ID_LAYOUT_EXP = M.ID_LAYOUT_EXP"
+                     " WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO"),
+      {{QStringLiteral("CODIGO_PRODUTO"), produto}});
+  if (material.empty()) return 0;
+  const double id = db::toFloat(material.rows[0][0]);
+  if (!db::isNull(material.rows[0][1]) && db::toFloat(material.rows[0][1]) == 0) {
+    ui::StationMessage m;
+    m.panel = QStringLiteral("Layout (") + QString::number(id) +
+              QStringLiteral(") encontra-se Inativo! Alterar o layout no Produto Origem para prosseguir com a copia!");
+    m.panelColor = QColor(Qt::red);
+    ui::prompter().stationMessage(m);
+  }
+  return id;
+}
+
+double EmissaoEtiqueta::buscaLayoutImpressaoSecundario() {
+  const bool detalhes = tela_.produtoCarregado();
+  if (!detalhes) return 0;
+  const db::Rows r = host::dataBase().connection().select(
+      QStringLiteral("SELECT /*PRG# 4902*/ I.ID_LAYOUT_EXP_SECUNDARIO, L.ATIVO FROM ZENTA_PCP.ITEM_TABELA_PCP I"
+                     " JOIN ZENTA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
+                     " LEFT JOIN ZENTA_VEN.LAYOUT_EXP L ON L.ID_LAYOUT_EXP = I.ID_LAYOUT_EXP_SECUNDARIO"
+                     " WHERE P.CODIGO_PRODUTO = :C AND I.ID_TABELA_PCP = :T"),
+      {{QStringLiteral("C"), tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString()},
+       {QStringLiteral("T"), tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("ID_TABELA_PCP")).value()}});
+  if (r.empty() || db::isNull(r.rows[0][0]) || db::toFloat(r.rows[0][1]) != 1) return 0;
+  return db::toFloat(r.rows[0][0]);
+}
+
+void EmissaoEtiqueta::AbreRastreabilidadePecas(const QString& codigoProduto, double idItem) {
+  // The piece-traceability list belongs to the internal-label workflow; its query is reopened
+  // there. Errors are ignored here as they are there.
+  (void)codigoProduto;
+  (void)idItem;
+}
+
+void EmissaoEtiqueta::AtualizaPermissaoDataImpressa() {
+  EstadoEstacao& s = e();
+  tela_.gbRastreabilidadePc->setVisible(s.utilizaControlePC);
+  if (tela_.produtoCarregado() && s.utilizaControlePC)
+    AbreRastreabilidadePecas(tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString(),
+                             tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat());
+  s.permite_alterar_data_impressa =
+      db::toFloat(host::dataBase().connection().selectValue(
+          QStringLiteral("SELECT /*PRG# 4902*/ PERMITE_ALTERAR_DATA_IMPRESSA FROM ZENTA_RH.FUNCIONARIO"
+                         " WHERE UPPER(USERNAME) = :U"),
+          {{QStringLiteral("U"), host::UsuarioAtual().toUpper()}})) == 1;
+  const QString tipoLogin = tela_.sessao().Q_Processo().active() && !tela_.sessao().Q_Processo().isEmpty() &&
+                                    tela_.sessao().Q_Processo().hasField(QStringLiteral("TIPO_PROCESSO"))
+                                ? tela_.sessao().Q_Processo().fieldByName(QStringLiteral("TIPO_PROCESSO")).asString()
+                                : tela_.tipoProcessoLinha();
+  bool habilitar = false;
+  if (!(tipoLogin != QLatin1String("T") && db::toFloat(tela_.linha(QStringLiteral("PERMITE_ALT_DT_IMPRES_SD_PRD"))) == 0))
+    habilitar = !s.data_etiqueta_informada_op && s.permite_alterar_data_impressa && !s.DataProducaoDataAbate &&
+                !s.leituraEtiquetaPorcionado;
+  tela_.Checkbox_Data->setEnabled(habilitar);
+  tela_.Checkbox_Data->setChecked(habilitar);
+  const QSignalBlocker bloqueio(tela_.AdrockDateTimeEdit1);
+  if (s.leituraEtiquetaPorcionado) {
+    tela_.AdrockDateTimeEdit1->setDate(s.etiquetaPorcionado.dataProducao.date());
+    tela_.AdrockDateTimeEdit1->setEnabled(false);
+    tela_.cbDataFixa->setChecked(true);
+  } else if (s.DataProducaoDataAbate) {
+    const QVariant abate = tela_.produtoCarregado() ? tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("DATA_ABATE")).value()
+                                                    : QVariant();
+    tela_.AdrockDateTimeEdit1->setDate(db::isNull(abate) ? host::DataHoraServidor().date() : db::toDateTime(abate).date());
+  }
+}
+
+}  // namespace station

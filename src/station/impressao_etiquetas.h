@@ -1,0 +1,307 @@
+#pragma once
+// TF_ImpressaoEtiquetas, "Saída da Produção": the station screen. It holds the controls, the
+// datasets and the working state; the workflows (product entry, tares, weight capture, weigh and
+// print, label issue) are classes of their own that work on this screen.
+#include "host/station_link.h"
+#include "platform/db/query.h"
+#include "platform/ui/base_forms.h"
+#include "station/estado_estacao.h"
+#include "station/ganchos_estacao.h"
+
+#include <QPointer>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTableView;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+class QWidget;
+
+namespace host {
+class TF_MensagemPadrao;
+}
+namespace ui {
+class QueryTableModel;
+}
+namespace weighing {
+class ConexaoBalanca;
+class TBalanca;
+}  // namespace weighing
+
+namespace station {
+
+class SessaoEstacao;
+class IniciadorEtiqueta;
+class EntradaProduto;
+class CalculoTara;
+class CapturaPeso;
+class PesagemImpressao;
+class EmissaoEtiqueta;
+class Lampada;
+class TF_ImpressaoEtiquetasTara;
+
+// Ordering of the products panel (cmbClassificar).
+enum class TOrdemProdutosProcesso { DESCRICAO, CODIGO_PRODUTO, MAIS_PRODUZIDO };
+
+class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
+  Q_OBJECT
+ public:
+  TF_ImpressaoEtiquetas(SessaoEstacao& sessao, IniciadorEtiqueta& iniciador, QWidget* parent = nullptr);
+  ~TF_ImpressaoEtiquetas() override;
+
+  SessaoEstacao& sessao() { return sessao_; }
+  IniciadorEtiqueta& iniciador() { return iniciador_; }
+  GanchosEstacao& ganchos() { return *ganchos_; }
+  // Installs the workflows of the other station parts (the screen owns them).
+  void setGanchos(std::unique_ptr<GanchosEstacao> ganchos);
+
+  EstadoEstacao estado;
+
+  // Workflows.
+  EntradaProduto& entrada() { return *entrada_; }
+  CalculoTara& tara() { return *tara_; }
+  CapturaPeso& captura() { return *captura_; }
+  PesagemImpressao& pesagem() { return *pesagem_; }
+  EmissaoEtiqueta& emissao() { return *emissao_; }
+  weighing::ConexaoBalanca& conexao() { return *conexao_; }
+  weighing::TBalanca& objBalanca() { return *objBalanca_; }
+  TF_ImpressaoEtiquetasTara& F_ImpressaoEtiquetasTara() { return *tara_dialogo_; }
+
+  // ---- Controls (names as the operators' manuals and the tests know them) ----
+  // Top tool bar.
+  QToolButton* B_SaldoProducao = nullptr;
+  QToolButton* btnEtqPallet = nullptr;
+  QToolButton* btnCarregarGRF = nullptr;
+  QToolButton* btnLerPreEtiqueta = nullptr;
+  // Right column.
+  QTableView* DBCtrlGrid1 = nullptr;
+  QGroupBox* pnlResumoLote = nullptr;
+  QTableWidget* gridResumoLote = nullptr;
+  QGroupBox* PnlPallet = nullptr;
+  QLabel* lblPalletProgramado = nullptr;
+  QLabel* lblPalletProduzido = nullptr;
+  QLabel* lblPalletSaldo = nullptr;
+  QPushButton* b_pallet = nullptr;
+  QPushButton* b_reabrirpallet = nullptr;
+  // Left column.
+  QWidget* pnlProdutosProcessos = nullptr;
+  QComboBox* cmbItens = nullptr;
+  QComboBox* cmbClassificar = nullptr;
+  QTableWidget* ctrlProdutos = nullptr;
+  // Header.
+  QComboBox* DBLookupComboBox2 = nullptr;
+  QWidget* pnlProcesso = nullptr;
+  QComboBox* cmbProcessoDetalhe = nullptr;
+  QComboBox* cmbPrioridadeOP = nullptr;
+  QLabel* lblBalanca = nullptr;
+  QComboBox* cmbBalanca = nullptr;
+  Lampada* StatusBalanca = nullptr;
+  QWidget* pnlEtiqueta = nullptr;
+  QLineEdit* edtEtiqueta = nullptr;
+  QLabel* Label22 = nullptr;   // lot number
+  QLabel* Label16 = nullptr;   // lot description
+  QLabel* Label14 = nullptr;   // user
+  QLabel* Label15 = nullptr;   // origin
+  QGroupBox* gbRastreabilidadePc = nullptr;
+  // Product entry.
+  QLineEdit* Edit2 = nullptr;
+  QToolButton* SpeedButton1 = nullptr;
+  QSpinBox* AdrockSpinEdit1 = nullptr;
+  QLabel* lblDataImpressao = nullptr;
+  QCheckBox* Checkbox_Data = nullptr;
+  QDateEdit* AdrockDateTimeEdit1 = nullptr;
+  QLabel* lblFixar = nullptr;
+  QCheckBox* cbDataFixa = nullptr;
+  QWidget* pnlDataAbate = nullptr;
+  QDateEdit* dtpDataAbate = nullptr;
+  // Tares.
+  QGroupBox* GroupBox2 = nullptr;
+  QLabel* PESO_EMBALAGEM = nullptr;
+  QLabel* PESO_EMBALAGEM_PLASTICA = nullptr;
+  QWidget* pnlTaraRecipienteIndustrial = nullptr;
+  QComboBox* cmbRecipienteIndustrial = nullptr;
+  QLabel* lblTaraRecipiente = nullptr;
+  QSpinBox* edtVaras = nullptr;
+  QLabel* lblTaraVara = nullptr;
+  QWidget* pnlOutrasTaras = nullptr;
+  QLabel* EMBALAGEM_INDIVIDUAL = nullptr;
+  QLabel* EMBALAGEM_COLETIVA = nullptr;
+  QLabel* lblCarretilha = nullptr;
+  QLabel* lblGancheira = nullptr;
+  // Weights.
+  QLabel* lblPesoBruto = nullptr;
+  QLabel* lblTara = nullptr;
+  QLabel* lblPesoLiq = nullptr;
+  QCheckBox* CheckBox5 = nullptr;             // "Peso Padrão"
+  QCheckBox* CheckBox2 = nullptr;             // "&Pesagem Automática"
+  QCheckBox* CheckBox1 = nullptr;             // "&Múltiplas Etiquetas"
+  QCheckBox* cbPesoPadraoVariavel = nullptr;  // "&Peso Padrão Variável"
+  QDoubleSpinBox* ndtPesoPadrao = nullptr;
+  QPushButton* BitBtn3 = nullptr;             // print
+  QPushButton* b_Liga = nullptr;              // weighing switch (checkable)
+  Lampada* LedConfirma = nullptr;
+  QLabel* Label5 = nullptr;                   // product description / messages
+  QFrame* pnlEtiquetaExpedida = nullptr;
+  QLabel* lblConfirmaPesagem = nullptr;
+  // Slaughter lots.
+  QGroupBox* pnlLoteAbate = nullptr;
+  QTableWidget* gridLoteAbate = nullptr;
+  QPushButton* b_confirmaLote = nullptr;
+  // Bottom tool bar.
+  QPushButton* B_Producao = nullptr;
+  QPushButton* btnProduto = nullptr;
+  QPushButton* B_UltimaEtiqueta = nullptr;
+  QPushButton* B_SegundaVia = nullptr;
+  QPushButton* B_Estorno = nullptr;
+  QPushButton* b_EstornaUltimaEtiqueta = nullptr;
+  QPushButton* B_Tara = nullptr;
+  QPushButton* B_Lote = nullptr;
+  QWidget* pnlParar = nullptr;
+  QPushButton* b_parar = nullptr;
+  // Timers.
+  QTimer* Timer1 = nullptr;             // scale lamp, 500 ms
+  QTimer* TimerEtiquetaLida = nullptr;  // hides the issued-label panel, 4 s
+  QTimer* Timer2 = nullptr;             // weight file, 500 ms
+  QTimer* TimerLeitorUSB = nullptr;     // keyboard barcode reader, 200 ms
+
+  // ---- Datasets ----
+  db::Query Q_Parametros;
+  db::Query Q_ParametroNumeroEtiqueta;
+  db::Query Q_OrdemProducao;
+  db::Query Q_OrdemProducaoDefault;
+  db::Query Q_Prioridade_OP;
+  db::Query Q_DetalhesProduto;
+  db::Query Q_CodigoBarra;
+  db::Query Q_Tara;
+  db::Query Q_RecipienteIndustrial;
+  db::Query Q_ParametroLote;
+  db::Query Q_Resumo;
+  db::Query Q_ProdutosProcessos;
+  db::Query qryBalanca;   // the picker rows as the scale source lists them (kept for the lamp tests)
+  ui::QueryTableModel* modeloResumo = nullptr;
+
+  // ---- Operations of the screen ----
+  void Habilita_Desabilita_Botoes(int situacao);
+  void regraEstorno(bool aposTrocaLinha = false);
+  void regraBotaoImprimir();            // showing step 10
+  void regraPreEtiqueta();
+  void regraModoCodigoBarras();
+  bool ModoCodigoBarras() const;
+  void B_ProducaoClick();
+  void trocaLinha();                    // closing the drop-down of DBLookupComboBox2
+  void trocaProcesso();                 // closing the drop-down of cmbProcessoDetalhe
+  void abrirParametros();               // Q_Parametros with the parameter check (silent stop when missing)
+  void atualizarGridProdutosProcessos(const QVariant& idTabelaPcp, const QVariant& idProcessoProducao,
+                                      bool filtraMinhaEstacao, const QString& vNomeTerminal,
+                                      TOrdemProdutosProcesso ordenacao);
+  void atualizarProdutos();             // the panel with the screen's current choices
+  void BuscaResumoProducao(const QString& NomeUser, const QVariant& vIdOp);
+  static bool ExisteParametro(const db::Query& query, const QString& parametro);
+  void abrirOrdemProducao(const QString& codigoProduto);   // Q_OrdemProducao and its hooks
+  void preencherOrdens();               // cmbPrioridadeOP from Q_OrdemProducao
+  void selecionarOrdemNaCaixa(const QVariant& idTabelaPcp);
+  QVariant ordemSelecionada() const;    // ID_TABELA_PCP chosen in the order box
+  void mostrarEtiquetaExpedida();       // the green panel, hidden again by TimerEtiquetaLida
+  bool painelProcessoVisivel() const;
+  bool produtoCarregado() const { return Q_DetalhesProduto.active() && !Q_DetalhesProduto.isEmpty(); }
+  void limparBufferBalanca();           // input buffer of the scale port when connected
+  void limparBuffersBalanca();          // input and output buffers
+  bool balancaConectada() const;
+  bool arquivoBalancaConfigurado();
+  void selecionarBalanca(int indice);   // cmbBalanca picked another scale
+
+  // Line values of the session (Q_Linha) by column name; null when absent.
+  QVariant linha(const QString& coluna);
+  int codigoEmpresa();
+  double idLinha();
+  QVariant idProcesso();                // selected process when the process panel is visible, else 0
+  QString tipoProcessoLinha();
+
+  // State of a showing or line change that a parameter check stopped.
+  bool mostrando() const { return mostrando_; }
+
+  // Language of the captions (1 Portuguese, 2 Spanish, 3 English).
+  void aplicarIdioma(int idioma);
+  // Sets a caption given in Portuguese in the language in use.
+  void definirTexto(QObject* controle, const QString& portugues);
+
+  // host::StationScreenLink side.
+  void aplicarRegraProcesso(bool possuiEtapas, const QVariant& idProcesso);
+  void mostrarPainelEtiquetaOrdem(bool mostrar);
+
+ signals:
+  void etiquetaEmitida(const QString& numeroCaixa);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void criarControles();
+  void criarDatasets();
+  void conectarEventos();
+  void FormCreate();
+  void FormShow();
+  void passosMostrar();
+  void resetOperacao();                 // showing step 3
+  void origemPorLinha(bool aposTrocaLinha);   // showing step 11
+  void regraPesoPadraoUsuario();        // showing step 13
+  void abrirParametroNumeroEtiqueta();  // showing step 14
+  void carregarBalancas(bool aviso);    // showing steps 7 to 9
+  void FormClose();
+  void Timer1Timer();
+  bool tratarTecla(QKeyEvent* event);
+  void preencherLinhas();
+  void preencherProcessos();
+  void cliqueProduto(int linha);
+  void Checkbox_DataClick();
+  void CheckBox1Click();
+
+  SessaoEstacao& sessao_;
+  IniciadorEtiqueta& iniciador_;
+  std::unique_ptr<GanchosEstacao> ganchos_;
+  std::unique_ptr<weighing::TBalanca> objBalanca_;
+  weighing::ConexaoBalanca* conexao_ = nullptr;
+  std::unique_ptr<EntradaProduto> entrada_;
+  std::unique_ptr<CalculoTara> tara_;
+  std::unique_ptr<CapturaPeso> captura_;
+  std::unique_ptr<PesagemImpressao> pesagem_;
+  std::unique_ptr<EmissaoEtiqueta> emissao_;
+  TF_ImpressaoEtiquetasTara* tara_dialogo_ = nullptr;
+  bool mostrando_ = false;
+  bool fechando_ = false;
+  bool preenchendo_ = false;
+  int empresaBalancas_ = 0;
+  QStringList sqlProdutosBase_;
+};
+
+// The station screen as the login opens it.
+class LinkEstacao : public host::StationScreenLink {
+ public:
+  explicit LinkEstacao(std::unique_ptr<SessaoEstacao> sessao, std::unique_ptr<IniciadorEtiqueta> iniciador);
+  ~LinkEstacao() override;
+  QDialog* dialog() override;
+  void aplicarRegraProcesso(bool possuiEtapas, const QVariant& idProcesso) override;
+  void mostrarPainelEtiquetaOrdem(bool mostrar) override;
+  TF_ImpressaoEtiquetas& tela() { return *tela_; }
+
+ private:
+  std::unique_ptr<SessaoEstacao> sessao_;
+  std::unique_ptr<IniciadorEtiqueta> iniciador_;
+  std::unique_ptr<TF_ImpressaoEtiquetas> tela_;
+};
+
+}  // namespace station

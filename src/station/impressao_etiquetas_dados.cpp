@@ -1,0 +1,340 @@
+// The station screen's lists: lines and processes of the session with their changes, the order
+// box, the products panel and the box list.
+#include "host/session_services.h"
+#include "platform/db/database.h"
+#include "platform/ui/prompter.h"
+#include "platform/ui/query_model.h"
+#include "station/captura_peso.h"
+#include "station/entrada_produto.h"
+#include "station/controles.h"
+#include "station/regras_estacao.h"
+#include "station/sessao_estacao.h"
+#include "station/taras.h"
+#include "station/widgets_estacao.h"
+#include "weighing/conexao_balanca.h"
+#include "weighing/dispositivos.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace station {
+
+void TF_ImpressaoEtiquetas::preencherLinhas() {
+  db::Query& q = sessao_.Q_Linha();
+  preenchendo_ = true;
+  DBLookupComboBox2->clear();
+  if (q.active()) {
+    const int atual = q.recNo();
+    for (q.first(); !q.eof(); q.next())
+      DBLookupComboBox2->addItem(q.fieldByName(QStringLiteral("DESCRICAO")).asString(),
+                                 q.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).value());
+    if (!q.isEmpty()) q.moveTo(atual);
+    DBLookupComboBox2->setCurrentIndex(DBLookupComboBox2->findData(linha(QStringLiteral("ID_LINHA_PRODUCAO"))));
+  }
+  preenchendo_ = false;
+}
+
+void TF_ImpressaoEtiquetas::preencherProcessos() {
+  db::Query& q = sessao_.Q_Processo();
+  preenchendo_ = true;
+  cmbProcessoDetalhe->clear();
+  if (q.active() && !q.isEmpty()) {
+    const int atual = q.recNo();
+    for (q.first(); !q.eof(); q.next())
+      cmbProcessoDetalhe->addItem(q.fieldByName(q.hasField(QStringLiteral("DESCRICAO_PROCESSO"))
+                                                    ? QStringLiteral("DESCRICAO_PROCESSO")
+                                                    : QStringLiteral("DESCRICAO"))
+                                      .asString(),
+                                  q.fieldByName(QStringLiteral("ID_PROCESSO")).value());
+    q.moveTo(atual);
+    cmbProcessoDetalhe->setCurrentIndex(atual);
+  }
+  preenchendo_ = false;
+}
+
+void TF_ImpressaoEtiquetas::trocaLinha() {
+  EstadoEstacao& e = estado;
+  // 1. Stop control.
+  if (pnlParar->isVisible()) ganchos_->atualizaLinhaProducao(*this, linha(QStringLiteral("ID_LINHA_PRODUCAO")));
+  preencherLinhas();
+  preencherProcessos();
+  // 2. Parameters (the check ends the change silently).
+  abrirParametros();
+  // 3. Orders of the new line.
+  const QString texto = DBLookupComboBox2->currentText();
+  if (texto != e.textoLinhaAnterior) {
+    cmbPrioridadeOP->clear();
+    cmbPrioridadeOP->setEnabled(false);
+    host::LimpaClausulaIn(9);
+    abrirOrdemProducao(e.codigo_produto_new);
+    if (!Q_OrdemProducao.isEmpty())
+      e.id_item_tabela_pcp_new = Q_OrdemProducao.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asString();
+    e.textoLinhaAnterior = texto;
+  }
+  // 4-6.
+  sessao_.v_origem() = tipoProcessoLinha();
+  if (!captura_->capturaSobDemanda()) captura_->aplicarTabelaAutomatica(false);
+  e.idioma = 0;
+  e.replicar = 0;
+  Label22->clear();
+  Label16->clear();
+  Edit2->clear();
+  Label5->clear();
+  B_SaldoProducao->setEnabled(false);
+  preenchendo_ = true;
+  AdrockDateTimeEdit1->setDate(host::DataHoraServidor().date());
+  preenchendo_ = false;
+  Label14->setText(host::UsuarioAtual());
+  resetOperacao();
+  if (db::toFloat(linha(QStringLiteral("INFORMAR_QTDE_PECAS"))) == 0) {
+    preenchendo_ = true;
+    AdrockSpinEdit1->setValue(1);
+    preenchendo_ = false;
+  }
+  e.pesagemAtiva = false;
+  e.verifica_tara = false;
+  regraBotaoImprimir();
+  // 7. Standard weight off.
+  if (CheckBox5->isChecked()) {
+    captura_->ligarChave(false);
+    LedConfirma->setLigada(false);
+    BitBtn3->setEnabled(false);
+    ndtPesoPadrao->setValue(0);
+    captura_->ndtPesoPadraoExit();
+    for (QLabel* l : {lblPesoBruto, lblTara, lblPesoLiq}) l->setText(QStringLiteral("0.000"));
+    CheckBox5->setChecked(false);
+  }
+  // 8. Origin.
+  origemPorLinha(true);
+  e.tipo_movimento = Q_Parametros.fieldByName(QStringLiteral("PRODUCAO")).asFloat();
+  // 9. Scales of another company.
+  e.pesagemAtiva = false;
+  if (empresaBalancas_ != codigoEmpresa()) {
+    delete conexao_;
+    conexao_ = new weighing::ConexaoBalanca(sessao_.fonteBalancas(), &objBalanca());
+    connect(conexao_, &weighing::ConexaoBalanca::pacoteBalanca, this,
+            [this](const QString& p) { captura_->ComDataPacketBalancaPacket(p); });
+    connect(conexao_, &weighing::ConexaoBalanca::dadosTcpBalanca, this,
+            [this](const QByteArray& d) { captura_->ssClientBalancaRead(d); });
+    connect(conexao_, &weighing::ConexaoBalanca::balancaTrocada, this, [this] { captura_->balancaTrocada(); });
+    carregarBalancas(true);
+  } else {
+    B_Producao->setEnabled(true);
+  }
+  // 10.
+  regraPesoPadraoUsuario();
+  e.vEmpresaEtiqueta = db::toText(linha(QStringLiteral("CODIGO_FABRICA")));
+  abrirParametroNumeroEtiqueta();
+  regraEstorno(true);
+  ganchos_->regraPainelLoteAbate(*this);
+  edtEtiqueta->setEnabled(false);
+  if (painelProcessoVisivel()) atualizarProdutos();
+  btnCarregarGRF->setVisible(false);
+  regraPreEtiqueta();
+}
+
+void TF_ImpressaoEtiquetas::trocaProcesso() {
+  EstadoEstacao& e = estado;
+  cmbPrioridadeOP->clear();
+  cmbPrioridadeOP->setEnabled(false);
+  host::LimpaClausulaIn(9);
+  abrirOrdemProducao(e.codigo_produto_new);
+  if (!Q_OrdemProducao.isEmpty())
+    e.id_item_tabela_pcp_new = Q_OrdemProducao.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asString();
+  sessao_.v_origem() = tipoProcessoLinha();
+  if (!captura_->capturaSobDemanda()) captura_->aplicarTabelaAutomatica(false);
+  e.idioma = 0;
+  e.replicar = 0;
+  Label22->clear();
+  Label16->clear();
+  Edit2->clear();
+  Label5->clear();
+  B_SaldoProducao->setEnabled(false);
+  resetOperacao();
+  e.pesagemAtiva = false;
+  e.verifica_tara = false;
+  regraBotaoImprimir();
+  B_Producao->setEnabled(true);
+  Q_DetalhesProduto.close();
+  edtEtiqueta->setEnabled(false);
+  atualizarProdutos();
+}
+
+bool TF_ImpressaoEtiquetas::ExisteParametro(const db::Query& query, const QString& parametro) {
+  for (const QString& nome : query.paramNames())
+    if (nome.toUpper() == parametro.toUpper()) return true;
+  return false;
+}
+
+// ---- Orders ----
+
+void TF_ImpressaoEtiquetas::abrirOrdemProducao(const QString& codigoProduto) {
+  Q_OrdemProducao.close();
+  Q_OrdemProducao.paramByName(QStringLiteral("CODIGO_PRODUTO")).setText(codigoProduto);
+  Q_OrdemProducao.paramByName(QStringLiteral("PERMITE_SELECIONAR_OP"))
+      .setFloat(db::toFloat(linha(QStringLiteral("PERMITE_SELECIONAR_OP"))));
+  Q_OrdemProducao.open();
+  preencherOrdens();
+  // After opening: the pallet rule for the first item; after each scroll the pallet button.
+  ganchos_->regraPallet(*this);
+}
+
+void TF_ImpressaoEtiquetas::preencherOrdens() {
+  const QVariant anterior = ordemSelecionada();
+  preenchendo_ = true;
+  cmbPrioridadeOP->clear();
+  for (Q_OrdemProducao.first(); !Q_OrdemProducao.eof(); Q_OrdemProducao.next()) {
+    const QVariant id = Q_OrdemProducao.fieldByName(QStringLiteral("ID_TABELA_PCP")).value();
+    if (cmbPrioridadeOP->findData(id) < 0)
+      cmbPrioridadeOP->addItem(Q_OrdemProducao.fieldByName(QStringLiteral("DESCRICAO")).asString(), id);
+  }
+  Q_OrdemProducao.first();
+  const int i = cmbPrioridadeOP->findData(anterior);
+  cmbPrioridadeOP->setCurrentIndex(i);
+  preenchendo_ = false;
+}
+
+void TF_ImpressaoEtiquetas::selecionarOrdemNaCaixa(const QVariant& idTabelaPcp) {
+  const int i = db::isNull(idTabelaPcp) ? -1 : cmbPrioridadeOP->findData(db::toInteger(idTabelaPcp));
+  preenchendo_ = true;
+  cmbPrioridadeOP->setCurrentIndex(i);
+  preenchendo_ = false;
+  if (i >= 0) Q_OrdemProducao.locate(QStringLiteral("ID_TABELA_PCP"), db::toInteger(idTabelaPcp));
+}
+
+QVariant TF_ImpressaoEtiquetas::ordemSelecionada() const {
+  if (cmbPrioridadeOP->currentIndex() < 0) return {};
+  return cmbPrioridadeOP->currentData();
+}
+
+// ---- Products panel ----
+
+void TF_ImpressaoEtiquetas::atualizarProdutos() {
+  // Before a product names the order, the panel shows the line's running order (the first of
+  // the default list for any product), so that the operator can pick a product from it.
+  QVariant ordem = ordemSelecionada();
+  if (db::isNull(ordem)) {
+    db::Query& d = Q_OrdemProducaoDefault;
+    d.close();
+    d.paramByName(QStringLiteral("CODIGO_EMPRESA")).setFloat(codigoEmpresa());
+    d.paramByName(QStringLiteral("CODIGO_PRODUTO")).setText(QStringLiteral("0"));
+    d.paramByName(QStringLiteral("DATA")).setDateTime(QDateTime(entrada_->diaProducao(), QTime(0, 0)));
+    d.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setFloat(idLinha());
+    d.paramByName(QStringLiteral("ID_PROCESSO")).setFloat(db::toFloat(idProcesso()));
+    d.open();
+    if (!d.isEmpty()) ordem = d.fieldByName(QStringLiteral("ID_TABELA_PCP")).asFloat();
+  }
+  atualizarGridProdutosProcessos(ordem, idProcesso(), cmbItens->currentIndex() == 1, estado.nomeTerminal,
+                                 static_cast<TOrdemProdutosProcesso>(std::max(0, cmbClassificar->currentIndex())));
+}
+
+void TF_ImpressaoEtiquetas::atualizarGridProdutosProcessos(const QVariant& idTabelaPcp, const QVariant& idProcessoProducao,
+                                                           bool filtraMinhaEstacao, const QString& vNomeTerminal,
+                                                           TOrdemProdutosProcesso ordenacao) {
+  // 1. The product of the current row.
+  QString lembrado;
+  if (Q_ProdutosProcessos.active() && ctrlProdutos->currentRow() >= 0 &&
+      ctrlProdutos->currentRow() < Q_ProdutosProcessos.recordCount()) {
+    Q_ProdutosProcessos.moveTo(ctrlProdutos->currentRow());
+    lembrado = Q_ProdutosProcessos.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString();
+  }
+  Q_ProdutosProcessos.close();
+  ctrlProdutos->setEnabled(false);
+  // 2. Ordering block.
+  static const QStringList blocos{QStringLiteral("DESCRICAO"), QStringLiteral("CODIGO_PRODUTO"),
+                                  QStringLiteral("MAIS_PRODUZIDO")};
+  QString texto = host::AlternaBlocosTexto(sqlProdutosBase_.join('\n'), blocos, false);
+  texto = host::AlternaBlocosTexto(texto, {blocos[static_cast<int>(ordenacao)]}, true);
+  Q_ProdutosProcessos.setSql(texto);
+  // 3. Parameters.
+  Q_ProdutosProcessos.paramByName(QStringLiteral("ID_TABELA_PCP")).setFloat(db::toFloat(idTabelaPcp));
+  Q_ProdutosProcessos.paramByName(QStringLiteral("ID_PROCESSO")).setFloat(db::toFloat(idProcessoProducao));
+  Q_ProdutosProcessos.paramByName(QStringLiteral("FILTRO_MINHA_ESTACAO")).setInteger(filtraMinhaEstacao ? 1 : 0);
+  Q_ProdutosProcessos.paramByName(QStringLiteral("NOME_COMPUTADOR")).setText(vNomeTerminal);
+  // 4. Open, locate, show.
+  Q_ProdutosProcessos.open();
+  ctrlProdutos->setUpdatesEnabled(false);
+  ctrlProdutos->setRowCount(Q_ProdutosProcessos.recordCount());
+  int linhaLembrada = -1;
+  int r = 0;
+  for (Q_ProdutosProcessos.first(); !Q_ProdutosProcessos.eof(); Q_ProdutosProcessos.next(), ++r) {
+    const QString codigo = Q_ProdutosProcessos.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString();
+    if (codigo == lembrado) linhaLembrada = r;
+    auto* celula = qobject_cast<QWidget*>(ctrlProdutos->cellWidget(r, 0));
+    if (!celula) {
+      celula = new QWidget;
+      celula->setAttribute(Qt::WA_TransparentForMouseEvents);
+      auto* v = new QVBoxLayout(celula);
+      v->setContentsMargins(4, 2, 4, 2);
+      v->setSpacing(1);
+      auto* d = new QLabel(celula);
+      d->setObjectName(QStringLiteral("descricao"));
+      QFont f = d->font();
+      f.setBold(true);
+      d->setFont(f);
+      v->addWidget(d);
+      auto* c = new QLabel(celula);
+      c->setObjectName(QStringLiteral("codigo"));
+      v->addWidget(c);
+      auto* b = new QProgressBar(celula);
+      b->setObjectName(QStringLiteral("PERCENTUAL_PRODUZIDO"));
+      b->setRange(0, 100);
+      b->setAlignment(Qt::AlignCenter);
+      b->setMaximumHeight(16);
+      v->addWidget(b);
+      ctrlProdutos->setCellWidget(r, 0, celula);
+    }
+    const double pct = Q_ProdutosProcessos.fieldByName(QStringLiteral("PERCENTUAL_PRODUZIDO")).asFloat();
+    celula->findChild<QLabel*>(QStringLiteral("descricao"))
+        ->setText(Q_ProdutosProcessos.fieldByName(QStringLiteral("DESCRICAO")).asString());
+    celula->findChild<QLabel*>(QStringLiteral("codigo"))
+        ->setText(QStringLiteral("Cód. %1   CX %2")
+                      .arg(codigo, Q_ProdutosProcessos.fieldByName(QStringLiteral("CAIXAS")).asString()));
+    auto* barra = celula->findChild<QProgressBar*>(QStringLiteral("PERCENTUAL_PRODUZIDO"));
+    barra->setValue(static_cast<int>(std::min(100.0, std::max(0.0, pct))));
+    barra->setFormat(Q_ProdutosProcessos.fieldByName(QStringLiteral("DESCRICAO_PERCENTUAL")).asString());
+    // Green while little is produced, red when the quantity is reached.
+    const int verm = static_cast<int>(std::min(100.0, pct) * 2.55);
+    barra->setStyleSheet(QStringLiteral("QProgressBar::chunk{background:rgb(%1,%2,0);}").arg(verm).arg(255 - verm));
+  }
+  ctrlProdutos->setUpdatesEnabled(true);
+  if (Q_ProdutosProcessos.isEmpty()) Q_ProdutosProcessos.close();
+  else Q_ProdutosProcessos.moveTo(std::max(0, linhaLembrada));
+  ctrlProdutos->setCurrentCell(linhaLembrada, 0);
+  ctrlProdutos->setEnabled(true);
+}
+
+void TF_ImpressaoEtiquetas::cliqueProduto(int r) {
+  if (!Edit2->isEnabled() || !Q_ProdutosProcessos.active() || r < 0 || r >= Q_ProdutosProcessos.recordCount()) return;
+  Q_ProdutosProcessos.moveTo(r);
+  entrada_->Edit2Enter();
+  Edit2->setText(Q_ProdutosProcessos.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString());
+  entrada_->Edit2Change();
+  entrada_->Edit2Exit();
+}
+
+// ---- Box list ----
+
+void TF_ImpressaoEtiquetas::BuscaResumoProducao(const QString& NomeUser, const QVariant& vIdOp) {
+  (void)NomeUser;   // the list is the workstation's, whoever issued the boxes
+  Q_Resumo.close();
+  Q_Resumo.paramByName(QStringLiteral("NOME_TERMINAL")).setText(estado.nomeTerminal);
+  Q_Resumo.paramByName(QStringLiteral("ID_TABELA_PCP")).setFloat(db::toFloat(vIdOp));
+  Q_Resumo.paramByName(QStringLiteral("ID_PROCESSO")).setFloat(db::toFloat(idProcesso()));
+  Q_Resumo.open();
+  modeloResumo->refresh();
+}
+
+}  // namespace station

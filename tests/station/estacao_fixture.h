@@ -1,0 +1,98 @@
+#pragma once
+// The station screen on the demo plant: the DEMO session on a line, a network scale played by a
+// local TCP server, the label jobs recorded instead of run, every prompt scripted.
+#include "host/host_fixture.h"
+#include "labels/etiqueta.h"
+#include "station/impressao_etiquetas.h"
+#include "station/iniciador_etiqueta.h"
+#include "station/sessao_estacao.h"
+#include "support/scripted_prompter.h"
+#include "weighing/fake_fonte.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace station_test {
+
+class IniciadorGravador : public station::IniciadorEtiqueta {
+ public:
+  std::vector<labels::TEtiqueta> etiquetas;
+  std::function<void(const labels::TEtiqueta&)> aoIniciar;
+  void CriarEtq(const labels::TEtiqueta& etiqueta, bool) override {
+    etiquetas.push_back(etiqueta);
+    if (aoIniciar) aoIniciar(etiqueta);
+  }
+};
+
+// A network scale: the generic-routine frames of the demo workstation (STX, then 25 characters:
+// STX, '0', status, '0', six digits of hundredths of kg, CR, blanks).
+class BalancaTcp {
+ public:
+  BalancaTcp() {
+    servidor.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&servidor, &QTcpServer::newConnection, [this] { cliente = servidor.nextPendingConnection(); });
+  }
+  quint16 porta() const { return servidor.serverPort(); }
+  static QByteArray quadro(double kg, bool estavel) {
+    QByteArray corpo = QByteArray("\x02") + "0" + (estavel ? "E" : "I") + "0" +
+                       QByteArray::number(qRound64(kg * 100)).rightJustified(6, '0') + "\r";
+    return QByteArray("\x02") + corpo.leftJustified(25, ' ');
+  }
+  bool enviar(double kg, bool estavel) {
+    if (!cliente) return false;
+    cliente->write(quadro(kg, estavel));
+    cliente->flush();
+    return true;
+  }
+  QTcpServer servidor;
+  QTcpSocket* cliente = nullptr;
+};
+
+inline bool aguardar(const std::function<bool()>& condicao, int ms = 3000) {
+  QElapsedTimer t;
+  t.start();
+  while (!condicao()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// The record of the demo workstation's scale, at the test's port.
+weighing::TParametrizacaoPeriferico registroBalancaDemo(quint16 porta);
+
+class EstacaoFixture : public ::testing::Test {
+ protected:
+  EstacaoFixture();
+  ~EstacaoFixture() override;
+
+  db::Connection& conexao() { return lib.plant.connection(); }
+  void sql(const QString& texto) { conexao().execute(texto); }
+  // Opens the screen for a line of the DEMO user (processo 0: the first of the line).
+  void abrir(qint64 idLinha, const QString& usuario = QStringLiteral("DEMO"), qint64 idProcesso = 0);
+  void tecla(int key, Qt::KeyboardModifiers m = Qt::NoModifier);
+  // F1 with the scale connected.
+  void iniciarProducao();
+  // Types a product code and leaves the box (product entry).
+  void entrarProduto(const QString& codigo);
+  // A reading of the scale, waited for until the screen has processed it.
+  void pesar(double kg, bool estavel);
+  void pesoEstavel(double kg);   // an unstable then two stable readings
+
+  testing_support::BoundLibrary lib{true};
+  test_support::ScriptedPrompter prompter;
+  std::shared_ptr<weighing_test::FakeFonte> fonte = std::make_shared<weighing_test::FakeFonte>();
+  IniciadorGravador iniciador;
+  BalancaTcp balanca;
+  std::unique_ptr<station::SessaoEstacaoBanco> sessao;
+  std::unique_ptr<station::TF_ImpressaoEtiquetas> tela;
+  int quadros_ = 0;
+};
+
+}  // namespace station_test
