@@ -116,11 +116,21 @@ void Database::commit() { connection().commit(); }
 void Database::rollback() { connection().rollback(); }
 bool Database::inTransaction() const { return session_ && session_->connection().inTransaction(); }
 
-void Database::registerDataset(Query* q) { datasets_.insert(q); }
-void Database::unregisterDataset(Query* q) { datasets_.erase(q); }
+void Database::registerDataset(Query* q) {
+  std::lock_guard lock(datasetsMutex_);
+  datasets_.insert(q);
+}
+void Database::unregisterDataset(Query* q) {
+  std::lock_guard lock(datasetsMutex_);
+  datasets_.erase(q);
+}
 
 void Database::closeDatasets() {
-  const auto copy = datasets_;
+  std::set<Query*> copy;
+  {
+    std::lock_guard lock(datasetsMutex_);
+    copy = datasets_;
+  }
   for (Query* q : copy) q->close();
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 
 namespace db {
@@ -54,7 +55,8 @@ class Database {
   void rollback();
   bool inTransaction() const;
 
-  // Datasets attached to this component, closed by closeDatasets().
+  // Datasets attached to this component, closed by closeDatasets(). Queries are created on any
+  // thread (a label job runs its own), so the register is guarded.
   void registerDataset(Query* q);
   void unregisterDataset(Query* q);
   void closeDatasets();
@@ -68,6 +70,7 @@ class Database {
   QStringList params_;
   Session* session_ = nullptr;              // attached (not owned) or owned_
   std::unique_ptr<Session> owned_;
+  std::mutex datasetsMutex_;
   std::set<Query*> datasets_;
 };
 

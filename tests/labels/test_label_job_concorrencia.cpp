@@ -1,0 +1,200 @@
+// Label jobs of several station processes on one plant file: box numbers and entry keys are
+// never reused, every label reaches the printer whole, and a database held by another process
+// makes a job wait, then fail cleanly. The other processes are this test program run again with
+// a filter and environment variables (the *Filho tests do nothing on their own).
+#include "label_job_fixture.h"
+
+#include "erp/stored_units.h"
+#include "host/data_module.h"
+#include "labels/numeracao_caixa.h"
+#include "labels/print_lock.h"
+#include "platform/config/settings.h"
+#include "platform/db/plant_file.h"
+#include "platform/db/session.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <set>
+#include <thread>
+
+using labels::TEtiqueta;
+using labels::TGeraEtiquetaTesteira;
+using labels_test::DelegateGravador;
+using labels_test::JobPlant;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString programa() {
+  const QString self = qEnvironmentVariable("SAIDA_TEST_SELF");
+  return self.isEmpty() ? QFile::symLinkTarget(QStringLiteral("/proc/self/exe")) : self;
+}
+
+std::unique_ptr<QProcess> filho(const QString& filtro, const std::map<QString, QString>& env) {
+  auto p = std::make_unique<QProcess>();
+  auto ambiente = QProcessEnvironment::systemEnvironment();
+  for (const auto& [k, v] : env) ambiente.insert(k, v);
+  ambiente.insert(QStringLiteral("PLANTDB_CLOCK"), testing_support::TestPlant::defaultClock().toString(Qt::ISODate));
+  p->setProcessEnvironment(ambiente);
+  p->start(programa(), {QStringLiteral("--gtest_filter=") + filtro});
+  return p;
+}
+
+// ---- The other processes
+
+// A station process: LJ_ETIQUETAS labels in jobs of 5, the first number of each job by the
+// station's rule; prints "CAIXA <number>" for every label printed.
+TEST(JobConcorrenciaFilho, Etiquetas) {
+  const QString planta = qEnvironmentVariable("LJ_PLANTA");
+  if (planta.isEmpty()) GTEST_SKIP() << "runs only as a child of JobConcorrencia";
+  erp::registerStoredUnits();
+  QTemporaryDir temp;
+  config::setValue(QString::fromLatin1(config::keys::TempFolder), temp.path() + QStringLiteral("/"));
+  auto sessao = db::Session::trusted(planta, QStringLiteral("DEMO"));
+  host::TDataModule_Library modulo;
+  host::DataModule_Library = &modulo;
+  modulo.Database1.attachHandle(sessao->handle());
+
+  const int total = qEnvironmentVariable("LJ_ETIQUETAS").toInt();
+  const auto parametros = labels::LeParametrosNumeroCaixa(modulo.Database1, 1);
+  ASSERT_TRUE(parametros);
+  TEtiqueta base = JobPlant::etiquetaDemo(qEnvironmentVariable("LJ_PORTA"), testing_support::TestPlant::defaultClock().date());
+  base.nomeTerminal = qEnvironmentVariable("LJ_TERMINAL");
+  labels::OpcoesJob opcoes;
+  opcoes.pausaConfirmacao = 0ms;
+  int feitas = 0;
+  while (feitas < total) {
+    TEtiqueta e = base;
+    e.qtdEtiquetas = std::min(5, total - feitas);
+    e.numeroCaixa = labels::GeraNumeroCaixaEstacao(*parametros, e.codigoFabricaCodBar);
+    auto job = labels::CriarEtq(e, false, std::make_shared<DelegateGravador>(), opcoes);
+    ASSERT_TRUE(job->WaitFor(120s));
+    ASSERT_EQ(job->fim(), TGeraEtiquetaTesteira::Fim::Concluido) << job->motivoFim().toStdString();
+    for (const auto& r : job->resultados()) {
+      ASSERT_TRUE(r.impressa) << r.numeroCaixa.toStdString() << " " << r.motivoDesfeita.toStdString();
+      std::printf("CAIXA %s\n", qPrintable(r.numeroCaixa));
+    }
+    feitas += e.qtdEtiquetas;
+  }
+  std::fflush(stdout);
+  host::DataModule_Library = nullptr;
+}
+
+// Another process writing: holds the plant's write lock for LJ_TRAVA_MS milliseconds.
+TEST(JobConcorrenciaFilho, SeguraEscrita) {
+  const QString planta = qEnvironmentVariable("LJ_TRAVA_PLANTA");
+  if (planta.isEmpty()) GTEST_SKIP() << "runs only as a child of JobConcorrencia";
+  erp::registerStoredUnits();
+  auto sessao = db::Session::trusted(planta, QStringLiteral("OUTRO"));
+  sessao->connection().begin();
+  sessao->connection().execute(QStringLiteral("UPDATE ZENTA.CONFIG_ZENTA SET ARQUIVO_BALANCA = ARQUIVO_BALANCA"));
+  std::printf("travado\n");
+  std::fflush(stdout);
+  std::this_thread::sleep_for(std::chrono::milliseconds(qEnvironmentVariable("LJ_TRAVA_MS").toInt()));
+  sessao->connection().commit();
+}
+
+std::unique_ptr<QProcess> travaPlanta(const QString& planta, int ms) {
+  auto p = filho(QStringLiteral("JobConcorrenciaFilho.SeguraEscrita"),
+                 {{QStringLiteral("LJ_TRAVA_PLANTA"), planta}, {QStringLiteral("LJ_TRAVA_MS"), QString::number(ms)}});
+  const auto prazo = std::chrono::steady_clock::now() + 30s;
+  QByteArray saida;
+  while (!saida.contains("travado") && std::chrono::steady_clock::now() < prazo) {
+    p->waitForReadyRead(100);
+    saida += p->readAllStandardOutput();
+  }
+  if (!saida.contains("travado")) ADD_FAILURE() << "the writer did not start: " << p->readAllStandardError().toStdString();
+  return p;
+}
+
+// ---- The station processes
+
+TEST(JobConcorrencia, FourProcessesShareThePlantWithoutReusingNumbersOrInterleavingLabels) {
+  JobPlant p;
+  constexpr int Processos = 4;
+  constexpr int Etiquetas = 250;
+  std::vector<std::unique_ptr<QProcess>> filhos;
+  for (int i = 0; i < Processos; ++i)
+    filhos.push_back(filho(QStringLiteral("JobConcorrenciaFilho.Etiquetas"),
+                           {{QStringLiteral("LJ_PLANTA"), p.lib.plant.path()},
+                            {QStringLiteral("LJ_PORTA"), p.porta()},
+                            {QStringLiteral("LJ_TERMINAL"), QStringLiteral("FILHO-%1").arg(i)},
+                            {QStringLiteral("LJ_ETIQUETAS"), QString::number(Etiquetas)}}));
+  std::set<QString> caixas;
+  int linhas = 0;
+  for (auto& f : filhos) {
+    ASSERT_TRUE(f->waitForFinished(300000));
+    ASSERT_EQ(f->exitCode(), 0) << f->readAllStandardOutput().toStdString() << f->readAllStandardError().toStdString();
+    for (const QByteArray& l : f->readAllStandardOutput().split('\n'))
+      if (l.startsWith("CAIXA ")) {
+        ++linhas;
+        caixas.insert(QString::fromLatin1(l.mid(6).trimmed()));
+      }
+  }
+  const int total = Processos * Etiquetas;
+  EXPECT_EQ(linhas, total);
+  EXPECT_EQ(static_cast<int>(caixas.size()), total) << "box numbers are never given twice";
+  EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM ZENTA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL LIKE 'FILHO-%'"), total);
+  EXPECT_EQ(p.inteiro("SELECT COUNT(DISTINCT NUMERO_CAIXA) FROM ZENTA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL LIKE 'FILHO-%'"), total);
+  EXPECT_EQ(p.inteiro("SELECT COUNT(DISTINCT ID_LOTE_ENTRADA) FROM ZENTA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL LIKE 'FILHO-%'"), total);
+
+  // Every job the printer received is one whole label of a recorded box.
+  ASSERT_TRUE(p.sink().waitForJobs(total, 30s));
+  const auto rotulos = p.sink().jobs();
+  EXPECT_EQ(static_cast<int>(rotulos.size()), total);
+  std::set<QString> impressas;
+  for (const auto& j : rotulos) {
+    const QString t = QString::fromLatin1(j.data);
+    EXPECT_EQ(t.count(QStringLiteral("^XA")), 1) << j.path.toStdString();
+    EXPECT_EQ(t.count(QStringLiteral("^XZ")), 1) << j.path.toStdString();
+    EXPECT_TRUE(t.startsWith(QStringLiteral("^XA")) && t.trimmed().endsWith(QStringLiteral("^XZ"))) << j.path.toStdString();
+    impressas.insert(JobPlant::caixaDoRotulo(j.data));
+  }
+  EXPECT_EQ(impressas, caixas);
+}
+
+// ---- Another process holding the database
+
+TEST(JobConcorrencia, AJobWaitsForAnotherProcessesWriteAndGoesOn) {
+  JobPlant p;
+  auto trava = travaPlanta(p.lib.plant.path(), 1500);
+  auto d = std::make_shared<DelegateGravador>();
+  auto job = p.inicia(p.etiqueta(), d);
+  ASSERT_TRUE(JobPlant::espera(job));
+  EXPECT_EQ(job->fim(), TGeraEtiquetaTesteira::Fim::Concluido);
+  EXPECT_TRUE(job->resultados().at(0).impressa);
+  EXPECT_TRUE(d->mensagens().empty());
+  EXPECT_EQ(p.entradas(), 1);
+  EXPECT_EQ(p.impressos(1).size(), 1u);
+  ASSERT_TRUE(trava->waitForFinished(30000));
+  EXPECT_EQ(trava->exitCode(), 0);
+}
+
+TEST(JobConcorrencia, ADatabaseLockedBeyondTheBusyTimeoutFailsTheLabelCleanly) {
+  JobPlant p;
+  TEtiqueta e = p.etiqueta();
+  e.numeroCaixa = "000009999007";
+  e.qtdEtiquetas = 2;
+  // Held past the busy timeout of the entry key's draw; released in time for the undo.
+  auto trava = travaPlanta(p.lib.plant.path(), db::PlantFile::BusyTimeoutMs + 2500);
+  auto d = std::make_shared<DelegateGravador>();
+  auto job = p.inicia(e, d);
+  ASSERT_TRUE(JobPlant::espera(job, 90s));
+  EXPECT_EQ(job->fim(), TGeraEtiquetaTesteira::Fim::Encerrado);
+  const auto ms = d->mensagens();
+  ASSERT_EQ(ms.size(), 1u);
+  EXPECT_TRUE(ms[0].texto.startsWith("Problemas ao gerar Etiqueta Testeira! \r")) << ms[0].texto.toStdString();
+  EXPECT_EQ(ms[0].fonte, 12);
+  ASSERT_EQ(job->resultados().size(), 1u);
+  EXPECT_TRUE(job->resultados()[0].motivoDesfeita.startsWith("05-"));
+  EXPECT_FALSE(labels::TFixCriticalSection::instancia().ocupada());
+  ASSERT_TRUE(trava->waitForFinished(30000));
+  EXPECT_EQ(p.entradas(), 0);
+  EXPECT_EQ(p.impressos().size(), 0u);
+}
+
+}  // namespace
