@@ -51,8 +51,6 @@ void corCampo(QWidget* w, bool branco) {
 
 }  // namespace
 
-void GanchosEstacao::BuscaLote(TF_ImpressaoEtiquetas& tela) { (void)tela; }
-
 void GanchosEstacao::regraPainelLoteAbate(TF_ImpressaoEtiquetas& tela) {
   tela.pnlLoteAbate->setVisible(false);
   tela.pnlResumoLote->setVisible(false);
