@@ -3,6 +3,10 @@
 //                           to station shown": every showing step with its queries)
 //   BM_ListaCaixas          the box list of the workstation for a running order
 //   BM_PainelProdutos       the products panel of a process, with its produced weights
+//   BM_PesoAteEtiqueta      from the scale frame that makes a weight acceptable to the label bytes
+//                           at label-sink (automatic weighing, the label job without its 800 ms
+//                           confirmation pause); the resident memory after the boxes is reported
+//                           (memoria_mb), and BM_MemoriaMilCaixas issues 1000 boxes and reports it
 // The products panel and the box list run on the demo plant's deboning order, to which the
 // benchmark adds a day of that order: 4 000 boxes of this workstation, as many as the history
 // generator gives each of its orders (kept in the benchmark plant).
@@ -15,12 +19,42 @@
 #include "station/iniciador_etiqueta.h"
 #include "station/sessao_estacao.h"
 #include "weighing/fonte_balancas_db.h"
+#include "label_sink.h"
+#include "station/iniciador_job.h"
+#include "station/widgets_estacao.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include "station/entrada_produto.h"
+
+#include "platform/ui/prompter.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {
+
+// Any prompt means the benchmark does not measure what it says: it is printed and ends the run.
+class PrompterDeBench : public ui::Prompter {
+ public:
+  [[noreturn]] static void falha(const QString& texto) {
+    std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(texto));
+    std::exit(3);
+  }
+  ui::Button message(const QString& t, ui::MessageType, const ui::Buttons&) override { falha(t); }
+  void standardMessage(const QString& t, int, bool) override { falha(t); }
+  int stationMessage(const ui::StationMessage& m) override { falha(m.label + m.panel); }
+  std::optional<QString> askText(const ui::TextRequest& r) override { falha(r.prompt); }
+};
 
 class SemJob : public station::IniciadorEtiqueta {
  public:
@@ -50,6 +84,9 @@ struct Planta {
                  {QStringLiteral("SEQ"), 1 + i % 3},
                  {QStringLiteral("ITEM"), 11 + i % 3}});
     c.commit();
+    // The entry sequence continues above the rows added here.
+    c.execNative(QStringLiteral("UPDATE SYS_SEQUENCES SET LAST_VALUE = MAX(LAST_VALUE, (SELECT MAX(ID_LOTE_ENTRADA) FROM "
+                                "ZENTA_PCP__LOTE_ENTRADA)) WHERE NAME = 'ZENTA_PCP.SQ_LOTE_ENTRADA'"));
     fonte = std::make_shared<weighing::FonteBalancasBanco>(modulo->Database1, 1, QStringLiteral("DEMO-STATION"));
   }
   ~Planta() { host::DataModule_Library = nullptr; }
@@ -107,6 +144,129 @@ void BM_PainelProdutos(benchmark::State& state) {
   tela->close();
 }
 
+double memoriaResidenteMb() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& l : f.readAll().split('\n'))
+    if (l.startsWith("VmRSS:")) return l.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
+bool aguardar(const std::function<bool()>& condicao, int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!condicao()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  }
+  return true;
+}
+
+QByteArray quadro(double kg, bool estavel) {
+  QByteArray corpo = QByteArray("\x02") + "0" + (estavel ? "E" : "I") + "0" +
+                     QByteArray::number(qRound64(kg * 100)).rightJustified(6, '0') + "\r";
+  return QByteArray("\x02") + corpo.leftJustified(25, ' ');
+}
+
+// The workstation weighing product 2002 on the offal line with automatic weighing, its scale a
+// local TCP server, its printer label-sink.
+struct Linha {
+  Linha() {
+    Planta& p = planta();
+    opcoesSink.dir = pasta.filePath(QStringLiteral("labels"));
+    opcoesSink.tcp = true;
+    sink = std::make_unique<labelsink::LabelSink>(opcoesSink);
+    sink->start();
+    balanca.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&balanca, &QTcpServer::newConnection, [this] { cliente = balanca.nextPendingConnection(); });
+    db::Connection& c = p.session->connection();
+    // The item never reaches its quantity during the benchmark.
+    c.execute(QStringLiteral("UPDATE ZENTA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 1000000000, SITUACAO = 'A'"
+                             " WHERE ID_ITEM_TABELA_PCP = 22"));
+    c.execute(QStringLiteral("UPDATE ZENTA_PCP.PARAMETRO_BALANCA_ITEM SET IP_PORTA = :P WHERE ID_PARAMETRO_BALANCA_ITEM = 1"),
+              {{QStringLiteral("P"), balanca.serverPort()}});
+    sessao = std::make_unique<station::SessaoEstacaoBanco>(p.modulo->Database1, QStringLiteral("DEMO"), 102, 0, p.fonte);
+    sessao->setPortaImpressora(QStringLiteral("tcp://127.0.0.1:%1").arg(sink->tcpPort()));
+    labels::OpcoesJob opcoes;
+    opcoes.pausaConfirmacao = std::chrono::milliseconds(0);
+    iniciador = std::make_unique<station::IniciadorJob>(opcoes);
+    tela = std::make_unique<station::TF_ImpressaoEtiquetas>(*sessao, *iniciador);
+    tela->show();
+    tela->B_ProducaoClick();
+    aguardar([this] { return cliente != nullptr; }, 5000);
+    tela->entrada().Edit2Enter();
+    tela->Edit2->setText(QStringLiteral("2002"));
+    tela->entrada().Edit2Exit();
+    tela->CheckBox2->setChecked(true);
+  }
+  ~Linha() {
+    iniciador->encerrar();
+    tela.reset();
+    iniciador.reset();
+  }
+  void enviar(double kg, bool estavel) {
+    cliente->write(quadro(kg, estavel));
+    cliente->flush();
+  }
+  // One box: the scale empties (moving zero), the box arrives moving, then stable frames until
+  // the label reaches the printer. Returns the seconds from the first stable frame, or -1.
+  double caixa(double kg) {
+    const int antes = sink->jobCount();
+    enviar(0, false);
+    enviar(kg, false);
+    aguardar([] { return false; }, 5);
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < 200 && sink->jobCount() == antes; ++i) {
+      enviar(kg, true);
+      aguardar([&] { return sink->jobCount() > antes; }, 20);
+    }
+    return sink->jobCount() > antes ? t.nsecsElapsed() / 1e9 : -1;
+  }
+  QTemporaryDir pasta;
+  labelsink::LabelSink::Options opcoesSink;
+  std::unique_ptr<labelsink::LabelSink> sink;
+  QTcpServer balanca;
+  QTcpSocket* cliente = nullptr;
+  std::unique_ptr<station::SessaoEstacaoBanco> sessao;
+  std::unique_ptr<station::IniciadorJob> iniciador;
+  std::unique_ptr<station::TF_ImpressaoEtiquetas> tela;
+};
+
+void BM_PesoAteEtiqueta(benchmark::State& state) {
+  Linha linha;
+  double peso = 10.5;
+  for (auto _ : state) {
+    const double s = linha.caixa(peso);
+    if (s < 0) {
+      state.SkipWithError("no label reached the printer");
+      break;
+    }
+    state.SetIterationTime(s);
+    peso = peso > 14 ? 10.5 : peso + 0.01;
+  }
+  state.counters["memoria_mb"] = memoriaResidenteMb();
+}
+
+void BM_MemoriaMilCaixas(benchmark::State& state) {
+  for (auto _ : state) {
+    Linha linha;
+    double peso = 10.5;
+    for (int i = 0; i < 1000; ++i) {
+      if (linha.caixa(peso) < 0) {
+        state.SkipWithError("no label reached the printer");
+        return;
+      }
+      peso = peso > 14 ? 10.5 : peso + 0.01;
+    }
+    state.counters["caixas"] = linha.sink->jobCount();
+    state.counters["memoria_mb"] = memoriaResidenteMb();
+  }
+}
+
+BENCHMARK(BM_PesoAteEtiqueta)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(5);
+BENCHMARK(BM_MemoriaMilCaixas)->Unit(benchmark::kSecond)->Iterations(1);
+
 BENCHMARK(BM_MostrarTela)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ListaCaixas)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_PainelProdutos)->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -116,6 +276,8 @@ BENCHMARK(BM_PainelProdutos)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  PrompterDeBench prompter;
+  ui::installPrompter(&prompter);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
