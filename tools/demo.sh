@@ -2,7 +2,8 @@
 # Runs the station against the demo plant with a simulated scale and a label sink.
 #   tools/demo.sh [BUILD_DIR]
 # Environment: DEMO_DIR (default ./demo-data), DEMO_USER (DEMO), DEMO_PASSWORD (demo),
-#              SCALE_PORT (4001), PRINTER_PORT (9100), DEMO_SCRIPT (the scale's weights).
+#              SCALE_PORT (4001), PRINTER_PORT (9100), DEMO_SCRIPT (the scale's weights; without
+#              it, and with a terminal, the weights are typed at the terminal while the station runs).
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,7 +43,7 @@ export SAIDA_SETTINGS="$settings"
 export ClientName=DEMO-STATION
 
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -f "${weights:-}"; }
 trap cleanup EXIT
 
 if [ -x "$build/tools/label-sink/label-sink" ]; then
@@ -50,11 +51,37 @@ if [ -x "$build/tools/label-sink/label-sink" ]; then
   pids+=($!)
   echo "label-sink: labels arrive in $demo/labels"
 fi
+# The scale: weights typed at this terminal ("12.345" a stable box, "12.345 unstable", "0" the
+# empty scale), or the scripted weights when DEMO_SCRIPT is set or there is no terminal.
+weights="$demo/scale-weights"
+interactive=0
+if [ -z "${DEMO_SCRIPT:-}" ] && [ -t 0 ]; then interactive=1; fi
 if [ -x "$build/tools/scale-sim/scale-sim" ]; then
-  "$build/tools/scale-sim/scale-sim" --model toledo --tcp "127.0.0.1:$scale_port" --script "$script" --loop &
-  pids+=($!)
+  if [ "$interactive" = 1 ]; then
+    rm -f "$weights"
+    mkfifo "$weights"
+    exec 3<>"$weights"
+    "$build/tools/scale-sim/scale-sim" --model toledo --tcp "127.0.0.1:$scale_port" <"$weights" &
+    pids+=($!)
+    echo "0" >&3
+  else
+    "$build/tools/scale-sim/scale-sim" --model toledo --tcp "127.0.0.1:$scale_port" --script "$script" --loop &
+    pids+=($!)
+  fi
   echo "scale-sim: Toledo scale on 127.0.0.1:$scale_port"
 fi
 
 echo "Opening the station as $user (password: $password)"
-ERP_PASSWORD="$password" "$build/erp/erp-host" --db "$plant" --user "$user" --library "$build/src/libsaida_producao.so"
+ERP_PASSWORD="$password" "$build/erp/erp-host" --db "$plant" --user "$user" --library "$build/src/libsaida_producao.so" &
+host_pid=$!
+if [ "$interactive" = 1 ]; then
+  echo
+  echo "Put a box on the scale: type its weight and Enter (12.345 = a stable 12.345 kg,"
+  echo "'12.345 unstable' = still moving, 0 = take it off). Close the station to end the demo."
+  while kill -0 "$host_pid" 2>/dev/null; do
+    if read -r -t 1 linha; then
+      [ -n "$linha" ] && echo "$linha" >&3
+    fi
+  done
+fi
+wait "$host_pid"

@@ -78,7 +78,10 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(SessaoEstacao& sessao, IniciadorEti
   FormCreate();
   conectarEventos();
   iniciador_.aoReabrirDataset([this](db::Query* q) {
-    if (q == &Q_Resumo) modeloResumo->refresh();
+    if (q == &Q_Resumo) {
+      modeloResumo->refresh();
+      DBCtrlGrid1->resizeColumnsToContents();
+    }
   });
 }
 

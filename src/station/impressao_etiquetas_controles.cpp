@@ -388,7 +388,7 @@ void TF_ImpressaoEtiquetas::criarControles() {
   DBCtrlGrid1 = nomeado(new QTableView(this), "DBCtrlGrid1");
   modeloResumo = new ui::QueryTableModel(this);
   modeloResumo->setQuery(&Q_Resumo, {{QStringLiteral("NUMERO_CAIXA"), QStringLiteral("Etiqueta")},
-                                     {QStringLiteral("PESO"), QStringLiteral("Peso")},
+                                     {QStringLiteral("PESO_EXIBIDO"), QStringLiteral("Peso")},
                                      {QStringLiteral("HORA"), QString()},
                                      {QStringLiteral("CODIGO_PRODUTO"), QStringLiteral("Produto")}});
   DBCtrlGrid1->setModel(modeloResumo);
@@ -396,6 +396,10 @@ void TF_ImpressaoEtiquetas::criarControles() {
   DBCtrlGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBCtrlGrid1->setFocusPolicy(Qt::NoFocus);
   DBCtrlGrid1->setMinimumWidth(330);
+  QFont fg = DBCtrlGrid1->font();
+  fg.setPointSize(12);
+  DBCtrlGrid1->setFont(fg);
+  DBCtrlGrid1->verticalHeader()->setDefaultSectionSize(26);
   DBCtrlGrid1->horizontalHeader()->setStretchLastSection(true);
   direita->addWidget(DBCtrlGrid1, 1);
   pnlResumoLote = nomeado(new QGroupBox(this), "pnlResumoLote");

@@ -335,6 +335,7 @@ void TF_ImpressaoEtiquetas::BuscaResumoProducao(const QString& NomeUser, const Q
   Q_Resumo.paramByName(QStringLiteral("ID_PROCESSO")).setFloat(db::toFloat(idProcesso()));
   Q_Resumo.open();
   modeloResumo->refresh();
+  DBCtrlGrid1->resizeColumnsToContents();
 }
 
 }  // namespace station

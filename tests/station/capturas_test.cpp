@@ -2,7 +2,12 @@
 // With SAIDA_CAPTURAS set to a folder the pictures are written there (docs/ keeps the ones taken
 // under Xvfb).
 #include "estacao_fixture.h"
+#include "label_sink.h"
+#include "station/iniciador_job.h"
 #include "station/widgets_estacao.h"
+
+#include <QTableView>
+#include <QTemporaryDir>
 
 #include <QDir>
 #include <QFrame>
@@ -33,6 +38,18 @@ class Capturas : public EstacaoFixture {
 }  // namespace
 
 TEST_F(Capturas, BloqueadaPesandoEEtiquetaEmitida) {
+  // The real label job and a printer: the box is recorded, printed and listed.
+  QTemporaryDir pasta;
+  labelsink::LabelSink::Options opcoes;
+  opcoes.dir = pasta.filePath(QStringLiteral("labels"));
+  opcoes.tcp = true;
+  labelsink::LabelSink impressora(opcoes);
+  impressora.start();
+  portaImpressora = QStringLiteral("tcp://127.0.0.1:%1").arg(impressora.tcpPort());
+  labels::OpcoesJob pausa;
+  pausa.pausaConfirmacao = std::chrono::milliseconds(3000);
+  station::IniciadorJob job(pausa);
+  iniciadorDaTela = &job;
   sql(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET EMBALAGEM_INDIVIDUAL = 0.05, EMBALAGEM_COLETIVA = 0.1,"
                      " QUANTIDADE_EMBALAGEM = 4 WHERE CODIGO_PRODUTO = 2002"));
   abrir(102);
@@ -45,10 +62,13 @@ TEST_F(Capturas, BloqueadaPesandoEEtiquetaEmitida) {
   ASSERT_TRUE(tela->LedConfirma->ligada());
   capturar(QStringLiteral("estacao-pesando"));
 
-  // The label job shows the issued-label panel after each good label.
-  iniciador.aoIniciar = [this](const labels::TEtiqueta&) { tela->mostrarEtiquetaExpedida(); };
+  // The label job shows the issued-label panel after its label and refreshes the box list.
   tecla(Qt::Key_F5);
-  ASSERT_EQ(iniciador.etiquetas.size(), 1u);
-  EXPECT_TRUE(tela->pnlEtiquetaExpedida->isVisible());
+  ASSERT_TRUE(aguardar([&] { return tela->pnlEtiquetaExpedida->isVisible() && tela->Q_Resumo.recordCount() == 1; }, 10000));
+  EXPECT_EQ(tela->DBCtrlGrid1->model()->rowCount(), 1);
+  EXPECT_TRUE(impressora.waitForJobs(1, std::chrono::seconds(10)));
   capturar(QStringLiteral("estacao-etiqueta-emitida"));
+  job.encerrar();
+  tela.reset();
+  iniciadorDaTela = &iniciador;
 }

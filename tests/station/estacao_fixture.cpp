@@ -57,6 +57,7 @@ EstacaoFixture::EstacaoFixture() {
 }
 
 EstacaoFixture::~EstacaoFixture() {
+  iniciadorDaTela->encerrar();
   if (tela) tela->close();
   tela.reset();
   sessao.reset();
@@ -64,8 +65,8 @@ EstacaoFixture::~EstacaoFixture() {
 
 void EstacaoFixture::abrir(qint64 idLinha, const QString& usuario, qint64 idProcesso) {
   sessao = std::make_unique<station::SessaoEstacaoBanco>(lib.module->Database1, usuario, idLinha, idProcesso, fonte);
-  sessao->setPortaImpressora(QStringLiteral("tcp://127.0.0.1:9100"));
-  tela = std::make_unique<station::TF_ImpressaoEtiquetas>(*sessao, iniciador);
+  sessao->setPortaImpressora(portaImpressora);
+  tela = std::make_unique<station::TF_ImpressaoEtiquetas>(*sessao, *iniciadorDaTela);
   const bool etapas = sessao->Q_Linha().fieldByName(QStringLiteral("POSSUI_ETAPAS_PRODUCAO")).asFloat() == 1;
   tela->aplicarRegraProcesso(etapas, sessao->Q_Processo().isEmpty()
                                          ? QVariant()

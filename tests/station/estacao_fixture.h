@@ -89,6 +89,8 @@ class EstacaoFixture : public ::testing::Test {
   test_support::ScriptedPrompter prompter;
   std::shared_ptr<weighing_test::FakeFonte> fonte = std::make_shared<weighing_test::FakeFonte>();
   IniciadorGravador iniciador;
+  station::IniciadorEtiqueta* iniciadorDaTela = &iniciador;   // the starter the screen gets
+  QString portaImpressora = QStringLiteral("tcp://127.0.0.1:9100");
   BalancaTcp balanca;
   std::unique_ptr<station::SessaoEstacaoBanco> sessao;
   std::unique_ptr<station::TF_ImpressaoEtiquetas> tela;
