@@ -47,7 +47,9 @@ quint16 portaLivre() {
 }  // namespace
 
 TEST(PontaAPonta, LoginProdutoPesoEstavelCaixaGravadaEEtiquetaNaImpressora) {
-  const QString binarios = qEnvironmentVariable("SAIDA_BINARY_DIR");
+  // The build folder: SAIDA_BINARY_DIR, else the folder above this test program's.
+  QString binarios = qEnvironmentVariable("SAIDA_BINARY_DIR");
+  if (binarios.isEmpty()) binarios = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
   const QString simulador = binarios + QStringLiteral("/tools/scale-sim/scale-sim");
   ASSERT_TRUE(QFileInfo::exists(simulador)) << simulador.toStdString();
   qputenv("ClientName", "DEMO-STATION");
