@@ -12,7 +12,10 @@
 #include "platform/db/database.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <thread>
 #include <optional>
 #include <stdexcept>
 
@@ -35,6 +38,78 @@ db::Database& bancoDoJob(const QString& nome) {
                                   .arg(nome, d.databaseName())
                                   .toStdString());
 }
+
+// The threads the jobs run on. A job gets an idle thread or a new one; a thread whose job ended
+// waits kIdleThread for another before it ends. Its database connection (one per thread) stays
+// open meanwhile. The reserve is never destroyed: threads still waiting when the process ends
+// simply end with it.
+class ReservaThreads {
+ public:
+  static ReservaThreads& instancia() {
+    static ReservaThreads* r = new ReservaThreads;
+    return *r;
+  }
+
+  // Runs `tarefa` on a thread of its own. Throws std::system_error when no thread can be started.
+  void executa(std::function<void()> tarefa) {
+    std::shared_ptr<Trabalhador> t;
+    {
+      std::lock_guard lock(mutex_);
+      if (!ociosos_.empty()) {
+        t = ociosos_.back();
+        ociosos_.pop_back();
+      }
+    }
+    if (t) {
+      {
+        std::lock_guard lock(t->mutex);
+        t->tarefa = std::move(tarefa);
+      }
+      t->vez.notify_one();
+      return;
+    }
+    t = std::make_shared<Trabalhador>();
+    t->tarefa = std::move(tarefa);
+    std::thread([this, t] { laco(t); }).detach();
+  }
+
+ private:
+  static constexpr std::chrono::seconds kIdleThread{30};
+
+  struct Trabalhador {
+    std::mutex mutex;
+    std::condition_variable vez;
+    std::function<void()> tarefa;
+  };
+
+  void laco(const std::shared_ptr<Trabalhador>& t) {
+    for (;;) {
+      std::function<void()> f;
+      {
+        std::unique_lock lock(t->mutex);
+        if (!t->vez.wait_for(lock, kIdleThread, [&] { return static_cast<bool>(t->tarefa); })) {
+          lock.unlock();
+          std::lock_guard reserva(mutex_);
+          const auto it = std::find(ociosos_.begin(), ociosos_.end(), t);
+          if (it != ociosos_.end()) {
+            ociosos_.erase(it);
+            return;   // nobody took it: the thread ends
+          }
+          continue;   // taken just now: its job is on the way
+        }
+        f = std::move(t->tarefa);
+        t->tarefa = nullptr;
+      }
+      f();
+      f = nullptr;   // the job may release itself here, on its own thread
+      std::lock_guard reserva(mutex_);
+      ociosos_.push_back(t);
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<Trabalhador>> ociosos_;
+};
 
 // Leaves the job's body; the end steps still run.
 class FimDoJob : public std::runtime_error {
@@ -118,13 +193,7 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etiqueta, std::sha
   etiqueta_.etiquetaInterna = false;
 }
 
-TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira() {
-  if (!thread_.joinable()) return;
-  if (thread_.get_id() == std::this_thread::get_id())
-    thread_.detach();   // the job let itself go at its end
-  else
-    thread_.join();     // the body is over; the thread is only finishing
-}
+TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira() = default;
 
 void TGeraEtiquetaTesteira::inicia() {
   usaLock_ = !etiqueta_.usaSpoolImpressora;
@@ -132,7 +201,7 @@ void TGeraEtiquetaTesteira::inicia() {
   // they were started.
   if (usaLock_) senhaLock_ = TFixCriticalSection::instancia().senha();
   try {
-    thread_ = std::thread([self = shared_from_this()] { self->Execute(); });
+    ReservaThreads::instancia().executa([self = shared_from_this()] { self->Execute(); });
   } catch (...) {
     if (usaLock_) TFixCriticalSection::instancia().libera(senhaLock_);
     {
@@ -155,6 +224,11 @@ void TGeraEtiquetaTesteira::Execute() {
       return etiqueta_;
     }());
     try {
+      // A thread that ran an earlier job never hands over an open transaction.
+      if (database_.inTransaction()) {
+        qCWarning(lcJob) << "a transaction left open on the label job's connection was rolled back";
+        database_.rollback();
+      }
       // Released in reverse order on the way out, also when the body fails.
       std::optional<VezImpressao> vez;
       if (usaLock_) vez.emplace(TFixCriticalSection::instancia(), senhaLock_);
