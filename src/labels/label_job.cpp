@@ -87,7 +87,9 @@ class ReservaThreads {
       std::function<void()> f;
       {
         std::unique_lock lock(t->mutex);
-        if (!t->vez.wait_for(lock, kIdleThread, [&] { return static_cast<bool>(t->tarefa); })) {
+        // An idle thread's wait is a plain timed wait on the system clock; a clock change at most
+        // shortens or lengthens one idle period.
+        if (!t->vez.wait_until(lock, std::chrono::system_clock::now() + kIdleThread, [&] { return static_cast<bool>(t->tarefa); })) {
           lock.unlock();
           std::lock_guard reserva(mutex_);
           const auto it = std::find(ociosos_.begin(), ociosos_.end(), t);
@@ -218,36 +220,40 @@ void TGeraEtiquetaTesteira::inicia() {
 void TGeraEtiquetaTesteira::Execute() {
   Fim fim = Fim::Concluido;
   QString motivo;
-  {
+  const auto encerra = [&](const char* qual, const QString& texto, bool registra) {
+    fim = Fim::Encerrado;
+    motivo = texto;
+    if (registra) qCWarning(lcJob) << qual << motivo;
+  };
+  try {
+    // The job's place in the print queue: its turn first, given back on every way out.
+    std::optional<VezImpressao> vez;
+    if (usaLock_) vez.emplace(TFixCriticalSection::instancia(), senhaLock_);
     ExecucaoJob execucao(*this, [&] {
       std::lock_guard lock(mutex_);
       return etiqueta_;
     }());
     try {
+      std::optional<TravaPortaProcessos> trava;
+      if (usaLock_) trava.emplace(execucao.etiqueta.portaImpressora);
       // A thread that ran an earlier job never hands over an open transaction.
       if (database_.inTransaction()) {
         qCWarning(lcJob) << "a transaction left open on the label job's connection was rolled back";
         database_.rollback();
       }
-      // Released in reverse order on the way out, also when the body fails.
-      std::optional<VezImpressao> vez;
-      if (usaLock_) vez.emplace(TFixCriticalSection::instancia(), senhaLock_);
-      std::optional<TravaPortaProcessos> trava;
-      if (usaLock_) trava.emplace(execucao.etiqueta.portaImpressora);
       if (execucao.Execute()) fim = Fim::Interrompido;
     } catch (const FimDoJob& e) {
-      fim = Fim::Encerrado;
-      motivo = QString::fromUtf8(e.what());
+      encerra("", QString::fromUtf8(e.what()), false);
     } catch (const std::exception& e) {
-      fim = Fim::Encerrado;
-      motivo = QString::fromUtf8(e.what());
-      qCWarning(lcJob) << "label job ended by an error:" << motivo;
+      encerra("label job ended by an error:", QString::fromUtf8(e.what()), true);
     } catch (...) {
-      fim = Fim::Encerrado;
-      motivo = QStringLiteral("unknown error");
-      qCWarning(lcJob) << "label job ended by an unknown error";
+      encerra("label job ended by an error:", QStringLiteral("unknown error"), true);
     }
     execucao.publicaPendente();
+  } catch (const std::exception& e) {
+    encerra("label job ended by an error:", QString::fromUtf8(e.what()), true);
+  } catch (...) {
+    encerra("label job ended by an error:", QStringLiteral("unknown error"), true);
   }
   // The print lock is free by now; then the job counts as ended.
   {
