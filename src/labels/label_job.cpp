@@ -329,11 +329,13 @@ JobEtiqueta CriarEtq(const TEtiqueta& etiqueta, bool etiquetasInternas, std::sha
 bool ExecucaoJob::Execute() {
   TEtiqueta& e = etiqueta;
   e.iteracaoEtiquetas = 0;
-  naTela("status", [&](LabelJobDelegate& d) {
-    d.status(e.BarraStatus, QStringLiteral("Etiquetas : 1 de ") + QString::number(e.qtdEtiquetas), true);
-  });
+  // Gauge and status bar only when the record has them.
+  if (e.BarraStatus)
+    naTela("status", [&](LabelJobDelegate& d) {
+      d.status(e.BarraStatus, QStringLiteral("Etiquetas : 1 de ") + QString::number(e.qtdEtiquetas), true);
+    });
   if (e.qtdEtiquetas <= 0) e.qtdEtiquetas = 1;
-  naTela("gauge", [&](LabelJobDelegate& d) { d.progresso(e.BarraProgressao, e.qtdEtiquetas, 0); });
+  if (e.BarraProgressao) naTela("gauge", [&](LabelJobDelegate& d) { d.progresso(e.BarraProgressao, e.qtdEtiquetas, 0); });
 
   for (int n = 0; n < e.qtdEtiquetas; ++n) {
     if (job_.pararPedido_) return true;
@@ -530,13 +532,14 @@ void ExecucaoJob::mostra(const QString& texto, int fonte, bool som) {
 void ExecucaoJob::atualizaTela() {
   TEtiqueta& e = etiqueta;
   ++posicao_;
-  naTela("gauge", [&](LabelJobDelegate& d) { d.progresso(e.BarraProgressao, e.qtdEtiquetas, posicao_); });
-  naTela("status", [&](LabelJobDelegate& d) {
-    d.status(e.BarraStatus,
-             QStringLiteral("Etiquetas Impressas: ") + QString::number(e.iteracaoEtiquetas) + QStringLiteral(" de ") +
-                 QString::number(e.qtdEtiquetas),
-             false);
-  });
+  if (e.BarraProgressao) naTela("gauge", [&](LabelJobDelegate& d) { d.progresso(e.BarraProgressao, e.qtdEtiquetas, posicao_); });
+  if (e.BarraStatus)
+    naTela("status", [&](LabelJobDelegate& d) {
+      d.status(e.BarraStatus,
+               QStringLiteral("Etiquetas Impressas: ") + QString::number(e.iteracaoEtiquetas) + QStringLiteral(" de ") +
+                   QString::number(e.qtdEtiquetas),
+               false);
+    });
   if (!delegate_) return;
   if (e.Q_Rastreabilidade) naTela("traceability reopen", [&](LabelJobDelegate& d) { d.reabreDataset(e.Q_Rastreabilidade, DatasetJob::Rastreabilidade); });
   if (e.Q_Resumo) naTela("summary reopen", [&](LabelJobDelegate& d) { d.reabreDataset(e.Q_Resumo, DatasetJob::Resumo); });
