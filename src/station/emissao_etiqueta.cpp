@@ -1,5 +1,7 @@
 #include "station/emissao_etiqueta.h"
 
+#include "labels/emissao_etiqueta.h"
+
 #include "host/session_services.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
@@ -269,16 +271,8 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
 }
 
 bool EmissaoEtiqueta::ImprimirEtiqueta(const QString& codigoProduto) {
-  const QVariant imprimir = host::dataBase().connection().selectValue(
-      QStringLiteral("SELECT /*PRG# 4902*/ IMPRIMIR_ETIQUETA_PRODUCAO FROM ZENTA_VEN.PRODUTO WHERE CODIGO_PRODUTO = :C"),
-      {{QStringLiteral("C"), codigoProduto}});
-  if (db::toFloat(imprimir) != 1) return false;
-  if (!tela_.painelProcessoVisivel()) return true;
-  const db::Rows r = host::dataBase().connection().select(
-      QStringLiteral("SELECT /*PRG# 4902*/ IMPRIMIR_ETIQUETA FROM ZENTA_PCP.LINHA_PRODUCAO_PROCESSO"
-                     " WHERE ID_PROCESSO = :P AND ID_LINHA_PRODUCAO = :L"),
-      {{QStringLiteral("P"), db::toFloat(tela_.idProcesso())}, {QStringLiteral("L"), tela_.idLinha()}});
-  return r.empty() || db::toFloat(r.rows[0][0]) == 1;
+  return labels::ImprimirEtiqueta(host::dataBase(), codigoProduto, tela_.painelProcessoVisivel(), tela_.idProcesso(),
+                                  tela_.idLinha());
 }
 
 double EmissaoEtiqueta::buscaLayoutImpressao() {
@@ -319,17 +313,10 @@ double EmissaoEtiqueta::buscaLayoutImpressao() {
 }
 
 double EmissaoEtiqueta::buscaLayoutImpressaoSecundario() {
-  const bool detalhes = tela_.produtoCarregado();
-  if (!detalhes) return 0;
-  const db::Rows r = host::dataBase().connection().select(
-      QStringLiteral("SELECT /*PRG# 4902*/ I.ID_LAYOUT_EXP_SECUNDARIO, L.ATIVO FROM ZENTA_PCP.ITEM_TABELA_PCP I"
-                     " JOIN ZENTA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
-                     " LEFT JOIN ZENTA_VEN.LAYOUT_EXP L ON L.ID_LAYOUT_EXP = I.ID_LAYOUT_EXP_SECUNDARIO"
-                     " WHERE P.CODIGO_PRODUTO = :C AND I.ID_TABELA_PCP = :T"),
-      {{QStringLiteral("C"), tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString()},
-       {QStringLiteral("T"), tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("ID_TABELA_PCP")).value()}});
-  if (r.empty() || db::isNull(r.rows[0][0]) || db::toFloat(r.rows[0][1]) != 1) return 0;
-  return db::toFloat(r.rows[0][0]);
+  if (!tela_.produtoCarregado()) return 0;
+  return labels::buscaLayoutImpressaoSecundario(host::dataBase(),
+                                                tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("CODIGO_PRODUTO")).value(),
+                                                tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("ID_TABELA_PCP")).value());
 }
 
 void EmissaoEtiqueta::AbreRastreabilidadePecas(const QString& codigoProduto, double idItem) {

@@ -51,8 +51,6 @@ void corCampo(QWidget* w, bool branco) {
 
 }  // namespace
 
-void GanchosEstacao::BuscaLote(TF_ImpressaoEtiquetas& tela) { (void)tela; }
-
 void GanchosEstacao::regraPainelLoteAbate(TF_ImpressaoEtiquetas& tela) {
   tela.pnlLoteAbate->setVisible(false);
   tela.pnlResumoLote->setVisible(false);
@@ -79,9 +77,13 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(SessaoEstacao& sessao, IniciadorEti
   criarDatasets();
   FormCreate();
   conectarEventos();
+  iniciador_.aoReabrirDataset([this](db::Query* q) {
+    if (q == &Q_Resumo) modeloResumo->refresh();
+  });
 }
 
 TF_ImpressaoEtiquetas::~TF_ImpressaoEtiquetas() {
+  iniciador_.aoReabrirDataset({});
   qApp->removeEventFilter(this);
   Timer1->stop();
   Timer2->stop();
@@ -790,11 +792,17 @@ void TF_ImpressaoEtiquetas::mostrarPainelEtiquetaOrdem(bool mostrar) { pnlEtique
 
 // ---- The link the login opens ----
 
-LinkEstacao::LinkEstacao(std::unique_ptr<SessaoEstacao> sessao, std::unique_ptr<IniciadorEtiqueta> iniciador)
+LinkEstacao::LinkEstacao(std::unique_ptr<SessaoEstacao> sessao, std::unique_ptr<IniciadorEtiqueta> iniciador,
+                         QWidget* parent)
     : sessao_(std::move(sessao)), iniciador_(std::move(iniciador)),
-      tela_(std::make_unique<TF_ImpressaoEtiquetas>(*sessao_, *iniciador_)) {}
+      tela_(std::make_unique<TF_ImpressaoEtiquetas>(*sessao_, *iniciador_, parent)) {}
 
-LinkEstacao::~LinkEstacao() { tela_.reset(); }
+LinkEstacao::~LinkEstacao() {
+  // The running label jobs finish first; they still show on the screen.
+  iniciador_->encerrar();
+  tela_.reset();
+  iniciador_.reset();
+}
 
 QDialog* LinkEstacao::dialog() { return tela_.get(); }
 

@@ -291,7 +291,8 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
 // The station screen as the login opens it.
 class LinkEstacao : public host::StationScreenLink {
  public:
-  explicit LinkEstacao(std::unique_ptr<SessaoEstacao> sessao, std::unique_ptr<IniciadorEtiqueta> iniciador);
+  LinkEstacao(std::unique_ptr<SessaoEstacao> sessao, std::unique_ptr<IniciadorEtiqueta> iniciador,
+              QWidget* parent = nullptr);
   ~LinkEstacao() override;
   QDialog* dialog() override;
   void aplicarRegraProcesso(bool possuiEtapas, const QVariant& idProcesso) override;

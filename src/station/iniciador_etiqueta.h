@@ -3,6 +3,8 @@
 // job worker implements it; tests record the records.
 #include "labels/etiqueta.h"
 
+#include <functional>
+
 namespace station {
 
 class IniciadorEtiqueta {
@@ -10,6 +12,12 @@ class IniciadorEtiqueta {
   virtual ~IniciadorEtiqueta() = default;
   // Starts the job on a copy of `etiqueta` and returns at once.
   virtual void CriarEtq(const labels::TEtiqueta& etiqueta, bool etiquetasInternas) = 0;
+  // Called on the interface thread after a job reopened one of the station's datasets (the
+  // screen refreshes what shows it).
+  virtual void aoReabrirDataset(std::function<void(db::Query*)> acao) { (void)acao; }
+  // The screen is closing: running jobs finish (or are left to finish on their own) and show
+  // nothing more on it.
+  virtual void encerrar() {}
 };
 
 }  // namespace station

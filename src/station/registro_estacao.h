@@ -10,7 +10,8 @@ namespace station {
 // How the screen starts its label jobs; one starter per screen.
 using FabricaIniciador = std::function<std::unique_ptr<IniciadorEtiqueta>()>;
 
-// Registers the factory of the station screen with the login (host::setStationFactory).
-void registraTelaEstacao(FabricaIniciador iniciador);
+// Registers the factory of the station screen with the login (host::setStationFactory); the
+// screen's labels go to the label worker (IniciadorJob) unless another starter is given.
+void registraTelaEstacao(FabricaIniciador iniciador = {});
 
 }  // namespace station
