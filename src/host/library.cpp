@@ -4,6 +4,7 @@
 #include "host/login_form.h"
 #include "host/session_services.h"
 #include "host/shared_dialogs.h"
+#include "station/registro_estacao.h"
 #include "platform/ui/prompter.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
@@ -39,6 +40,8 @@ void LibraryStart() {
   // The station login is the form the export opens (the login keeps the library-wide
   // reference F_ImpressaoEtiquetasLogin itself).
   registraLoginEstacao();
+  // The station screen is the one the login opens after a good password.
+  station::registraTelaEstacao();
   dateFormat = QStringLiteral("dd/MM/yyyy");
   started = true;
 }

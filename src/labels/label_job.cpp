@@ -12,7 +12,10 @@
 #include "platform/db/database.h"
 
 #include <QLoggingCategory>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <thread>
 #include <optional>
 #include <stdexcept>
 
@@ -35,6 +38,80 @@ db::Database& bancoDoJob(const QString& nome) {
                                   .arg(nome, d.databaseName())
                                   .toStdString());
 }
+
+// The threads the jobs run on. A job gets an idle thread or a new one; a thread whose job ended
+// waits kIdleThread for another before it ends. Its database connection (one per thread) stays
+// open meanwhile. The reserve is never destroyed: threads still waiting when the process ends
+// simply end with it.
+class ReservaThreads {
+ public:
+  static ReservaThreads& instancia() {
+    static ReservaThreads* r = new ReservaThreads;
+    return *r;
+  }
+
+  // Runs `tarefa` on a thread of its own. Throws std::system_error when no thread can be started.
+  void executa(std::function<void()> tarefa) {
+    std::shared_ptr<Trabalhador> t;
+    {
+      std::lock_guard lock(mutex_);
+      if (!ociosos_.empty()) {
+        t = ociosos_.back();
+        ociosos_.pop_back();
+      }
+    }
+    if (t) {
+      {
+        std::lock_guard lock(t->mutex);
+        t->tarefa = std::move(tarefa);
+      }
+      t->vez.notify_one();
+      return;
+    }
+    t = std::make_shared<Trabalhador>();
+    t->tarefa = std::move(tarefa);
+    std::thread([this, t] { laco(t); }).detach();
+  }
+
+ private:
+  static constexpr std::chrono::seconds kIdleThread{30};
+
+  struct Trabalhador {
+    std::mutex mutex;
+    std::condition_variable vez;
+    std::function<void()> tarefa;
+  };
+
+  void laco(const std::shared_ptr<Trabalhador>& t) {
+    for (;;) {
+      std::function<void()> f;
+      {
+        std::unique_lock lock(t->mutex);
+        // An idle thread's wait is a plain timed wait on the system clock; a clock change at most
+        // shortens or lengthens one idle period.
+        if (!t->vez.wait_until(lock, std::chrono::system_clock::now() + kIdleThread, [&] { return static_cast<bool>(t->tarefa); })) {
+          lock.unlock();
+          std::lock_guard reserva(mutex_);
+          const auto it = std::find(ociosos_.begin(), ociosos_.end(), t);
+          if (it != ociosos_.end()) {
+            ociosos_.erase(it);
+            return;   // nobody took it: the thread ends
+          }
+          continue;   // taken just now: its job is on the way
+        }
+        f = std::move(t->tarefa);
+        t->tarefa = nullptr;
+      }
+      f();
+      f = nullptr;   // the job may release itself here, on its own thread
+      std::lock_guard reserva(mutex_);
+      ociosos_.push_back(t);
+    }
+  }
+
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<Trabalhador>> ociosos_;
+};
 
 // Leaves the job's body; the end steps still run.
 class FimDoJob : public std::runtime_error {
@@ -118,13 +195,7 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etiqueta, std::sha
   etiqueta_.etiquetaInterna = false;
 }
 
-TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira() {
-  if (!thread_.joinable()) return;
-  if (thread_.get_id() == std::this_thread::get_id())
-    thread_.detach();   // the job let itself go at its end
-  else
-    thread_.join();     // the body is over; the thread is only finishing
-}
+TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira() = default;
 
 void TGeraEtiquetaTesteira::inicia() {
   usaLock_ = !etiqueta_.usaSpoolImpressora;
@@ -132,7 +203,7 @@ void TGeraEtiquetaTesteira::inicia() {
   // they were started.
   if (usaLock_) senhaLock_ = TFixCriticalSection::instancia().senha();
   try {
-    thread_ = std::thread([self = shared_from_this()] { self->Execute(); });
+    ReservaThreads::instancia().executa([self = shared_from_this()] { self->Execute(); });
   } catch (...) {
     if (usaLock_) TFixCriticalSection::instancia().libera(senhaLock_);
     {
@@ -149,31 +220,40 @@ void TGeraEtiquetaTesteira::inicia() {
 void TGeraEtiquetaTesteira::Execute() {
   Fim fim = Fim::Concluido;
   QString motivo;
-  {
+  const auto encerra = [&](const char* qual, const QString& texto, bool registra) {
+    fim = Fim::Encerrado;
+    motivo = texto;
+    if (registra) qCWarning(lcJob) << qual << motivo;
+  };
+  try {
+    // The job's place in the print queue: its turn first, given back on every way out.
+    std::optional<VezImpressao> vez;
+    if (usaLock_) vez.emplace(TFixCriticalSection::instancia(), senhaLock_);
     ExecucaoJob execucao(*this, [&] {
       std::lock_guard lock(mutex_);
       return etiqueta_;
     }());
     try {
-      // Released in reverse order on the way out, also when the body fails.
-      std::optional<VezImpressao> vez;
-      if (usaLock_) vez.emplace(TFixCriticalSection::instancia(), senhaLock_);
       std::optional<TravaPortaProcessos> trava;
       if (usaLock_) trava.emplace(execucao.etiqueta.portaImpressora);
+      // A thread that ran an earlier job never hands over an open transaction.
+      if (database_.inTransaction()) {
+        qCWarning(lcJob) << "a transaction left open on the label job's connection was rolled back";
+        database_.rollback();
+      }
       if (execucao.Execute()) fim = Fim::Interrompido;
     } catch (const FimDoJob& e) {
-      fim = Fim::Encerrado;
-      motivo = QString::fromUtf8(e.what());
+      encerra("", QString::fromUtf8(e.what()), false);
     } catch (const std::exception& e) {
-      fim = Fim::Encerrado;
-      motivo = QString::fromUtf8(e.what());
-      qCWarning(lcJob) << "label job ended by an error:" << motivo;
+      encerra("label job ended by an error:", QString::fromUtf8(e.what()), true);
     } catch (...) {
-      fim = Fim::Encerrado;
-      motivo = QStringLiteral("unknown error");
-      qCWarning(lcJob) << "label job ended by an unknown error";
+      encerra("label job ended by an error:", QStringLiteral("unknown error"), true);
     }
     execucao.publicaPendente();
+  } catch (const std::exception& e) {
+    encerra("label job ended by an error:", QString::fromUtf8(e.what()), true);
+  } catch (...) {
+    encerra("label job ended by an error:", QStringLiteral("unknown error"), true);
   }
   // The print lock is free by now; then the job counts as ended.
   {
@@ -249,11 +329,13 @@ JobEtiqueta CriarEtq(const TEtiqueta& etiqueta, bool etiquetasInternas, std::sha
 bool ExecucaoJob::Execute() {
   TEtiqueta& e = etiqueta;
   e.iteracaoEtiquetas = 0;
-  naTela("status", [&](LabelJobDelegate& d) {
-    d.status(e.BarraStatus, QStringLiteral("Etiquetas : 1 de ") + QString::number(e.qtdEtiquetas), true);
-  });
+  // Gauge and status bar only when the record has them.
+  if (e.BarraStatus)
+    naTela("status", [&](LabelJobDelegate& d) {
+      d.status(e.BarraStatus, QStringLiteral("Etiquetas : 1 de ") + QString::number(e.qtdEtiquetas), true);
+    });
   if (e.qtdEtiquetas <= 0) e.qtdEtiquetas = 1;
-  naTela("gauge", [&](LabelJobDelegate& d) { d.progresso(e.BarraProgressao, e.qtdEtiquetas, 0); });
+  if (e.BarraProgressao) naTela("gauge", [&](LabelJobDelegate& d) { d.progresso(e.BarraProgressao, e.qtdEtiquetas, 0); });
 
   for (int n = 0; n < e.qtdEtiquetas; ++n) {
     if (job_.pararPedido_) return true;
@@ -450,13 +532,14 @@ void ExecucaoJob::mostra(const QString& texto, int fonte, bool som) {
 void ExecucaoJob::atualizaTela() {
   TEtiqueta& e = etiqueta;
   ++posicao_;
-  naTela("gauge", [&](LabelJobDelegate& d) { d.progresso(e.BarraProgressao, e.qtdEtiquetas, posicao_); });
-  naTela("status", [&](LabelJobDelegate& d) {
-    d.status(e.BarraStatus,
-             QStringLiteral("Etiquetas Impressas: ") + QString::number(e.iteracaoEtiquetas) + QStringLiteral(" de ") +
-                 QString::number(e.qtdEtiquetas),
-             false);
-  });
+  if (e.BarraProgressao) naTela("gauge", [&](LabelJobDelegate& d) { d.progresso(e.BarraProgressao, e.qtdEtiquetas, posicao_); });
+  if (e.BarraStatus)
+    naTela("status", [&](LabelJobDelegate& d) {
+      d.status(e.BarraStatus,
+               QStringLiteral("Etiquetas Impressas: ") + QString::number(e.iteracaoEtiquetas) + QStringLiteral(" de ") +
+                   QString::number(e.qtdEtiquetas),
+               false);
+    });
   if (!delegate_) return;
   if (e.Q_Rastreabilidade) naTela("traceability reopen", [&](LabelJobDelegate& d) { d.reabreDataset(e.Q_Rastreabilidade, DatasetJob::Rastreabilidade); });
   if (e.Q_Resumo) naTela("summary reopen", [&](LabelJobDelegate& d) { d.reabreDataset(e.Q_Resumo, DatasetJob::Resumo); });

@@ -12,7 +12,11 @@
 // Ownership: the job holds itself while it runs and releases itself when it ends; a starter that
 // keeps the returned pointer keeps the object (and its state) valid for as long as it wants to
 // ask it to stop, wait for it or read processoTerminado. Dropping the pointer never stops or
-// waits for the job. The delegate is shared with the job for as long as the job runs.
+// waits for the job. The delegate is shared with the job for as long as the job exists.
+//
+// Threads: each job runs on a thread of its own, with that thread's own database connection.
+// A thread whose job ended waits a while for the next job before it ends, so that a station
+// printing box after box keeps a warm connection instead of opening one per label.
 //
 // Jobs that print through a port (usaSpoolImpressora false) take the process-wide print lock
 // for their whole run, in the order CriarEtq was called, so their labels never interleave at the
@@ -28,7 +32,6 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace db {
@@ -120,7 +123,6 @@ class TGeraEtiquetaTesteira : public std::enable_shared_from_this<TGeraEtiquetaT
   std::atomic<bool> pararPedido_{false};
   Fim fim_ = Fim::EmAndamento;
   QString motivoFim_;
-  std::thread thread_;
 };
 
 }  // namespace labels

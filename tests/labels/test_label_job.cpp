@@ -108,6 +108,23 @@ TEST(LabelJob, ZeroLabelsPrintOneAndTheFirstStatusShowsWhatWasAsked) {
   EXPECT_EQ(d->doTipo("progresso").front().maximo, 1);
 }
 
+TEST(LabelJob, WithoutScreenObjectsTheStationIsAskedNothingButMessages) {
+  JobPlant p;
+  TEtiqueta e = p.etiqueta();
+  e.qtdEtiquetas = 2;
+  e.pesoLiquido = 31;   // both labels show the weight-limit message
+  auto d = std::make_shared<DelegateGravador>();
+  auto job = p.inicia(e, d);
+  ASSERT_TRUE(JobPlant::espera(job));
+  const auto cs = d->chamadas();
+  ASSERT_EQ(cs.size(), 2u);
+  for (const auto& c : cs) {
+    EXPECT_EQ(c.tipo, "mensagem");
+    EXPECT_EQ(c.texto, "Peso inválido!\rDeve estar entre 10.000 Kg e 30.000 Kg");
+    EXPECT_EQ(c.fonte, 23);
+  }
+}
+
 TEST(LabelJob, AnInvalidLabelInTheMiddleIsSkippedAndTheJobGoesOn) {
   JobPlant p;
   TEtiqueta e = p.etiqueta();
@@ -152,6 +169,7 @@ TEST(LabelJob, AnInvalidRawMaterialReturnLabelEndsTheJob) {
   e.pesoRetornoMateriaPrima = 30;
   e.qtdeEtiquetaRetorno = 3;
   e.pesoLiquido = 10;
+  e.BarraProgressao = objeto<QProgressBar>(1);
   // 100 kg of the product's piece type were weighed into order 1: there is weight to return.
   p.c().execute("INSERT INTO ZENTA_PCP.PARAMETROS_PRODUTO_RETORNO (ID_PARAMETROS_PRODUTO_RETORNO, CODIGO_EMPRESA, "
                 "SEQUENCIAL_PRODUTO, TIPO_PECA_RETORNO) VALUES (1, 1, 1, 'CF')");
@@ -210,6 +228,7 @@ TEST(LabelJob, TwoJobsInARowPrintInTheOrderTheyWereStarted) {
   TEtiqueta e = p.etiqueta();
   e.qtdEtiquetas = 3;
   e.pnlConfirmaPesagem = objeto<QWidget>(7);
+  e.BarraStatus = objeto<QStatusBar>(2);
   auto d = std::make_shared<DelegateGravador>();
   std::atomic<bool> segundoComecouAntes{false};
   JobEtiqueta a;
@@ -242,6 +261,7 @@ TEST(LabelJob, TwoJobsInARowPrintInTheOrderTheyWereStarted) {
 TEST(LabelJob, SpoolerJobsDoNotWaitForThePrintLock) {
   JobPlant p;
   TEtiqueta porta = p.etiqueta();
+  porta.BarraStatus = objeto<QStatusBar>(2);
   auto bloqueado = std::make_shared<DelegateGravador>();
   std::mutex m;
   std::condition_variable cv;

@@ -1,0 +1,133 @@
+// One label through the whole label job on a plant-scale database: numbering, validation, the
+// production entry and its companion rows, rendering of the demo field-table layout and the
+// transport to a network printer (label-sink, in process). The confirmation pause is left out.
+#include "bench_plant.h"
+#include "host/data_module.h"
+#include "host/session_services.h"
+#include "label_sink.h"
+#include "labels/label_job.h"
+#include "platform/db/session.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The job shows nothing.
+class SemTela : public labels::LabelJobDelegate {
+ public:
+  void progresso(labels::RefTela<QProgressBar>, int, int) override {}
+  void status(labels::RefTela<QStatusBar>, const QString&, bool) override {}
+  void reabreDataset(labels::RefTela<db::Query>, labels::DatasetJob) override {}
+  std::optional<QVariantList> etiquetasInternas(labels::RefTela<db::Query>) override { return std::nullopt; }
+  void mostraMensagem(const QString& texto, int, bool) override {
+    std::fprintf(stderr, "label job message: %s\n", qPrintable(texto));
+  }
+  void painelConfirmacao(labels::RefTela<QWidget>, bool) override {}
+};
+
+struct Estacao {
+  Estacao() {
+    qputenv("SAIDA_FOLDERS_TEMP", temp.path().toLocal8Bit());
+    qputenv("ClientName", "DEMO-STATION");
+    session = db::Session::trusted(bench_support::benchPlantPath(), QStringLiteral("DEMO"));
+    module = std::make_unique<host::TDataModule_Library>();
+    host::DataModule_Library = module.get();
+    module->Database1.attachHandle(session->handle());
+    labelsink::LabelSink::Options o;
+    o.dir = sinkDir.path();
+    o.tcp = true;
+    sink = std::make_unique<labelsink::LabelSink>(o);
+    sink->start();
+    etiqueta = etiquetaDemo(QStringLiteral("tcp://127.0.0.1:%1").arg(sink->tcpPort()), host::DataHoraServidor().date());
+  }
+
+  // A valid label of the demo deboning line (order 1, item 11, product 1001, lot 2401).
+  static labels::TEtiqueta etiquetaDemo(const QString& porta, const QDate& dia) {
+    labels::TEtiqueta e;
+    e.geraLoteEntrada = e.validaTesteira = e.imprimeTesteira = true;
+    e.qtdEtiquetas = 1;
+    e.origemProcessoLinha = QStringLiteral("D");
+    e.operacaoProcessoTela = QStringLiteral("PR");
+    e.sequencialProduto = 1;
+    e.codigoProduto = QStringLiteral("1001");
+    e.unidadeMedidaProduto = QStringLiteral("P");
+    e.portaImpressora = porta;
+    e.qtdPC = 4;
+    e.validaQtdMinima = e.validaQtdMaxima = true;
+    e.qtdPcMinima = 3;
+    e.qtdPcMaxima = 5;
+    e.validaTara = e.validaPeso = e.validaPesoMinimoMaximo = true;
+    e.tara = 0.95L;
+    e.taraEmbalagem = 0.15L;
+    e.taraCaixa = 0.8L;
+    e.pesoLiquido = 18.5L;
+    e.pesoBruto = 19.45L;
+    e.pesoMinimo = 10;
+    e.pesoMaximo = 30;
+    const QDateTime hoje(dia, QTime(0, 0));
+    e.dataProducao = e.dataImpressa = hoje;
+    e.dataValidade = hoje.addDays(60);
+    e.validarDataValidade = true;
+    e.producao = 1;
+    e.tipoMovimento = 10;
+    e.especieMovimento = QStringLiteral("PRD");
+    e.codigoSif = QStringLiteral("1234");
+    e.numeroLote = 2401;
+    e.idParametroLote = 1;
+    e.tipoEmbalagem = 1;
+    e.idTabelaPcp = 1;
+    e.idItemTabelaPcp = 11;
+    e.idIdioma = 1;
+    e.validaIdiomaProduto = true;
+    e.idLinhaProducao = 101;
+    e.codigoEmpresa = 1;
+    e.idLayoutImpressao = 1;
+    e.imprimeCodigoFabricaCodBar = true;
+    e.codigoFabricaCodBar = QStringLiteral("007");
+    e.nomeTerminal = QStringLiteral("BENCH");
+    return e;
+  }
+
+  QTemporaryDir temp;
+  QTemporaryDir sinkDir;
+  std::unique_ptr<db::Session> session;
+  std::unique_ptr<host::TDataModule_Library> module;
+  std::unique_ptr<labelsink::LabelSink> sink;
+  labels::TEtiqueta etiqueta;
+};
+
+Estacao& estacao() {
+  static Estacao e;
+  return e;
+}
+
+void BM_EtiquetaCompleta(benchmark::State& state) {
+  auto& s = estacao();
+  auto delegate = std::make_shared<SemTela>();
+  labels::OpcoesJob opcoes;
+  opcoes.pausaConfirmacao = std::chrono::milliseconds(0);
+  for (auto _ : state) {
+    auto job = labels::CriarEtq(s.etiqueta, false, delegate, opcoes);
+    job->WaitFor();
+    const auto r = job->resultados();
+    if (r.size() != 1 || !r[0].impressa) {
+      state.SkipWithError("the label was not printed");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_EtiquetaCompleta)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
