@@ -81,6 +81,8 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(SessaoEstacao& sessao, IniciadorEti
     if (q == &Q_Resumo) {
       modeloResumo->refresh();
       DBCtrlGrid1->resizeColumnsToContents();
+      // The products panel shows the progress of the order: it follows every box recorded.
+      if (painelProcessoVisivel()) host::guarded([this] { atualizarProdutos(); });
     }
   });
 }

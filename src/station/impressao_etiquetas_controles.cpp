@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -69,11 +70,12 @@ QLabel* peso(const char* nome, const QString& titulo, QGridLayout* grade, int co
   grade->addWidget(rotulo(titulo, pai, 12, true), 0, coluna, Qt::AlignHCenter);
   auto* l = nomeado(new QLabel(QStringLiteral("0.000"), pai), nome);
   QFont f(QStringLiteral("DejaVu Sans Mono"));
-  f.setPointSize(44);
+  f.setPointSize(36);
   f.setBold(true);
   l->setFont(f);
   l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  l->setMinimumWidth(300);
+  // Room for "9999.999" at this size.
+  l->setMinimumWidth(QFontMetrics(f).horizontalAdvance(QStringLiteral("9999.999")) + 28);
   l->setMinimumHeight(84);
   l->setStyleSheet(QStringLiteral("QLabel{background:#101010;color:#30ff30;border:2px solid #404040;padding:4px 10px;}"
                                   "QLabel:disabled{color:#606060;}"));
@@ -104,8 +106,8 @@ void TF_ImpressaoEtiquetas::criarControles() {
 
   // Left column: the products of the running order.
   pnlProdutosProcessos = nomeado(new QWidget(this), "pnlProdutosProcessos");
-  pnlProdutosProcessos->setMinimumWidth(330);
-  pnlProdutosProcessos->setMaximumWidth(380);
+  pnlProdutosProcessos->setMinimumWidth(250);
+  pnlProdutosProcessos->setMaximumWidth(320);
   auto* esquerda = new QVBoxLayout(pnlProdutosProcessos);
   esquerda->setContentsMargins(0, 0, 0, 0);
   auto* filtros = new QGridLayout;
@@ -139,7 +141,7 @@ void TF_ImpressaoEtiquetas::criarControles() {
   meio->addLayout(cabecalho);
   cabecalho->addWidget(rotulo(QStringLiteral("Linha"), this), 0, 0);
   DBLookupComboBox2 = nomeado(new QComboBox(this), "DBLookupComboBox2");
-  DBLookupComboBox2->setMinimumWidth(240);
+  DBLookupComboBox2->setMinimumWidth(180);
   cabecalho->addWidget(DBLookupComboBox2, 1, 0);
   pnlProcesso = nomeado(new QWidget(this), "pnlProcesso");
   auto* proc = new QVBoxLayout(pnlProcesso);
@@ -150,14 +152,14 @@ void TF_ImpressaoEtiquetas::criarControles() {
   cabecalho->addWidget(pnlProcesso, 0, 1, 2, 1);
   cabecalho->addWidget(rotulo(QStringLiteral("Ordem Produção"), this), 0, 2);
   cmbPrioridadeOP = nomeado(new QComboBox(this), "cmbPrioridadeOP");
-  cmbPrioridadeOP->setMinimumWidth(260);
+  cmbPrioridadeOP->setMinimumWidth(200);
   cmbPrioridadeOP->setEnabled(false);
   cabecalho->addWidget(cmbPrioridadeOP, 1, 2);
   lblBalanca = nomeado(rotulo(QStringLiteral("Balança"), this), "lblBalanca");
   cabecalho->addWidget(lblBalanca, 0, 3);
   auto* balanca = new QHBoxLayout;
   cmbBalanca = nomeado(new QComboBox(this), "cmbBalanca");
-  cmbBalanca->setMinimumWidth(220);
+  cmbBalanca->setMinimumWidth(160);
   balanca->addWidget(cmbBalanca, 1);
   StatusBalanca = new Lampada(QStringLiteral("StatusBalanca"), this, 26);
   balanca->addWidget(StatusBalanca);
@@ -201,7 +203,7 @@ void TF_ImpressaoEtiquetas::criarControles() {
   fp.setPointSize(22);
   fp.setBold(true);
   Edit2->setFont(fp);
-  Edit2->setMinimumWidth(260);
+  Edit2->setMinimumWidth(200);
   produto->addWidget(Edit2, 1);
   SpeedButton1 = nomeado(new QToolButton(this), "SpeedButton1");
   SpeedButton1->setText(QStringLiteral("..."));
@@ -261,7 +263,7 @@ void TF_ImpressaoEtiquetas::criarControles() {
   lblPesoBruto = peso("lblPesoBruto", QStringLiteral("Peso Bruto"), pesos, 0, this);
   lblTara = peso("lblTara", QStringLiteral("Tara"), pesos, 1, this);
   lblPesoLiq = peso("lblPesoLiq", QStringLiteral("Peso Líquido"), pesos, 2, this);
-  lblTara->setMinimumWidth(220);
+  lblTara->setMinimumWidth(QFontMetrics(lblTara->font()).horizontalAdvance(QStringLiteral("99.999")) + 28);
   ndtPesoPadrao = nomeado(new QDoubleSpinBox(this), "ndtPesoPadrao");
   ndtPesoPadrao->setDecimals(3);
   ndtPesoPadrao->setRange(0, 999999);
@@ -319,7 +321,7 @@ void TF_ImpressaoEtiquetas::criarControles() {
   outras->addWidget(lblGancheira, 1, 3);
   taras->addWidget(pnlOutrasTaras);
   GroupBox2->setFixedHeight(144);
-  GroupBox2->setMinimumWidth(300);
+  GroupBox2->setMinimumWidth(260);
   pesosLinha->addWidget(GroupBox2);
 
   // Weighing switches, print button, lamp.
@@ -395,7 +397,7 @@ void TF_ImpressaoEtiquetas::criarControles() {
   DBCtrlGrid1->verticalHeader()->setVisible(false);
   DBCtrlGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBCtrlGrid1->setFocusPolicy(Qt::NoFocus);
-  DBCtrlGrid1->setMinimumWidth(330);
+  DBCtrlGrid1->setMinimumWidth(300);
   QFont fg = DBCtrlGrid1->font();
   fg.setPointSize(12);
   DBCtrlGrid1->setFont(fg);
