@@ -76,10 +76,12 @@ ERP_PASSWORD="$password" "$build/erp/erp-host" --db "$plant" --user "$user" --li
 host_pid=$!
 if [ "$interactive" = 1 ]; then
   echo
-  echo "Put a box on the scale: type its weight and Enter (12.345 = a stable 12.345 kg,"
-  echo "'12.345 unstable' = still moving, 0 = take it off). Close the station to end the demo."
+  echo "Put a box on the scale: type its weight and Enter (12.345 = a box of 12.345 kg that settles"
+  echo "after a second, '12.345 unstable' = still moving, 0 = take it off). Close the station to end."
   while kill -0 "$host_pid" 2>/dev/null; do
     if read -r -t 1 linha; then
+      # A bare weight moves for a second before it settles, as a box put on a real scale does.
+      if [[ "$linha" =~ ^[0-9]+([.][0-9]+)?$ ]]; then linha="$linha unstable for 1s, $linha"; fi
       [ -n "$linha" ] && echo "$linha" >&3
     fi
   done
