@@ -1,0 +1,134 @@
+// The station screen's keys: the function keys of the screen, Enter only where a field handles
+// it, and the focus changes of the product, pieces and rods boxes.
+#include "host/error_form.h"
+#include "station/captura_peso.h"
+#include "station/controles.h"
+#include "station/entrada_produto.h"
+#include "station/taras.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+namespace station {
+
+bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
+  // Entering and leaving the product box and entering the pieces box.
+  if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+      (watched == Edit2 || watched == AdrockSpinEdit1 || watched == edtVaras)) {
+    const auto razao = static_cast<QFocusEvent*>(event)->reason();
+    // A dialog or a window change takes the focus for a while: the field is not left.
+    const bool passageira = razao == Qt::PopupFocusReason || razao == Qt::ActiveWindowFocusReason;
+    if (!passageira && isVisible() && !fechando_) {
+      host::guarded([&] {
+        if (watched == Edit2 && event->type() == QEvent::FocusIn) entrada_->Edit2Enter();
+        else if (watched == Edit2 && Edit2->isEnabled()) entrada_->Edit2Exit();
+        else if (watched == AdrockSpinEdit1 && event->type() == QEvent::FocusIn) entrada_->AdrockSpinEdit1Enter();
+        else if (watched == AdrockSpinEdit1 && produtoCarregado()) tara_->Atualiza_Tara();
+        else if (watched == edtVaras) tara_->AtualizaTaraRecipiente();
+      });
+    }
+    return TF_Single_Form5::eventFilter(watched, event);
+  }
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+    return TF_Single_Form5::eventFilter(watched, event);
+  auto* k = static_cast<QKeyEvent*>(event);
+  bool consumida = false;
+  host::guarded([&] { consumida = tratarTecla(k); });
+  if (consumida) return true;
+  if (ui::isEnterKey(event)) {
+    // The screen's own Enter handler does nothing: only the fields that handle Enter react.
+    bool tratado = false;
+    host::guarded([&] {
+      if (watched == Edit2) {
+        tratado = true;
+        entrada_->Edit2KeyPress(QChar('\r'), true);
+      } else if (watched == AdrockSpinEdit1) {
+        tratado = true;
+        Edit2->setFocus();
+      } else if (watched == ndtPesoPadrao) {
+        tratado = true;
+        captura_->ndtPesoPadraoExit();
+      } else if (watched == edtVaras) {
+        tratado = true;
+        if (cmbRecipienteIndustrial->isEnabled() && cmbRecipienteIndustrial->isVisible())
+          cmbRecipienteIndustrial->setFocus();
+        else
+          tara_->AtualizaTaraRecipiente();
+      }
+    });
+    (void)tratado;
+    return true;
+  }
+  if (watched == Edit2 && !k->text().isEmpty()) {
+    bool descartar = false;
+    host::guarded([&] { descartar = entrada_->Edit2KeyPress(k->text().at(0), false); });
+    return descartar;
+  }
+  return false;
+}
+
+bool TF_ImpressaoEtiquetas::tratarTecla(QKeyEvent* k) {
+  const bool alt = k->modifiers() & Qt::AltModifier;
+  const int tecla = k->key();
+  if (tecla < Qt::Key_F1 || tecla > Qt::Key_F12) {
+    if ((tecla == Qt::Key_Left || tecla == Qt::Key_Right || tecla == Qt::Key_Up || tecla == Qt::Key_Down) &&
+        pnlLoteAbate->isVisible() && gridLoteAbate->hasFocus()) {
+      ganchos_->navegarGradeLote(*this, tecla);
+      return true;
+    }
+    return false;
+  }
+  estado.teclaPressionada = static_cast<quint16>(tecla);
+  auto clicar = [](QPushButton* b) {
+    if (b->isEnabled()) b->click();
+  };
+  switch (tecla) {
+    case Qt::Key_F1: clicar(B_Producao); return true;
+    case Qt::Key_F2:
+      if (Edit2->isEnabled() && Edit2->isVisible() && !Edit2->hasFocus()) Edit2->setFocus();
+      return true;
+    case Qt::Key_F3:
+      if (pnlLoteAbate->isVisible()) {
+        ganchos_->entradaLoteAbateF3(*this);
+      } else if (!ganchos_->leituraEtiquetasInternasF3(*this)) {
+        if (AdrockSpinEdit1->isEnabled() && AdrockSpinEdit1->isVisible()) AdrockSpinEdit1->setFocus();
+      }
+      return true;
+    case Qt::Key_F4:
+      if (PnlPallet->isVisible() && b_pallet->isVisible()) clicar(b_pallet);
+      return true;
+    case Qt::Key_F5:
+      if (b_confirmaLote->isVisible() && b_confirmaLote->isEnabled()) b_confirmaLote->click();
+      else clicar(BitBtn3);
+      return true;
+    case Qt::Key_F6:
+      if (alt) clicar(B_Tara);
+      else if (PnlPallet->isVisible() && b_reabrirpallet->isVisible()) clicar(b_reabrirpallet);
+      return true;
+    case Qt::Key_F7:
+      if (pnlEtiqueta->isVisible() && edtEtiqueta->isEnabled()) edtEtiqueta->setFocus();
+      return true;
+    case Qt::Key_F8: ganchos_->B_UltimaEtiquetaClick(*this); return true;
+    case Qt::Key_F9:
+      if (alt) clicar(B_Lote);
+      else ganchos_->btnLerPreEtiquetaClick(*this);
+      return true;
+    case Qt::Key_F10: clicar(B_SegundaVia); return true;
+    case Qt::Key_F11:
+      if (alt) clicar(b_EstornaUltimaEtiqueta);
+      else clicar(B_Estorno);
+      return true;
+    case Qt::Key_F12:
+      if (pnlParar->isVisible() && !gridLoteAbate->hasFocus()) clicar(b_parar);
+      return true;
+    default: return false;
+  }
+}
+
+void TF_ImpressaoEtiquetas::keyPressEvent(QKeyEvent* event) {
+  bool consumida = false;
+  host::guarded([&] { consumida = tratarTecla(event); });
+  if (!consumida) TF_Single_Form5::keyPressEvent(event);
+}
+
+}  // namespace station
