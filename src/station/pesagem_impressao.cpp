@@ -224,7 +224,6 @@ void PesagemImpressao::registrar() {
     }
     const bool tendal = tela_.tipoProcessoLinha() == QLatin1String("T");
     if (tendal) tela_.captura().confirmar(true);
-    bool emitida = false;
     if (s.replicar == 1) {
       // Quantity labels: the dialog prints them.
       tela_.b_Liga->setEnabled(false);
@@ -265,7 +264,7 @@ void PesagemImpressao::registrar() {
       s.pesagemAtiva = ativa;
       tela_.b_Liga->setEnabled(true);
     }
-    if (!emitida) {
+    {
       tela_.ganchos().palletAntesDaCaixa(tela_);
       int etiquetas = 1;
       if (tela_.produtoCarregado() &&
