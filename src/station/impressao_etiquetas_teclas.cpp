@@ -12,6 +12,10 @@
 namespace station {
 
 bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
+  // Entering the line or the process box clears the product.
+  if (event->type() == QEvent::FocusIn && (watched == DBLookupComboBox2 || watched == cmbProcessoDetalhe) &&
+      !fechando_ && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+    Edit2->clear();
   // Entering and leaving the product box and entering the pieces box.
   if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
       (watched == Edit2 || watched == AdrockSpinEdit1 || watched == edtVaras)) {

@@ -156,3 +156,11 @@ TEST_F(Tela, LegendasNasOutrasLinguas) {
   EXPECT_EQ(tela->windowTitle(), QStringLiteral("Saída da Produção"));
   EXPECT_EQ(tela->Label15->text(), QStringLiteral("Miúdos"));
 }
+
+TEST_F(Tela, EntrarNaCaixaDaLinhaLimpaOProduto) {
+  abrir(102);
+  iniciarProducao();
+  tela->Edit2->setText(QStringLiteral("2002"));
+  tela->DBLookupComboBox2->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(tela->Edit2->text().isEmpty());
+}
