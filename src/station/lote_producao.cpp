@@ -56,9 +56,11 @@ void GanchosEstacao::BuscaLote(TF_ImpressaoEtiquetas& tela) {
   const QVariant programacao = host::BuscaValor(QStringLiteral("ZENTA_PCP.TABELA_PCP"), QStringLiteral("DATA_PROGRAMACAO"),
                                                 QStringLiteral("ID_TABELA_PCP"), db::toFloat(programa));
   const QString usuario = host::UsuarioAtual();
+  // The user's own lots: the name is compared as it is (a LIKE would let "_" and "%" in a user
+  // name match the lots of other users).
   const QString filtroUsuario = QStringLiteral(
       " AND EXISTS (SELECT 1 FROM ZENTA_PCP.PARAMETRO_LOTE_USUARIO U WHERE U.ID_PARAMETRO_LOTE = PL.ID_PARAMETRO_LOTE"
-      " AND U.USUARIO LIKE :USUARIO)");
+      " AND UPPER(U.USUARIO) = UPPER(:USUARIO))");
   db::Query q(host::dataBase());
   if (db::isNull(programacao) && tela.produtoCarregado() && !tela.Edit2->text().trimmed().isEmpty()) {
     q.setSql(QStringLiteral("SELECT /*PRG# 4902*/ PL.NUMERO_LOTE \"Número do Lote\", PL.DESCRICAO \"Descrição\","
