@@ -1,6 +1,7 @@
 // The station screen on a plant of BENCH_BOXES boxes (default 2 million):
-//   BM_MostrarTela          the station screen created and shown (the station's share of "login OK
-//                           to station shown": every showing step with its queries)
+//   BM_LoginAteEstacao      login OK (password check, running order, peripheral record) until the
+//                           station screen is shown with every showing step done
+//   BM_MostrarTela          the station screen created and shown (the station's share of it)
 //   BM_ListaCaixas          the box list of the workstation for a running order
 //   BM_PainelProdutos       the products panel of a process, with its produced weights
 //   BM_PesoAteEtiqueta      from the scale frame that makes a weight acceptable to the label bytes
@@ -12,6 +13,8 @@
 // generator gives each of its orders (kept in the benchmark plant).
 #include "bench/bench_plant.h"
 #include "host/data_module.h"
+#include "host/login_form.h"
+#include "station/registro_estacao.h"
 #include "host/session_services.h"
 #include "platform/db/database.h"
 #include "platform/db/session.h"
@@ -29,6 +32,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTimer>
+#include <QToolButton>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include "station/entrada_produto.h"
@@ -266,6 +271,38 @@ void BM_MemoriaMilCaixas(benchmark::State& state) {
 
 BENCHMARK(BM_PesoAteEtiqueta)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(5);
 BENCHMARK(BM_MemoriaMilCaixas)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_LoginAteEstacao(benchmark::State& state) {
+  planta();
+  station::registraTelaEstacao([] { return std::make_unique<SemJob>(); });
+  for (auto _ : state) {
+    host::TF_ImpressaoEtiquetasLogin login;
+    login.show();
+    login.selecionaLinha(102);
+    login.Edit2->setText(QStringLiteral("bench"));
+    QElapsedTimer t;
+    double segundos = -1;
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+      auto* tela = qobject_cast<station::TF_ImpressaoEtiquetas*>(QApplication::activeModalWidget());
+      if (!tela || !tela->isVisible() || tela->mostrando()) return;
+      segundos = t.nsecsElapsed() / 1e9;
+      vigia.stop();
+      tela->close();
+    });
+    vigia.start();
+    t.start();
+    login.SpeedButton2->click();
+    if (segundos < 0) {
+      state.SkipWithError("the station did not open");
+      break;
+    }
+    state.SetIterationTime(segundos);
+  }
+  host::setStationFactory({});
+}
+BENCHMARK(BM_LoginAteEstacao)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 BENCHMARK(BM_MostrarTela)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ListaCaixas)->Unit(benchmark::kMillisecond)->MinTime(1.0);
