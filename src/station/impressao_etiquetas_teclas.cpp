@@ -4,6 +4,7 @@
 #include "station/captura_peso.h"
 #include "station/controles.h"
 #include "station/entrada_produto.h"
+#include "station/pesagem_impressao.h"
 #include "station/taras.h"
 
 #include <QFocusEvent>
@@ -102,8 +103,9 @@ bool TF_ImpressaoEtiquetas::tratarTecla(QKeyEvent* k) {
       if (PnlPallet->isVisible() && b_pallet->isVisible()) clicar(b_pallet);
       return true;
     case Qt::Key_F5:
+      // The print handler runs also when its button is disabled: it then only re-arms.
       if (b_confirmaLote->isVisible() && b_confirmaLote->isEnabled()) b_confirmaLote->click();
-      else clicar(BitBtn3);
+      else pesagem_->BitBtn31Click();
       return true;
     case Qt::Key_F6:
       if (alt) clicar(B_Tara);
