@@ -1,6 +1,6 @@
 #include "erp/plant.h"
 
-#include "erp/sql_scripts.h"
+#include "erp/plant_scripts.h"
 #include "erp/stored_units.h"
 #include "platform/db/credentials.h"
 #include "platform/db/error.h"
@@ -10,18 +10,14 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
-#include <vector>
 #include <sqlite3.h>
 
 namespace erp {
 
 namespace {
 
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-bool isDemoScript(std::string_view name) { return name.substr(0, 5) == "demo_"; }
-bool isEngineScript(std::string_view name) { return name.substr(0, 3) == "00_"; }
+// The engine's own tables are native SQLite; every other script is in the Oracle dialect.
+bool isEngineScript(const QString& name) { return name.startsWith(QLatin1String("00_")); }
 
 void removeWithCompanions(const QString& path) {
   QFile::remove(path);
@@ -38,14 +34,14 @@ void createPlant(const QString& path) {
   removeWithCompanions(partial);
   try {
     sqlite3* native = db::PlantFile::openNative(partial, true);
-    for (const auto& [name, sql] : embeddedSqlScripts()) {
+    for (const QString& name : schemaScriptNames()) {
       if (!isEngineScript(name)) continue;
       char* err = nullptr;
-      if (sqlite3_exec(native, std::string(sql).c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+      if (sqlite3_exec(native, scriptText(name).toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err);
         sqlite3_free(err);
         sqlite3_close(native);
-        throw db::Error(SQLITE_ERROR, QStringLiteral("%1: %2").arg(text(name), msg));
+        throw db::Error(SQLITE_ERROR, QStringLiteral("%1: %2").arg(name, msg));
       }
     }
     sqlite3_close(native);
@@ -54,13 +50,8 @@ void createPlant(const QString& path) {
       auto& c = session->connection();
       c.begin();
       try {
-        // Tables first, then what stands on them: sequences, indexes.
-        std::vector<std::pair<std::string_view, std::string_view>> scripts;
-        for (const auto& script : embeddedSqlScripts())
-          if (!isEngineScript(script.first) && !isDemoScript(script.first)) scripts.push_back(script);
-        auto rank = [](std::string_view n) { return n == "schema_indexes.sql" ? 2 : n == "schema_sequences.sql" ? 1 : 0; };
-        std::stable_sort(scripts.begin(), scripts.end(), [&](const auto& a, const auto& b) { return rank(a.first) < rank(b.first); });
-        for (const auto& [name, sql] : scripts) db::runScript(c, text(sql), text(name));
+        for (const QString& name : schemaScriptNames())
+          if (!isEngineScript(name)) db::runScript(c, scriptText(name), name);
         c.commit();
       } catch (...) {
         c.rollback();
@@ -92,8 +83,7 @@ void loadDemoPlant(const QString& path, const QString& demoPassword) {
   c.begin();
   try {
     for (const auto& user : demoUsers()) db::createUser(c, user, demoPassword);
-    for (const auto& [name, sql] : embeddedSqlScripts())
-      if (isDemoScript(name)) db::runScript(c, text(sql), text(name));
+    for (const QString& name : demoScriptNames()) db::runScript(c, scriptText(name), name);
     c.commit();
   } catch (...) {
     c.rollback();
