@@ -1,8 +1,16 @@
 #pragma once
-// The widget, database and scale headers the station's workflow sources use with the screen's
+// The widget, database, scale and workflow headers the station's sources use with the screen's
 // controls.
 #include "platform/db/database.h"
+#include "station/estorno/estorno_etiqueta.h"
+#include "station/graficos/graficos_impressora.h"
 #include "station/impressao_etiquetas.h"
+#include "station/leituras/leituras_etiqueta.h"
+#include "station/lotes/lotes_producao.h"
+#include "station/pallets/pallets_prateleiras.h"
+#include "station/paradas/controle_paradas.h"
+#include "station/quantidade/etiquetas_quantidade.h"
+#include "station/reimpressao/reimpressao_etiqueta.h"
 #include "station/widgets_estacao.h"
 #include "weighing/conexao_balanca.h"
 

@@ -196,11 +196,11 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
   // 23-25. Pallet, quantity dialog, slaughter lots.
   if (!tela_.Q_OrdemProducao.isEmpty() &&
       tela_.Q_OrdemProducao.fieldByName(QStringLiteral("IMPRIME_ETIQUETA_PALLET")).asFloat() == 1)
-    tela_.ganchos().palletEtiqueta(tela_, etq);
-  if (s.replicar == 1) tela_.ganchos().progressoEtiqueta(tela_, etq);
+    tela_.pallets().palletEtiqueta(etq);
+  if (s.replicar == 1) tela_.quantidade().progressoEtiqueta(etq);
   if (db::toFloat(det("LOTE_ABATE_ETIQUETA")) == 1 && tela_.pnlLoteAbate->isVisible()) {
     etq.atualizaLoteAbate = 1;
-    tela_.ganchos().lotesAbateEtiqueta(tela_, etq);
+    tela_.lotes().lotesAbateEtiqueta(etq);
     const QSignalBlocker bloqueio(tela_.AdrockSpinEdit1);
     tela_.AdrockSpinEdit1->setValue(0);
   }
@@ -248,7 +248,7 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
   s.validou = false;
   // 31.
   s.vProdutoExigeLeituraEtiqueta = db::toFloat(det("EXIGE_ETIQUETA_INTERNA")) == 1;
-  if (s.vProdutoExigeLeituraEtiqueta) tela_.ganchos().esquecerEtiquetasInternas(tela_);
+  if (s.vProdutoExigeLeituraEtiqueta) tela_.leituras().esquecerEtiquetasInternas();
   // 32-33.
   try {
     tela_.BuscaResumoProducao(host::UsuarioAtual(), tela_.ordemSelecionada());

@@ -256,14 +256,14 @@ void EntradaProduto::Edit2Exit() {
       return;
     }
     tela_.AdrockSpinEdit1->setValue(0);
-    tela_.ganchos().esquecerEtiquetasInternas(tela_);
+    tela_.leituras().esquecerEtiquetasInternas();
   }
   // 4. The order.
   const QString produtoAnterior = s.codigo_produto_old;
   const QString itemAnterior = s.id_item_tabela_pcp_old;
   LocalizaOrdemProducao(s.codigo_produto_new);
   s.id_tabela_pcp_new = db::toText(tela_.ordemSelecionada());
-  tela_.ganchos().setIdTabelaPCP(tela_, tela_.ordemSelecionada());
+  tela_.paradas().setIdTabelaPCP(tela_.ordemSelecionada());
   if (db::toFloat(tela_.ordemSelecionada()) == 0) {
     if (!s.AbortaProcesso)
       ui::error(QStringLiteral(
@@ -322,7 +322,7 @@ void EntradaProduto::Edit2Exit() {
     // 6.7 Details.
     LocalizaOrdemProducao(s.codigo_produto_new);
     abrirDetalhes(tela_.ordemSelecionada(), s.id_item_tabela_pcp_new, s.codigo_produto_new);
-    tela_.ganchos().regraPainelLoteAbate(tela_);
+    tela_.lotes().regraPainelLoteAbate();
     const db::Query& d = tela_.Q_DetalhesProduto;
     tela_.captura().ConfigurarPesoPadrao(true);
     if (tela_.produtoCarregado()) s.idioma_padrao = d.fieldByName(QStringLiteral("ID_IDIOMA")).asFloat();
@@ -377,7 +377,7 @@ void EntradaProduto::Edit2Exit() {
         AjustaDataProducao();
       }
       s.vProdutoExigeLeituraEtiqueta = d.fieldByName(QStringLiteral("EXIGE_ETIQUETA_INTERNA")).asFloat() == 1;
-      if (s.vProdutoExigeLeituraEtiqueta) tela_.ganchos().iniciarLeituraEtiquetasInternas(tela_);
+      if (s.vProdutoExigeLeituraEtiqueta) tela_.leituras().iniciarLeituraEtiquetasInternas();
     } else {
       // 6.10 Details not found.
       if (comArquivo && s.parametrizado) tela_.captura().Desliga();
@@ -397,7 +397,7 @@ void EntradaProduto::Edit2Exit() {
       else tela_.Edit2->setFocus();
     }
     // 6.11
-    tela_.ganchos().BuscaLote(tela_);
+    tela_.lotes().BuscaLote();
   }
   // 7.
   tela_.tara().Atualiza_Tara();
@@ -417,7 +417,7 @@ void EntradaProduto::Edit2Exit() {
     tela_.captura().aguardarPesagemSobDemanda();
   // 13.
   s.codigoProtudoEtiquetaInterna.clear();
-  tela_.ganchos().reabrirGRF(tela_);
+  tela_.graficos().reabrirGRF();
   if (!tela_.Q_OrdemProducao.isEmpty() && tela_.cmbPrioridadeOP->currentIndex() < 0) {
     tela_.selecionarOrdemNaCaixa(tela_.Q_OrdemProducao.fieldByName(QStringLiteral("ID_TABELA_PCP")).value());
     tela_.tara().Atualiza_Tara();

@@ -11,6 +11,14 @@
 #include "station/captura_peso.h"
 #include "station/emissao_etiqueta.h"
 #include "station/entrada_produto.h"
+#include "station/estorno/estorno_etiqueta.h"
+#include "station/graficos/graficos_impressora.h"
+#include "station/leituras/leituras_etiqueta.h"
+#include "station/lotes/lotes_producao.h"
+#include "station/pallets/pallets_prateleiras.h"
+#include "station/paradas/controle_paradas.h"
+#include "station/quantidade/etiquetas_quantidade.h"
+#include "station/reimpressao/reimpressao_etiqueta.h"
 #include "station/iniciador_etiqueta.h"
 #include "station/pesagem_impressao.h"
 #include "station/regras_estacao.h"
@@ -51,28 +59,16 @@ void corCampo(QWidget* w, bool branco) {
 
 }  // namespace
 
-void GanchosEstacao::regraPainelLoteAbate(TF_ImpressaoEtiquetas& tela) {
-  tela.pnlLoteAbate->setVisible(false);
-  tela.pnlResumoLote->setVisible(false);
-}
-
-void GanchosEstacao::regraPallet(TF_ImpressaoEtiquetas& tela) {
-  tela.PnlPallet->setVisible(false);
-  tela.btnEtqPallet->setVisible(false);
-}
-
-void GanchosEstacao::esquecerEtiquetasInternas(TF_ImpressaoEtiquetas& tela) {
-  tela.estado.etiquetasInternasLidas.clear();
-  tela.estado.produtoPrimeiraEtiquetaInterna.clear();
-}
-
 TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(SessaoEstacao& sessao, IniciadorEtiqueta& iniciador, QWidget* parent)
     : ui::TF_Single_Form5(parent), Q_Parametros(host::dataBase()), Q_ParametroNumeroEtiqueta(host::dataBase()),
       Q_OrdemProducao(host::dataBase()), Q_OrdemProducaoDefault(host::dataBase()), Q_Prioridade_OP(host::dataBase()),
       Q_DetalhesProduto(host::dataBase()), Q_CodigoBarra(host::dataBase()), Q_Tara(host::dataBase()),
       Q_RecipienteIndustrial(host::dataBase()), Q_ParametroLote(host::dataBase()), Q_Resumo(host::dataBase()),
       Q_ProdutosProcessos(host::dataBase()), qryBalanca(host::dataBase()), sessao_(sessao), iniciador_(iniciador),
-      ganchos_(std::make_unique<GanchosEstacao>()) {
+      lotes_(std::make_unique<LotesProducao>(*this)), pallets_(std::make_unique<PalletsPrateleiras>(*this)),
+      estorno_(std::make_unique<EstornoEtiqueta>(*this)), reimpressao_(std::make_unique<ReimpressaoEtiqueta>(*this)),
+      leituras_(std::make_unique<LeiturasEtiqueta>(*this)), paradas_(std::make_unique<ControleParadas>(*this)),
+      quantidade_(std::make_unique<EtiquetasQuantidade>(*this)), graficos_(std::make_unique<GraficosImpressora>(*this)) {
   criarControles();
   criarDatasets();
   FormCreate();
@@ -97,10 +93,6 @@ TF_ImpressaoEtiquetas::~TF_ImpressaoEtiquetas() {
   delete conexao_;
   conexao_ = nullptr;
   CapturaPeso::RestaurarSeparadores();
-}
-
-void TF_ImpressaoEtiquetas::setGanchos(std::unique_ptr<GanchosEstacao> ganchos) {
-  ganchos_ = ganchos ? std::move(ganchos) : std::make_unique<GanchosEstacao>();
 }
 
 void TF_ImpressaoEtiquetas::criarDatasets() {
@@ -141,21 +133,21 @@ void TF_ImpressaoEtiquetas::conectarEventos() {
   });
   connect(BitBtn3, &QPushButton::clicked, this, guardado([this] { pesagem_->BitBtn31Click(); }));
   connect(B_Tara, &QPushButton::clicked, this, guardado([this] { tara_->B_TaraClick(); }));
-  connect(B_Lote, &QPushButton::clicked, this, guardado([this] { ganchos_->B_LoteClick(*this); }));
-  connect(B_UltimaEtiqueta, &QPushButton::clicked, this, guardado([this] { ganchos_->B_UltimaEtiquetaClick(*this); }));
-  connect(B_SegundaVia, &QPushButton::clicked, this, guardado([this] { ganchos_->B_SegundaViaClick(*this); }));
-  connect(B_Estorno, &QPushButton::clicked, this, guardado([this] { ganchos_->B_EstornoClick(*this); }));
+  connect(B_Lote, &QPushButton::clicked, this, guardado([this] { lotes_->B_LoteClick(); }));
+  connect(B_UltimaEtiqueta, &QPushButton::clicked, this, guardado([this] { reimpressao_->B_UltimaEtiquetaClick(); }));
+  connect(B_SegundaVia, &QPushButton::clicked, this, guardado([this] { reimpressao_->B_SegundaViaClick(); }));
+  connect(B_Estorno, &QPushButton::clicked, this, guardado([this] { estorno_->B_EstornoClick(); }));
   connect(b_EstornaUltimaEtiqueta, &QPushButton::clicked, this,
-          guardado([this] { ganchos_->b_EstornaUltimaEtiquetaClick(*this); }));
-  connect(b_parar, &QPushButton::clicked, this, guardado([this] { ganchos_->b_pararClick(*this); }));
-  connect(b_pallet, &QPushButton::clicked, this, guardado([this] { ganchos_->b_palletClick(*this); }));
-  connect(b_reabrirpallet, &QPushButton::clicked, this, guardado([this] { ganchos_->b_reabrirpalletClick(*this); }));
-  connect(b_confirmaLote, &QPushButton::clicked, this, guardado([this] { ganchos_->b_confirmaLoteClick(*this); }));
-  connect(btnLerPreEtiqueta, &QToolButton::clicked, this, guardado([this] { ganchos_->btnLerPreEtiquetaClick(*this); }));
-  connect(btnEtqPallet, &QToolButton::clicked, this, guardado([this] { ganchos_->btnEtqPalletClick(*this); }));
-  connect(btnCarregarGRF, &QToolButton::clicked, this, guardado([this] { ganchos_->btnCarregarGRFClick(*this); }));
+          guardado([this] { estorno_->b_EstornaUltimaEtiquetaClick(); }));
+  connect(b_parar, &QPushButton::clicked, this, guardado([this] { paradas_->b_pararClick(); }));
+  connect(b_pallet, &QPushButton::clicked, this, guardado([this] { pallets_->b_palletClick(); }));
+  connect(b_reabrirpallet, &QPushButton::clicked, this, guardado([this] { pallets_->b_reabrirpalletClick(); }));
+  connect(b_confirmaLote, &QPushButton::clicked, this, guardado([this] { lotes_->b_confirmaLoteClick(); }));
+  connect(btnLerPreEtiqueta, &QToolButton::clicked, this, guardado([this] { leituras_->btnLerPreEtiquetaClick(); }));
+  connect(btnEtqPallet, &QToolButton::clicked, this, guardado([this] { pallets_->btnEtqPalletClick(); }));
+  connect(btnCarregarGRF, &QToolButton::clicked, this, guardado([this] { graficos_->btnCarregarGRFClick(); }));
   connect(B_SaldoProducao, &QToolButton::clicked, this, guardado([this] {
-    if (!Edit2->text().trimmed().isEmpty() && produtoCarregado()) ganchos_->B_SaldoProducaoClick(*this);
+    if (!Edit2->text().trimmed().isEmpty() && produtoCarregado()) quantidade_->B_SaldoProducaoClick();
   }));
   connect(SpeedButton1, &QToolButton::clicked, this, guardado([this] { entrada_->SpeedButton1Click(); }));
   connect(b_Liga, &QPushButton::toggled, this, [this](bool on) { host::guarded([&] { captura_->b_LigaClick(on); }); });
@@ -308,13 +300,13 @@ void TF_ImpressaoEtiquetas::passosMostrar() {
   abrirOrdemProducao(e.codigo_produto_new);
   e.nomeTerminal = host::NomeEstacao();
   // 16. Slaughter lots, order label.
-  ganchos_->regraPainelLoteAbate(*this);
+  lotes_->regraPainelLoteAbate();
   edtEtiqueta->setEnabled(false);
   corCampo(edtEtiqueta, false);
   // 17. Production stops.
   pnlParar->setVisible(Q_Parametros.fieldByName(QStringLiteral("UTILIZA_CONTROLE_PARADAS")).asFloat() == 1);
   if (pnlParar->isVisibleTo(this))
-    ganchos_->gerenciarParada(*this, QStringLiteral("SaidaProducao"), linha(QStringLiteral("ID_LINHA_PRODUCAO")));
+    paradas_->gerenciarParada(QStringLiteral("SaidaProducao"), linha(QStringLiteral("ID_LINHA_PRODUCAO")));
   // 18. Products panel.
   if (painelProcessoVisivel()) {
     db::Query q(host::dataBase());
@@ -535,7 +527,7 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
   e.codigo_produto_new.clear();
   e.id_item_tabela_pcp_new.clear();
   // 3. Lot and devices.
-  ganchos_->BuscaLote(*this);
+  lotes_->BuscaLote();
   conexao_->MontarListaBalancas();
   // 4. The selected scale.
   const qint64 item = cmbBalanca->currentData().toLongLong();

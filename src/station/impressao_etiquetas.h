@@ -6,7 +6,6 @@
 #include "platform/db/query.h"
 #include "platform/ui/base_forms.h"
 #include "station/estado_estacao.h"
-#include "station/ganchos_estacao.h"
 
 #include <QPointer>
 #include <memory>
@@ -49,6 +48,14 @@ class PesagemImpressao;
 class EmissaoEtiqueta;
 class Lampada;
 class TF_ImpressaoEtiquetasTara;
+class LotesProducao;
+class PalletsPrateleiras;
+class EstornoEtiqueta;
+class ReimpressaoEtiqueta;
+class LeiturasEtiqueta;
+class ControleParadas;
+class EtiquetasQuantidade;
+class GraficosImpressora;
 
 // Ordering of the products panel (cmbClassificar).
 enum class TOrdemProdutosProcesso { DESCRICAO, CODIGO_PRODUTO, MAIS_PRODUZIDO };
@@ -61,9 +68,6 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
 
   SessaoEstacao& sessao() { return sessao_; }
   IniciadorEtiqueta& iniciador() { return iniciador_; }
-  GanchosEstacao& ganchos() { return *ganchos_; }
-  // Installs the workflows of the other station parts (the screen owns them).
-  void setGanchos(std::unique_ptr<GanchosEstacao> ganchos);
 
   EstadoEstacao estado;
 
@@ -76,6 +80,15 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   weighing::ConexaoBalanca& conexao() { return *conexao_; }
   weighing::TBalanca& objBalanca() { return *objBalanca_; }
   TF_ImpressaoEtiquetasTara& F_ImpressaoEtiquetasTara() { return *tara_dialogo_; }
+  // Workflows with forms of their own; they reach each other through the screen.
+  LotesProducao& lotes() { return *lotes_; }
+  PalletsPrateleiras& pallets() { return *pallets_; }
+  EstornoEtiqueta& estorno() { return *estorno_; }
+  ReimpressaoEtiqueta& reimpressao() { return *reimpressao_; }
+  LeiturasEtiqueta& leituras() { return *leituras_; }
+  ControleParadas& paradas() { return *paradas_; }
+  EtiquetasQuantidade& quantidade() { return *quantidade_; }
+  GraficosImpressora& graficos() { return *graficos_; }
 
   // ---- Controls (names as the operators' manuals and the tests know them) ----
   // Top tool bar.
@@ -272,7 +285,6 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
 
   SessaoEstacao& sessao_;
   IniciadorEtiqueta& iniciador_;
-  std::unique_ptr<GanchosEstacao> ganchos_;
   std::unique_ptr<weighing::TBalanca> objBalanca_;
   weighing::ConexaoBalanca* conexao_ = nullptr;
   std::unique_ptr<EntradaProduto> entrada_;
@@ -281,6 +293,14 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   std::unique_ptr<PesagemImpressao> pesagem_;
   std::unique_ptr<EmissaoEtiqueta> emissao_;
   TF_ImpressaoEtiquetasTara* tara_dialogo_ = nullptr;
+  std::unique_ptr<LotesProducao> lotes_;
+  std::unique_ptr<PalletsPrateleiras> pallets_;
+  std::unique_ptr<EstornoEtiqueta> estorno_;
+  std::unique_ptr<ReimpressaoEtiqueta> reimpressao_;
+  std::unique_ptr<LeiturasEtiqueta> leituras_;
+  std::unique_ptr<ControleParadas> paradas_;
+  std::unique_ptr<EtiquetasQuantidade> quantidade_;
+  std::unique_ptr<GraficosImpressora> graficos_;
   bool mostrando_ = false;
   bool fechando_ = false;
   bool preenchendo_ = false;

@@ -67,7 +67,7 @@ void TF_ImpressaoEtiquetas::preencherProcessos() {
 void TF_ImpressaoEtiquetas::trocaLinha() {
   EstadoEstacao& e = estado;
   // 1. Stop control.
-  if (pnlParar->isVisible()) ganchos_->atualizaLinhaProducao(*this, linha(QStringLiteral("ID_LINHA_PRODUCAO")));
+  if (pnlParar->isVisible()) paradas_->atualizaLinhaProducao(linha(QStringLiteral("ID_LINHA_PRODUCAO")));
   preencherLinhas();
   preencherProcessos();
   // 2. Parameters (the check ends the change silently).
@@ -138,7 +138,7 @@ void TF_ImpressaoEtiquetas::trocaLinha() {
   e.vEmpresaEtiqueta = db::toText(linha(QStringLiteral("CODIGO_FABRICA")));
   abrirParametroNumeroEtiqueta();
   regraEstorno(true);
-  ganchos_->regraPainelLoteAbate(*this);
+  lotes_->regraPainelLoteAbate();
   edtEtiqueta->setEnabled(false);
   if (painelProcessoVisivel()) atualizarProdutos();
   btnCarregarGRF->setVisible(false);
@@ -188,7 +188,7 @@ void TF_ImpressaoEtiquetas::abrirOrdemProducao(const QString& codigoProduto) {
   Q_OrdemProducao.open();
   preencherOrdens();
   // After opening: the pallet rule for the first item; after each scroll the pallet button.
-  ganchos_->regraPallet(*this);
+  pallets_->regraPallet();
 }
 
 void TF_ImpressaoEtiquetas::preencherOrdens() {

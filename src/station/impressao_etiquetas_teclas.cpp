@@ -78,7 +78,7 @@ bool TF_ImpressaoEtiquetas::tratarTecla(QKeyEvent* k) {
   if (tecla < Qt::Key_F1 || tecla > Qt::Key_F12) {
     if ((tecla == Qt::Key_Left || tecla == Qt::Key_Right || tecla == Qt::Key_Up || tecla == Qt::Key_Down) &&
         pnlLoteAbate->isVisible() && gridLoteAbate->hasFocus()) {
-      ganchos_->navegarGradeLote(*this, tecla);
+      lotes_->navegarGradeLote(tecla);
       return true;
     }
     return false;
@@ -94,8 +94,8 @@ bool TF_ImpressaoEtiquetas::tratarTecla(QKeyEvent* k) {
       return true;
     case Qt::Key_F3:
       if (pnlLoteAbate->isVisible()) {
-        ganchos_->entradaLoteAbateF3(*this);
-      } else if (!ganchos_->leituraEtiquetasInternasF3(*this)) {
+        lotes_->entradaLoteAbateF3();
+      } else if (!leituras_->leituraEtiquetasInternasF3()) {
         if (AdrockSpinEdit1->isEnabled() && AdrockSpinEdit1->isVisible()) AdrockSpinEdit1->setFocus();
       }
       return true;
@@ -114,10 +114,10 @@ bool TF_ImpressaoEtiquetas::tratarTecla(QKeyEvent* k) {
     case Qt::Key_F7:
       if (pnlEtiqueta->isVisible() && edtEtiqueta->isEnabled()) edtEtiqueta->setFocus();
       return true;
-    case Qt::Key_F8: ganchos_->B_UltimaEtiquetaClick(*this); return true;
+    case Qt::Key_F8: reimpressao_->B_UltimaEtiquetaClick(); return true;
     case Qt::Key_F9:
       if (alt) clicar(B_Lote);
-      else ganchos_->btnLerPreEtiquetaClick(*this);
+      else leituras_->btnLerPreEtiquetaClick();
       return true;
     case Qt::Key_F10: clicar(B_SegundaVia); return true;
     case Qt::Key_F11:

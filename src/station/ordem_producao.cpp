@@ -140,7 +140,7 @@ void EntradaProduto::LocalizaOrdemProducao(const QString& codigo_produto) {
     }
   }
   // 8.
-  tela_.ganchos().regraPainelLoteAbate(tela_);
+  tela_.lotes().regraPainelLoteAbate();
   // 9.
   if (d.isEmpty() && op.isEmpty() && (!pr.active() || pr.isEmpty())) {
     ui::prompter().stationMessage(
@@ -192,7 +192,7 @@ void EntradaProduto::LocalizaProximaOrdem() {
     return;
   }
   if (s.replicar == 1 && s.multiplas_etiquetas) {
-    tela_.ganchos().fecharEtiquetasQuantidade(tela_);
+    tela_.quantidade().fecharEtiquetasQuantidade();
     tela_.LedConfirma->setLigada(false);
     tela_.Edit2->clear();
     tela_.Label5->clear();
@@ -291,8 +291,8 @@ void EntradaProduto::cmbPrioridadeOPClick() {
                                  ? QString()
                                  : tela_.Q_OrdemProducao.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asString();
   abrirDetalhes(ordem, s.id_item_tabela_pcp_new, s.codigo_produto_new);
-  tela_.ganchos().regraPainelLoteAbate(tela_);
-  tela_.ganchos().regraPallet(tela_);
+  tela_.lotes().regraPainelLoteAbate();
+  tela_.pallets().regraPallet();
   if (tela_.painelProcessoVisivel()) tela_.atualizarProdutos();
   AjustaDataProducao();
   tela_.captura().ConfigurarPesoPadrao(false);

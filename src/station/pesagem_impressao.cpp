@@ -77,7 +77,7 @@ void PesagemImpressao::fimDaPassagem() {
   if (tela_.Q_Parametros.active() && !tela_.Q_Parametros.isEmpty() &&
       tela_.Q_Parametros.fieldByName(QStringLiteral("CONFIRMAR_PRODUTO_SAIDA_PROD")).asFloat() == 1)
     tela_.Edit2->clear();
-  if (s.vAumomatizarLeituraPreEtiquetaSaidaProducao) tela_.ganchos().btnLerPreEtiquetaClick(tela_);
+  if (s.vAumomatizarLeituraPreEtiquetaSaidaProducao) tela_.leituras().btnLerPreEtiquetaClick();
 }
 
 void PesagemImpressao::BitBtn31Click(bool pelaBalanca) {
@@ -96,7 +96,7 @@ void PesagemImpressao::BitBtn31Click(bool pelaBalanca) {
     return;
   }
   // 2-3.
-  if (tela_.pnlParar->isVisible()) tela_.ganchos().atividadeOperador(tela_);
+  if (tela_.pnlParar->isVisible()) tela_.paradas().atividadeOperador();
   s.vPesoPadraoReal = 0;
   if (tela_.b_confirmaLote->isVisible() && tela_.b_confirmaLote->isEnabled()) tela_.BitBtn3->setEnabled(false);
   // 4.
@@ -121,7 +121,7 @@ void PesagemImpressao::BitBtn31Click(bool pelaBalanca) {
     return;
   }
   if (detalhes && d.fieldByName(QStringLiteral("LOTE_ABATE_ETIQUETA")).asFloat() == 1 && tela_.pnlLoteAbate->isVisible() &&
-      !tela_.ganchos().lotesAbateProntos(tela_)) {
+      !tela_.lotes().lotesAbateProntos()) {
     s.validou = false;
     if (tela_.Edit2->isEnabled()) tela_.Edit2->setFocus();
     rearmar();
@@ -148,7 +148,7 @@ void PesagemImpressao::BitBtn31Click(bool pelaBalanca) {
   // 7.
   s.validou = true;
   tela_.BitBtn3->setEnabled(false);
-  tela_.ganchos().VerificaPrateleira(tela_);
+  tela_.pallets().VerificaPrateleira();
   // 8. Production-date window.
   const int dias = static_cast<int>(db::toFloat(host::dataBase().connection().selectValue(
       QStringLiteral("SELECT /*PRG# 4902*/ NVL(DIAS_LIMITE_PRODUCAO, 0) FROM ZENTA_PCP.PARAMETROS WHERE CODIGO_EMPRESA = :E"),
@@ -217,7 +217,7 @@ void PesagemImpressao::registrar() {
   }
   // 10.3
   if (s.validou) {
-    tela_.ganchos().AdrockSpinEdit1Exit(tela_);
+    tela_.lotes().AdrockSpinEdit1Exit();
     if (s.parametrizado) {
       s.nPeso1 = s.nPeso2 = s.nPeso3 = 0;
       s.Nova_Pesagem = false;
@@ -236,7 +236,7 @@ void PesagemImpressao::registrar() {
       s.tara_repl = lerPeso(tela_.lblTara->text()).value_or(0);
       bool mostrou = false;
       try {
-        mostrou = tela_.ganchos().etiquetasQuantidade(tela_);
+        mostrou = tela_.quantidade().etiquetasQuantidade();
       } catch (...) {
         s.pesagemAtiva = ativa;
         throw;
@@ -265,7 +265,7 @@ void PesagemImpressao::registrar() {
       tela_.b_Liga->setEnabled(true);
     }
     {
-      tela_.ganchos().palletAntesDaCaixa(tela_);
+      tela_.pallets().palletAntesDaCaixa();
       int etiquetas = 1;
       if (tela_.produtoCarregado() &&
           tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("RETORNO_MP_ETIQUETA_POR_PECA")).asFloat() == 1 &&
@@ -296,7 +296,7 @@ void PesagemImpressao::registrar() {
     }
   }
   // 10.4
-  tela_.ganchos().BuscaLote(tela_);
+  tela_.lotes().BuscaLote();
   // 10.5 After a portioned label the entry starts over.
   if (s.leituraEtiquetaPorcionado) {
     tela_.Edit2->setFocus();

@@ -1,6 +1,8 @@
 // The production lot in force: the lot resolution that runs when production starts, after
 // product entry and after each box, and the loading of the lot's parameters. The operator's lot
 // change, the piece-range check and the slaughter lots build on these.
+#include "station/lotes/lotes_producao.h"
+
 #include "host/session_services.h"
 #include "platform/ui/prompter.h"
 #include "station/captura_peso.h"
@@ -9,9 +11,10 @@
 
 namespace station {
 
-namespace {
+LotesProducao::LotesProducao(TF_ImpressaoEtiquetas& tela) : tela_(tela) {}
 
-void CarregaParametroLote(TF_ImpressaoEtiquetas& tela) {
+void LotesProducao::CarregaParametroLote() {
+  TF_ImpressaoEtiquetas& tela = tela_;
   EstadoEstacao& s = tela.estado;
   const QString numero = tela.Label22->text().trimmed();
   if (numero.isEmpty() || numero == QLatin1String("0")) return;
@@ -37,9 +40,8 @@ void CarregaParametroLote(TF_ImpressaoEtiquetas& tela) {
   tela.captura().ConfigurarPesoPadrao(false);
 }
 
-}  // namespace
-
-void GanchosEstacao::BuscaLote(TF_ImpressaoEtiquetas& tela) {
+void LotesProducao::BuscaLote() {
+  TF_ImpressaoEtiquetas& tela = tela_;
   EstadoEstacao& s = tela.estado;
   auto cor = [&tela](const char* c) {
     const QString estilo = QStringLiteral("color:%1;").arg(QString::fromLatin1(c));
@@ -94,7 +96,26 @@ void GanchosEstacao::BuscaLote(TF_ImpressaoEtiquetas& tela) {
   }
   tela.Label22->setText(q.fieldByName(QStringLiteral("Número do Lote")).asString());
   tela.Label16->setText(q.fieldByName(QStringLiteral("Descrição")).asString());
-  CarregaParametroLote(tela);
+  CarregaParametroLote();
 }
+
+void LotesProducao::regraPainelLoteAbate() {
+  tela_.pnlLoteAbate->setVisible(false);
+  tela_.pnlResumoLote->setVisible(false);
+}
+
+void LotesProducao::entradaLoteAbateF3() {}
+
+void LotesProducao::b_confirmaLoteClick() {}
+
+void LotesProducao::B_LoteClick() {}
+
+void LotesProducao::navegarGradeLote(int tecla) { (void)tecla; }
+
+bool LotesProducao::lotesAbateProntos() { return true; }
+
+void LotesProducao::AdrockSpinEdit1Exit() {}
+
+void LotesProducao::lotesAbateEtiqueta(labels::TEtiqueta& etiqueta) { (void)etiqueta; }
 
 }  // namespace station

@@ -1,0 +1,26 @@
+#include "station/pallets/pallets_prateleiras.h"
+
+#include "station/controles.h"
+
+namespace station {
+
+PalletsPrateleiras::PalletsPrateleiras(TF_ImpressaoEtiquetas& tela) : tela_(tela) {}
+
+void PalletsPrateleiras::regraPallet() {
+  tela_.PnlPallet->setVisible(false);
+  tela_.btnEtqPallet->setVisible(false);
+}
+
+void PalletsPrateleiras::VerificaPrateleira() {}
+
+void PalletsPrateleiras::palletAntesDaCaixa() {}
+
+void PalletsPrateleiras::b_palletClick() {}
+
+void PalletsPrateleiras::b_reabrirpalletClick() {}
+
+void PalletsPrateleiras::btnEtqPalletClick() {}
+
+void PalletsPrateleiras::palletEtiqueta(labels::TEtiqueta& etiqueta) { (void)etiqueta; }
+
+}  // namespace station
