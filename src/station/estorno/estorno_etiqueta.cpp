@@ -10,4 +10,9 @@ void EstornoEtiqueta::B_EstornoClick() {}
 
 void EstornoEtiqueta::b_EstornaUltimaEtiquetaClick() {}
 
+bool EstornoEtiqueta::estornarCaixa(const QString& numeroCaixa) {
+  (void)numeroCaixa;
+  return false;
+}
+
 }  // namespace station

@@ -23,4 +23,10 @@ void PalletsPrateleiras::btnEtqPalletClick() {}
 
 void PalletsPrateleiras::palletEtiqueta(labels::TEtiqueta& etiqueta) { (void)etiqueta; }
 
+bool PalletsPrateleiras::modoPallet() const { return false; }
+
+void PalletsPrateleiras::atualizaPallet() {}
+
+void PalletsPrateleiras::ImprimeEtiquetaPallet(const QVariant& idPallet) { (void)idPallet; }
+
 }  // namespace station

@@ -3,6 +3,8 @@
 // closing and reopening, the pallet label, and the shelf slot each box of a product takes.
 #include "labels/etiqueta.h"
 
+#include <QVariant>
+
 namespace station {
 
 class TF_ImpressaoEtiquetas;
@@ -21,6 +23,14 @@ class PalletsPrateleiras {
   void btnEtqPalletClick();
   // The pallet of the box in the label record, when the item prints pallets.
   void palletEtiqueta(labels::TEtiqueta& etiqueta);
+
+  // Named operations for the other workflows (the reversal reopens pallets and reprints them).
+  // The current item prints pallet labels (pallet mode).
+  bool modoPallet() const;
+  // Reopens the current pallet (Q_BuscaPallet) with its after-open rules.
+  void atualizaPallet();
+  // Prints the pallet label of the given pallet through the label job.
+  void ImprimeEtiquetaPallet(const QVariant& idPallet);
 
  private:
   TF_ImpressaoEtiquetas& tela_;

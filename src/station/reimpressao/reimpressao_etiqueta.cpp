@@ -10,4 +10,9 @@ void ReimpressaoEtiqueta::B_SegundaViaClick() {}
 
 void ReimpressaoEtiqueta::B_UltimaEtiquetaClick() {}
 
+bool ReimpressaoEtiqueta::reimprimirCaixa(const QString& numeroCaixa) {
+  (void)numeroCaixa;
+  return false;
+}
+
 }  // namespace station
