@@ -1,6 +1,7 @@
 #include "station/emissao_etiqueta.h"
 
 #include "labels/emissao_etiqueta.h"
+#include "labels/numeracao_caixa.h"
 
 #include "host/session_services.h"
 #include "platform/db/database.h"
@@ -28,11 +29,15 @@ EmissaoEtiqueta::EmissaoEtiqueta(TF_ImpressaoEtiquetas& tela) : tela_(tela) {}
 EstadoEstacao& EmissaoEtiqueta::e() { return tela_.estado; }
 
 QString EmissaoEtiqueta::primeiroNumeroCaixa() {
+  // The same builder as the job's following labels (labels/numeracao_caixa), with the first-label rule.
   db::Query& n = tela_.Q_ParametroNumeroEtiqueta;
-  const QString formato = n.isEmpty() ? QString() : n.fieldByName(QStringLiteral("FORMATO_NUMERO_CAIXA")).asString();
-  const bool empresa = !n.isEmpty() && n.fieldByName(QStringLiteral("IMPRIME_EMPRESA")).asFloat() == 1;
-  const double s = host::ProximoSequencial(QStringLiteral("ZENTA_PCP.SQ_NUMERO_CAIXA"));
-  return numeroCaixa(s, formato, empresa, db::toText(tela_.linha(QStringLiteral("CODIGO_FABRICA"))), true);
+  labels::ParametrosNumeroCaixa parametros;
+  if (!n.isEmpty()) {
+    parametros.formatoNumeroCaixa = n.fieldByName(QStringLiteral("FORMATO_NUMERO_CAIXA")).asString();
+    parametros.imprimeEmpresa = n.fieldByName(QStringLiteral("IMPRIME_EMPRESA")).asFloat() == 1;
+    parametros.sif = n.fieldByName(QStringLiteral("SIF")).asString();
+  }
+  return labels::GeraNumeroCaixaEstacao(parametros, db::toText(tela_.linha(QStringLiteral("CODIGO_FABRICA"))));
 }
 
 QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numeroCaixaInformado, bool somenteImprime) {
@@ -93,10 +98,9 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
   n.open();
   const QString numero = numeroCaixaInformado.isEmpty() ? primeiroNumeroCaixa() : numeroCaixaInformado;
   etq.numeroCaixa = numero;
-  // 8. Production day (the label date stays as the pass fixed it).
-  s.data_producao = QDateTime(tela_.entrada().diaProducao(), QTime(0, 0));
-  if (tela_.tipoProcessoLinha() != QLatin1String("T") && !db::isNull(det("DATA_PRODUCAO")))
-    s.data_producao = det("DATA_PRODUCAO");
+  // 8. Production day and label date of this moment (a night shift may have crossed midnight or
+  // the start of the production day since the product was entered).
+  tela_.entrada().RenovaDatasProducao();
   // 9. Shelf.
   etq.atualizaPrateleira = false;
   if (!somenteImprime) {
