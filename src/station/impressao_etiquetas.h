@@ -277,6 +277,7 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   void FormClose();
   void Timer1Timer();
   bool tratarTecla(QKeyEvent* event);
+  void sairPecas();   // leaving the pieces box
   void preencherLinhas();
   void preencherProcessos();
   void cliqueProduto(int linha);

@@ -4,10 +4,12 @@
 #include "station/captura_peso.h"
 #include "station/controles.h"
 #include "station/entrada_produto.h"
+#include "station/lotes/lotes_producao.h"
 #include "station/pesagem_impressao.h"
 #include "station/taras.h"
 
 #include <QFocusEvent>
+#include <QScopeGuard>
 #include <QKeyEvent>
 
 namespace station {
@@ -28,7 +30,7 @@ bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
         if (watched == Edit2 && event->type() == QEvent::FocusIn) entrada_->Edit2Enter();
         else if (watched == Edit2 && Edit2->isEnabled()) entrada_->Edit2Exit();
         else if (watched == AdrockSpinEdit1 && event->type() == QEvent::FocusIn) entrada_->AdrockSpinEdit1Enter();
-        else if (watched == AdrockSpinEdit1 && produtoCarregado()) tara_->Atualiza_Tara();
+        else if (watched == AdrockSpinEdit1) sairPecas();
         else if (watched == edtVaras) tara_->AtualizaTaraRecipiente();
       });
     }
@@ -70,6 +72,17 @@ bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
     return descartar;
   }
   return false;
+}
+
+void TF_ImpressaoEtiquetas::sairPecas() {
+  // Leaving "Peças (F3)": the tare of the new count and the piece-range check; weighing, paused
+  // when the count changed, goes on afterwards unless weights come from a file (also when the
+  // check refused the count or failed).
+  const auto retomar = qScopeGuard([this] {
+    if (!arquivoBalancaConfigurado()) captura_->retomar();
+  });
+  if (produtoCarregado()) tara_->Atualiza_Tara();
+  lotes_->AdrockSpinEdit1Exit();
 }
 
 bool TF_ImpressaoEtiquetas::tratarTecla(QKeyEvent* k) {
