@@ -170,8 +170,11 @@ bool LotesProducao::ValidaLoteOP(int linha) {
     return false;
   }
   QTableWidgetItem* item = g->item(linha, ColSequencia);
+  const bool antes = preenchendo_;
+  preenchendo_ = true;
   item->setData(PapelIdLoteAbate, q.fieldByName(QStringLiteral("ID_LOTE_ABATE")).value());
   item->setData(PapelNumeroLote, q.fieldByName(QStringLiteral("NUMERO_LOTE")).value());
+  preenchendo_ = antes;
   return true;
 }
 
