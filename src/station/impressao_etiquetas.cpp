@@ -39,6 +39,7 @@
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,7 +80,10 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(SessaoEstacao& sessao, IniciadorEti
       DBCtrlGrid1->resizeColumnsToContents();
       // The products panel shows the progress of the order: it follows every box recorded.
       if (painelProcessoVisivel()) host::guarded([this] { atualizarProdutos(); });
+      host::guarded([this] { lotes_->atualizarResumoLote(); });
     }
+    // The current pallet after each label: counters and the close of a full pallet.
+    if (q == &pallets_->Q_BuscaPallet) pallets_->Q_BuscaPalletAfterOpen();
   });
 }
 
@@ -182,6 +186,8 @@ void TF_ImpressaoEtiquetas::conectarEventos() {
       trocaProcesso();
     });
   });
+  connect(DBCtrlGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          guardado([this] { lotes_->atualizarResumoLote(); }));
   connect(cmbItens, &QComboBox::activated, this, guardado([this] { atualizarProdutos(); }));
   connect(cmbClassificar, &QComboBox::activated, this, guardado([this] { atualizarProdutos(); }));
   connect(ctrlProdutos, &QTableWidget::cellClicked, this, [this](int r, int) { host::guarded([&] { cliqueProduto(r); }); });

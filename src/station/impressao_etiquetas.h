@@ -101,7 +101,11 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   QGroupBox* pnlResumoLote = nullptr;
   QTableWidget* gridResumoLote = nullptr;
   QGroupBox* PnlPallet = nullptr;
+  QLabel* lb_Pallet = nullptr;
   QLabel* lblPalletProgramado = nullptr;
+  QLabel* lb_UndProgramado = nullptr;
+  QLabel* lb_UndProduzido = nullptr;
+  QLabel* lb_UndSaldo = nullptr;
   QLabel* lblPalletProduzido = nullptr;
   QLabel* lblPalletSaldo = nullptr;
   QPushButton* b_pallet = nullptr;

@@ -55,6 +55,9 @@ bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
       } else if (watched == ndtPesoPadrao) {
         tratado = true;
         captura_->ndtPesoPadraoExit();
+      } else if (watched == gridLoteAbate || gridLoteAbate->isAncestorOf(qobject_cast<QWidget*>(watched))) {
+        tratado = true;
+        lotes_->navegarGradeLote(Qt::Key_Return);
       } else if (watched == edtVaras) {
         tratado = true;
         if (cmbRecipienteIndustrial->isEnabled() && cmbRecipienteIndustrial->isVisible())
@@ -89,9 +92,10 @@ bool TF_ImpressaoEtiquetas::tratarTecla(QKeyEvent* k) {
   const bool alt = k->modifiers() & Qt::AltModifier;
   const int tecla = k->key();
   if (tecla < Qt::Key_F1 || tecla > Qt::Key_F12) {
-    if ((tecla == Qt::Key_Left || tecla == Qt::Key_Right || tecla == Qt::Key_Up || tecla == Qt::Key_Down) &&
+    if ((tecla == Qt::Key_Left || tecla == Qt::Key_Right || tecla == Qt::Key_Up || tecla == Qt::Key_Down ||
+         (tecla == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier))) &&
         pnlLoteAbate->isVisible() && gridLoteAbate->hasFocus()) {
-      lotes_->navegarGradeLote(tecla);
+      lotes_->navegarGradeLote(tecla, k->modifiers());
       return true;
     }
     return false;
