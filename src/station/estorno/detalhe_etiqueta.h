@@ -114,11 +114,13 @@ class TF_ImpressaoEtiquetasDetalhe : public ui::TF_Global_Form5 {
 
   static QStringList sqlEtiqueta();
 
+  // "<F4> &Cancel": the form closes without a box; leaving the fields no longer searches.
+  void reject() override;
+
  protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void reject() override;
 
  private:
   bool abrirEtiqueta(const QString& numero, bool preEtiqueta);
