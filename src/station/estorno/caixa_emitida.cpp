@@ -35,7 +35,7 @@ bool CaixaEmitida::layoutInativo() const { return !db::isNull(ativo) && db::toFl
 QStringList sqlProdutoCaixa() {
   return {
       QStringLiteral("SELECT /*PRG# 4902*/ LE.NUMERO_CAIXA, LE.ID_LOTE_ENTRADA, LE.ID_LOTE_ANTERIOR, LE.ID_TABELA_PCP,"),
-      QStringLiteral("       LE.ID_ITEM_TABELA_PCP, LE.ID_ITEM_PEDIDO_LOTE, LE.ID_PALLET, NVL(LE.SEGUNDA_VIA, 0) SEGUNDA_VIA,"),
+      QStringLiteral("       LE.ID_ITEM_TABELA_PCP, LE.ID_ITEM_PEDIDO_LOTE, LE.ID_PALLET, LE.ID_LINHA_PRODUCAO, NVL(LE.SEGUNDA_VIA, 0) SEGUNDA_VIA,"),
       QStringLiteral("       NVL(LE.ESTORNO, 0) ESTORNO, NVL(LE.REPROCESSAMENTO, 0) REPROCESSAMENTO,"),
       QStringLiteral("       NVL(I.ID_LAYOUT_EXP, M.ID_LAYOUT_EXP) ID_LAYOUT_EXP, I.ID_LAYOUT_EXP_SECUNDARIO, LE.ID_IDIOMA,"),
       QStringLiteral("       NVL(T.ORIGEM, PL.ORIGEM) ORIGEM, P.CODIGO_PRODUTO, I.QTD_MINIMA_PECAS QTDE_MIN_PECAS,"),
@@ -71,6 +71,7 @@ CaixaEmitida lerCaixaEmitida(db::Database& database, const QString& numeroCaixa)
   c.idItemTabelaPcp = valor(q, "ID_ITEM_TABELA_PCP");
   c.idItemPedidoLote = valor(q, "ID_ITEM_PEDIDO_LOTE");
   c.idPallet = valor(q, "ID_PALLET");
+  c.idLinhaProducao = valor(q, "ID_LINHA_PRODUCAO");
   c.idLayoutExp = valor(q, "ID_LAYOUT_EXP");
   c.idLayoutExpSecundario = valor(q, "ID_LAYOUT_EXP_SECUNDARIO");
   c.idIdioma = valor(q, "ID_IDIOMA");

@@ -21,6 +21,7 @@ struct CaixaEmitida {
   QVariant idItemTabelaPcp;
   QVariant idItemPedidoLote;
   QVariant idPallet;
+  QVariant idLinhaProducao;
   QVariant idLayoutExp;             // the item's layout, else the material's
   QVariant idLayoutExpSecundario;
   QVariant idIdioma;

@@ -74,6 +74,9 @@ labels::TEtiqueta ReimpressaoEtiqueta::registroReimpressao(const CaixaEmitida& c
   // The copy is recorded against its box (ZENTA_PCP.SEGUNDA_VIA needs the entry), also for the
   // last-label reprint.
   etq.idLoteEntrada = c.idLoteEntrada;
+  // The layouts' queries take the company of the box's line, as they did for the first label.
+  etq.idLinhaProducao = db::toFloat(c.idLinhaProducao);
+  etq.codigoEmpresa = tela_.codigoEmpresa();
   // Layouts: the box's own when the station follows the product's layout and the box has one.
   if (s.layout_padrao && !db::toText(c.idLayoutExp).trimmed().isEmpty()) {
     etq.idLayoutImpressao = db::toFloat(c.idLayoutExp);
