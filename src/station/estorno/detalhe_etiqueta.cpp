@@ -98,6 +98,7 @@ TF_ImpressaoEtiquetasDetalhe::TF_ImpressaoEtiquetasDetalhe(const weighing::TPara
   setObjectName(QStringLiteral("TF_ImpressaoEtiquetasDetalhe"));
   setWindowTitle(QStringLiteral("Informe o Número da Etiqueta...."));
   setModal(true);
+  setMinimumWidth(560);
   Q_Etiqueta.setSql(sqlEtiqueta());
 
   QVBoxLayout* raiz = clientLayout();
@@ -164,6 +165,7 @@ TF_ImpressaoEtiquetasDetalhe::TF_ImpressaoEtiquetasDetalhe(const weighing::TPara
   fd->addRow(QStringLiteral("Peso Líquido"), lblPesoLiquido);
   fd->addRow(QStringLiteral("Usuário"), lblUsuario);
   fd->addRow(QStringLiteral("Pré-Etiqueta"), lblPreEtiqueta);
+  formDetalhes_ = fd;
   raiz->addWidget(gbDetalhes);
 
   // Reason rows.
@@ -243,8 +245,9 @@ TF_ImpressaoEtiquetasDetalhe::TF_ImpressaoEtiquetasDetalhe(const weighing::TPara
   connect(btnConfigurar, &QPushButton::clicked, this, [this] { host::guarded([this] { abrirLeitor(); }); });
   connect(ComDataPacketLeitor, &serial::ComDataPacket::packet, this,
           [this](const QString& t) { host::guarded([this, t] { DataPacketLeitor(t); }); });
-  connect(edtMotivoEstorno, &QLineEdit::editingFinished, this, [this] { host::guarded([this] { atualizarDescricaoMotivo(); }); });
-  connect(edtMotivoSegundaVia, &QLineEdit::editingFinished, this,
+  // The reason's description follows the code as it is typed.
+  connect(edtMotivoEstorno, &QLineEdit::textChanged, this, [this] { host::guarded([this] { atualizarDescricaoMotivo(); }); });
+  connect(edtMotivoSegundaVia, &QLineEdit::textChanged, this,
           [this] { host::guarded([this] { atualizarDescricaoMotivo(); }); });
   btnOK->setEnabled(false);
 }
@@ -274,7 +277,7 @@ void TF_ImpressaoEtiquetasDetalhe::FormShow() {
   cbPreEtiqueta->setVisible(pre);
   Edit4->setVisible(pre);
   btnPesquisarPreEtiqueta->setVisible(pre);
-  lblPreEtiqueta->setVisible(pre);
+  formDetalhes_->setRowVisible(lblPreEtiqueta, pre);
   const bool serial = parametroPeriferico.TipoLeitor == QLatin1String("S");
   btnConfigurar->setVisible(serial && parametroPeriferico.TerminalSemPortaSerial == 0);
   LedLeitor->setVisible(serial);

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QCheckBox;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -132,6 +133,7 @@ class TF_ImpressaoEtiquetasDetalhe : public ui::TF_Global_Form5 {
   void atualizarDescricaoMotivo();
   QString cortarNumeroCaixa(const QString& texto, bool* temLayout);
 
+  QFormLayout* formDetalhes_ = nullptr;
   bool identificada_ = false;
   bool preEtiquetaUsada_ = false;
   bool iniciado_ = false;

@@ -9,6 +9,8 @@
 #include "support/modal_script.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -366,6 +368,43 @@ TEST_F(Estorno, EstornoConcorrenteOuExpedicaoNoMeioEstornaNoMaximoUmaVez) {
   EXPECT_EQ(db::toInteger(valor(QStringLiteral("SELECT COUNT(1) FROM ZENTA_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA LIKE '0000007%'"
                                                " AND ESTORNO = 1"))),
             20);
+}
+
+}  // namespace
+
+namespace {
+
+// The detail form of a reversal with a box identified, as the README shows it. With
+// SAIDA_CAPTURAS set to a folder the picture is written there (docs/ keeps the one taken under
+// Xvfb). The form fits a 1024x768 screen.
+TEST_F(Estorno, CapturaDoFormularioDeEstorno) {
+  abrir(101);
+  conexao().execute(QStringLiteral("INSERT INTO ZENTA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO,"
+                                   " TARA_TOTAL, QUANTIDADE, ID_TABELA_PCP, ID_ITEM_TABELA_PCP, ID_LINHA_PRODUCAO,"
+                                   " ID_PARAMETRO_LOTE, NOME_TERMINAL, PRODUCAO, DATA_PRODUCAO, DATA_ETIQUETA, USUARIO_CRIACAO)"
+                                   " SELECT 99001, '000000001007', 1, 20.35, 1.15, 4, 1, 11, 101,"
+                                   " (SELECT MIN(ID_PARAMETRO_LOTE) FROM ZENTA_PCP.PARAMETRO_LOTE WHERE CODIGO_EMPRESA = 1),"
+                                   " 'DEMO-STATION', 1, TRUNC(SYSDATE), SYSDATE, 'DEMO'"
+                                   " FROM ZENTA_PCP.ITEM_TABELA_PCP I WHERE I.ID_ITEM_TABELA_PCP = 11"));
+  auto f = tela->estorno().criarDetalhe(true);
+  f->setModal(false);
+  f->show();
+  f->Edit1->setText(QStringLiteral("000000001007"));
+  f->Pesquisar();
+  ASSERT_TRUE(f->identificada());
+  f->edtMotivoEstorno->setText(QStringLiteral("1"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(f->lblMotivoEstorno->text(), QStringLiteral("Peso incorreto"));
+  EXPECT_LE(f->sizeHint().width(), 1024);
+  EXPECT_LE(f->sizeHint().height(), 768);
+  const QPixmap imagem = f->grab();
+  ASSERT_FALSE(imagem.isNull());
+  const QString pasta = qEnvironmentVariable("SAIDA_CAPTURAS");
+  if (!pasta.isEmpty()) {
+    QDir().mkpath(pasta);
+    EXPECT_TRUE(imagem.save(pasta + QStringLiteral("/estorno-etiqueta.png")));
+  }
+  f->reject();
 }
 
 }  // namespace
