@@ -408,3 +408,53 @@ TEST_F(Estorno, CapturaDoFormularioDeEstorno) {
 }
 
 }  // namespace
+
+#include "platform/ui/sound_player.h"
+#include "support/pty_pair.h"
+
+namespace {
+
+// The form's own serial reader: a reading ended by CR LF identifies the box through the bar code
+// layout of its length, and the OK sound plays; a reading the layout cannot cut is refused; a
+// reading without a layout for its length is ignored.
+TEST_F(Estorno, LeitorSerialDoFormularioCortaOCodigoDeBarras) {
+  abrir(102);
+  caixa(kCaixa);
+  // A 20-character code: 4 characters of prefix, the box number (9 + factory 3), 4 of suffix.
+  sql(QStringLiteral("INSERT INTO ZENTA_PCP.PARAMETRO_CODIGO_BARRAS (ID_PARAMETRO_CODIGO_BARRAS, CODIGO_EMPRESA, CAMPO_CHAVE)"
+                     " VALUES (71, 1, 20)"));
+  sql(QStringLiteral("INSERT INTO ZENTA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS (ID_ITEM_PARAMETRO_CODIGO_BARRAS, ID_PARAMETRO_CODIGO_BARRAS,"
+                     " COLUNA_RELACIONADA, POSICAO, QTD_DIGITOS) VALUES (711, 71, 'NUMERO_CAIXA', 5, 9)"));
+  sql(QStringLiteral("INSERT INTO ZENTA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS (ID_ITEM_PARAMETRO_CODIGO_BARRAS, ID_PARAMETRO_CODIGO_BARRAS,"
+                     " COLUNA_RELACIONADA, POSICAO, QTD_DIGITOS) VALUES (712, 71, 'CODIGO_FABRICA', 14, 3)"));
+  // A 6-character code whose layout points past its end.
+  sql(QStringLiteral("INSERT INTO ZENTA_PCP.PARAMETRO_CODIGO_BARRAS (ID_PARAMETRO_CODIGO_BARRAS, CODIGO_EMPRESA, CAMPO_CHAVE)"
+                     " VALUES (72, 1, 6)"));
+  sql(QStringLiteral("INSERT INTO ZENTA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS (ID_ITEM_PARAMETRO_CODIGO_BARRAS, ID_PARAMETRO_CODIGO_BARRAS,"
+                     " COLUNA_RELACIONADA, POSICAO, QTD_DIGITOS) VALUES (721, 72, 'NUMERO_CAIXA', 3, 9)"));
+  test_support::PtyPair pty;
+  sessao->parametroPeriferico().TipoLeitor = QStringLiteral("S");
+  sessao->parametroPeriferico().PortaComunicacaoLeitor = pty.slavePath();
+  sessao->parametroPeriferico().TerminalSemPortaSerial = 0;
+  std::vector<ui::SoundPlayer::Outcome> sons;
+  ui::SoundPlayer::setObserver([&](ui::SoundPlayer::Outcome o, const QString&) { sons.push_back(o); });
+  auto f = tela->estorno().criarDetalhe(true);
+  f->FormShow();
+  ASSERT_TRUE(f->ComPortLeitor->connected());
+  EXPECT_TRUE(f->rbLeitor->isChecked());
+
+  prompter.expectStationMessage(QStringLiteral("Código de barra inválido !"), 1);
+  pty.write("ABC123\r\n");
+  ASSERT_TRUE(aguardar([&] { return prompter.allShown(); }));
+  EXPECT_FALSE(f->btnOK->isEnabled());
+  pty.write("1234567\r\n");   // no layout for 7 characters: ignored
+  pty.write("XXXX" + kCaixa.toLatin1() + "YYYY\r\n");
+  ASSERT_TRUE(aguardar([&] { return f->identificada(); }));
+  EXPECT_EQ(f->Edit1->text(), kCaixa);
+  EXPECT_EQ(f->DadosEntrada, QStringLiteral("XXXX") + kCaixa + QStringLiteral("YYYY"));
+  EXPECT_TRUE(f->btnOK->isEnabled());
+  EXPECT_EQ(sons.size(), 1u);
+  ui::SoundPlayer::setObserver({});
+}
+
+}  // namespace
