@@ -51,11 +51,16 @@ bool SessaoEstacaoBanco::selecionarProcesso(const QVariant& idProcesso) {
   return processo_->locate(QStringLiteral("ID_PROCESSO"), idProcesso);
 }
 
-QString SessaoEstacaoBanco::tipoPermissaoEstorno() {
+QString SessaoEstacaoBanco::tipoPermissaoEstorno() { return direitoEstorno(QStringLiteral("TIPO_PERMISSAO_ESTORNO")); }
+
+QString SessaoEstacaoBanco::formaLeituraEstorno() { return direitoEstorno(QStringLiteral("FORMA_LEITURA")); }
+
+QString SessaoEstacaoBanco::direitoEstorno(const QString& coluna) {
   if (linha_->isEmpty()) return {};
+  // The user's name is compared without regard to case.
   return db::toText(database_.connection().selectValue(
-      QStringLiteral("SELECT TIPO_PERMISSAO_ESTORNO FROM ZENTA_PCP.PARAMETRO_USUARIO_ESTORNO "
-                     "WHERE USUARIO = :U AND CODIGO_EMPRESA = :E"),
+      QStringLiteral("SELECT ") + coluna +
+          QStringLiteral(" FROM ZENTA_PCP.PARAMETRO_USUARIO_ESTORNO WHERE UPPER(USUARIO) = :U AND CODIGO_EMPRESA = :E"),
       {{QStringLiteral("U"), usuario_},
        {QStringLiteral("E"), linha_->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger()}}));
 }

@@ -38,6 +38,8 @@ class SessaoEstacao {
   virtual bool selecionarProcesso(const QVariant& idProcesso) = 0;
   // TIPO_PERMISSAO_ESTORNO of Q_DireitosUsuarioEstorno ("T", "U" or empty).
   virtual QString tipoPermissaoEstorno() = 0;
+  // FORMA_LEITURA of the same row ("L", "M", other; empty when none).
+  virtual QString formaLeituraEstorno() = 0;
 
   virtual QString& v_origem() = 0;
   virtual QString current_user() = 0;
@@ -69,6 +71,7 @@ class SessaoEstacaoBanco : public SessaoEstacao {
   bool selecionarLinha(const QVariant& idLinha) override;
   bool selecionarProcesso(const QVariant& idProcesso) override;
   QString tipoPermissaoEstorno() override;
+  QString formaLeituraEstorno() override;
   QString& v_origem() override { return origem_; }
   QString current_user() override { return usuario_; }
   QVariant codigo_user() override { return codigoUsuario_; }
@@ -88,6 +91,7 @@ class SessaoEstacaoBanco : public SessaoEstacao {
   }
 
  private:
+  QString direitoEstorno(const QString& coluna);
   db::Database& database_;
   QString usuario_;
   QVariant codigoUsuario_;

@@ -24,6 +24,12 @@ QString SessaoLogin::tipoPermissaoEstorno() {
   return q->fieldByName(QStringLiteral("TIPO_PERMISSAO_ESTORNO")).asString();
 }
 
+QString SessaoLogin::formaLeituraEstorno() {
+  db::Query* q = login_.Q_DireitosUsuarioEstorno.get();
+  if (!q || !q->active() || q->isEmpty() || !q->hasField(QStringLiteral("FORMA_LEITURA"))) return {};
+  return q->fieldByName(QStringLiteral("FORMA_LEITURA")).asString();
+}
+
 QString& SessaoLogin::v_origem() { return login_.v_origem; }
 QString SessaoLogin::current_user() { return login_.current_user; }
 QVariant SessaoLogin::codigo_user() { return login_.codigo_user; }

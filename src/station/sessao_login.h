@@ -20,6 +20,7 @@ class SessaoLogin : public SessaoEstacao {
   bool selecionarLinha(const QVariant& idLinha) override;
   bool selecionarProcesso(const QVariant& idProcesso) override;
   QString tipoPermissaoEstorno() override;
+  QString formaLeituraEstorno() override;
   QString& v_origem() override;
   QString current_user() override;
   QVariant codigo_user() override;

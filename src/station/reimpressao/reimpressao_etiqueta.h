@@ -1,10 +1,14 @@
 #pragma once
 // Second copy of a label (F10) and the reprint of the station's last label (F8).
+#include "labels/etiqueta.h"
+
 #include <QString>
+#include <QVariant>
 
 namespace station {
 
 class TF_ImpressaoEtiquetas;
+struct CaixaEmitida;
 
 class ReimpressaoEtiqueta {
  public:
@@ -18,7 +22,16 @@ class ReimpressaoEtiqueta {
   // the label job was started.
   bool reimprimirCaixa(const QString& numeroCaixa);
 
+  // The label record that prints an existing box again: nothing recorded, nothing validated,
+  // the box marked as copied. `motivoSegundaVia` is the second-copy reason (null for a reprint).
+  labels::TEtiqueta registroReimpressao(const CaixaEmitida& caixa, const QVariant& motivoSegundaVia, bool segundaVia);
+  // The box of the last label of this workstation (`Q_UltimaEtiqueta`); empty when none.
+  QString ultimaEtiqueta();
+  // The employee permission of the person who confirmed the password (1 = allowed).
+  static bool permissaoFuncionario(const QString& usuario, const QString& coluna);
+
  private:
+  void restaurarPosEmissao();   // action buttons back, product entry disabled, print-confirm rule
   TF_ImpressaoEtiquetas& tela_;
 };
 
