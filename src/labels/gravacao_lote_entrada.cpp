@@ -2,6 +2,7 @@
 
 #include "host/session_services.h"
 #include "labels/formato_numero.h"
+#include "labels/impressao_pendente.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 
@@ -155,6 +156,8 @@ void GravaLoteEntrada(TEtiqueta& e, db::Database& database, const std::optional<
 
   emTransacao(database, [&] {
     insereLoteEntrada(e, database);
+    // A label to print: the box is listed as waiting for it until the printer took it.
+    if (e.imprimeTesteira) RegistraImpressaoPendente(e, database);
 
     if (etiquetasInternas) {
       db::Query q(database);
@@ -292,6 +295,8 @@ void DesfazEtiqueta(const TEtiqueta& e, db::Database& database, const QString& m
     numero(q, QStringLiteral("id_lote_entrada"), e.idLoteEntradaGerado);
     q.execSql();
     algum = true;
+    // The box no longer waits for its label: the entry is gone, with the reason.
+    if (e.imprimeTesteira) MarcaImpressaoPendente(e, database, SituacaoPendente::Desfeita, motivo);
   }
   if (algum) {
     db::Query q(database);

@@ -4,7 +4,8 @@
 // on failure; the job decides what a failure means (message, undo reason, end of the job).
 //
 //   GravaLoteEntrada     the entry (ZENTA_PCP.LOTE_ENTRADA), the link of the internal labels read
-//                        for the box and the automatic-production row of a pre-label, in one
+//                        for the box, the automatic-production row of a pre-label and, for a
+//                        label to print, its print-pending row (impressao_pendente.h), in one
 //                        transaction: either all of it is recorded (and durable) or nothing is.
 //   GravaPecasLoteAbate  the slaughter-lot pieces of the box (first label of a job only).
 //   OcupaPrateleira      a shelf slot for the box, chosen and taken in one atomic statement.
@@ -49,8 +50,9 @@ QVariant OcupaPrateleira(const TEtiqueta& etiqueta, db::Database& database);
 // The data steps of undoing the current label with `motivo`: the slot holding
 // idLoteEntradaGerado is freed (atualizaPrateleira), the entry is deleted inside a block that
 // sets zenta_pcp.pkg_lote_entrada.v_cancelando_impressao to 1 and v_motivo_nao_impressao to the
-// reason and resets the flag to 0 afterwards, also on error (geraLoteEntrada), and a commit block
-// runs when either step ran. Errors pass on.
+// reason and resets the flag to 0 afterwards, also on error (geraLoteEntrada), its print-pending
+// row is marked DESFEITA with the reason, and a commit block runs when either step ran. Errors
+// pass on.
 void DesfazEtiqueta(const TEtiqueta& etiqueta, db::Database& database, const QString& motivo);
 
 // Second copies: segunda_via of the entries of the box number set to `marca`.

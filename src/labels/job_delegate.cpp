@@ -89,6 +89,10 @@ void QtLabelJobDelegate::painelConfirmacao(RefTela<QWidget> painel, bool visivel
   naInterface([&] { painelConfirmacaoNaInterface(painel.get(), visivel); });
 }
 
+void QtLabelJobDelegate::envioEtiqueta(const QString& numeroCaixa, bool emAndamento) {
+  naInterface([&] { envioEtiquetaNaInterface(numeroCaixa, emAndamento); });
+}
+
 // ---- Default actions
 
 void QtLabelJobDelegate::progressoNaInterface(QProgressBar* barra, int maximo, int posicao) {
@@ -129,6 +133,8 @@ std::optional<QVariantList> QtLabelJobDelegate::etiquetasInternasNaInterface(db:
 void QtLabelJobDelegate::mostraMensagemNaInterface(const QString& texto, int tamanhoFonte, bool somErro) {
   host::MensagemPadrao(texto, tamanhoFonte, somErro);
 }
+
+void QtLabelJobDelegate::envioEtiquetaNaInterface(const QString&, bool) {}
 
 void QtLabelJobDelegate::painelConfirmacaoNaInterface(QWidget* painel, bool visivel) {
   painel->setVisible(visivel);

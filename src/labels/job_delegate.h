@@ -53,6 +53,12 @@ class LabelJobDelegate {
   virtual void mostraMensagem(const QString& texto, int tamanhoFonte, bool somErro) = 0;
   // The confirmation panel: shown and repainted (true) or hidden (false).
   virtual void painelConfirmacao(RefTela<QWidget> painel, bool visivel) = 0;
+  // The label of box `numeroCaixa` is being sent to the printer (true) or the sending ended
+  // (false), so that the station can say so while a slow printer keeps the job waiting.
+  virtual void envioEtiqueta(const QString& numeroCaixa, bool emAndamento) {
+    (void)numeroCaixa;
+    (void)emAndamento;
+  }
 
   // Called repeatedly by a thread that waits for a job (TGeraEtiquetaTesteira::WaitFor). When
   // that thread is the one the delegate acts on, the calls the job is waiting for are served
@@ -83,6 +89,7 @@ class QtLabelJobDelegate : public QObject, public LabelJobDelegate {
   std::optional<QVariantList> etiquetasInternas(RefTela<db::Query> dataset) final;
   void mostraMensagem(const QString& texto, int tamanhoFonte, bool somErro) final;
   void painelConfirmacao(RefTela<QWidget> painel, bool visivel) final;
+  void envioEtiqueta(const QString& numeroCaixa, bool emAndamento) final;
   void atendePendentes() final;
 
  protected:
@@ -98,6 +105,8 @@ class QtLabelJobDelegate : public QObject, public LabelJobDelegate {
   // host::MensagemPadrao.
   virtual void mostraMensagemNaInterface(const QString& texto, int tamanhoFonte, bool somErro);
   virtual void painelConfirmacaoNaInterface(QWidget* painel, bool visivel);
+  // Nothing by default.
+  virtual void envioEtiquetaNaInterface(const QString& numeroCaixa, bool emAndamento);
 
  private:
   static void libera(QtLabelJobDelegate* d);

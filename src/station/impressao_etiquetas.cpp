@@ -17,6 +17,7 @@
 #include "station/lotes/lotes_producao.h"
 #include "station/pallets/pallets_prateleiras.h"
 #include "station/paradas/controle_paradas.h"
+#include "station/pendentes/etiquetas_pendentes.h"
 #include "station/quantidade/etiquetas_quantidade.h"
 #include "station/reimpressao/reimpressao_etiqueta.h"
 #include "station/iniciador_etiqueta.h"
@@ -74,6 +75,7 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(SessaoEstacao& sessao, IniciadorEti
   criarDatasets();
   FormCreate();
   conectarEventos();
+  pendentes_ = new EtiquetasPendentes(*this);
   iniciador_.aoReabrirDataset([this](db::Query* q) {
     if (q == &Q_Resumo) {
       modeloResumo->refresh();
@@ -238,6 +240,7 @@ void TF_ImpressaoEtiquetas::FormShow() {
   mostrando_ = false;
   aplicarIdioma(host::currentLanguage());
   Timer1->start();
+  pendentes_->iniciar();
 }
 
 void TF_ImpressaoEtiquetas::resetOperacao() {

@@ -15,6 +15,9 @@ class IniciadorEtiqueta {
   // Called on the interface thread after a job reopened one of the station's datasets (the
   // screen refreshes what shows it).
   virtual void aoReabrirDataset(std::function<void(db::Query*)> acao) { (void)acao; }
+  // Called on the interface thread when a job starts (true) and ends (false) sending the label
+  // of a box to the printer.
+  virtual void aoEnviarEtiqueta(std::function<void(const QString& numeroCaixa, bool emAndamento)> acao) { (void)acao; }
   // The screen is closing: running jobs finish (or are left to finish on their own) and show
   // nothing more on it.
   virtual void encerrar() {}

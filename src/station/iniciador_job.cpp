@@ -7,8 +7,12 @@ namespace station {
 class IniciadorJob::Delegado : public labels::QtLabelJobDelegate {
  public:
   std::function<void(db::Query*)> aoReabrir;
+  std::function<void(const QString&, bool)> aoEnviar;
 
  protected:
+  void envioEtiquetaNaInterface(const QString& numeroCaixa, bool emAndamento) override {
+    if (aoEnviar) aoEnviar(numeroCaixa, emAndamento);
+  }
   void reabreDatasetNaInterface(db::Query* dataset, labels::DatasetJob qual) override {
     labels::QtLabelJobDelegate::reabreDatasetNaInterface(dataset, qual);
     if (aoReabrir) aoReabrir(dataset);
@@ -25,6 +29,7 @@ void IniciadorJob::encerrar() {
   aguardar(esperaAoFechar_);
   // A job that is still running (a printer that never answers) goes on without the screen.
   delegado_->aoReabrir = nullptr;
+  delegado_->aoEnviar = nullptr;
   delegado_->desliga();
 }
 
@@ -35,6 +40,7 @@ void IniciadorJob::CriarEtq(const labels::TEtiqueta& etiqueta, bool etiquetasInt
 }
 
 void IniciadorJob::aoReabrirDataset(std::function<void(db::Query*)> acao) { delegado_->aoReabrir = std::move(acao); }
+void IniciadorJob::aoEnviarEtiqueta(std::function<void(const QString&, bool)> acao) { delegado_->aoEnviar = std::move(acao); }
 
 bool IniciadorJob::aguardar(std::chrono::milliseconds limite) {
   QElapsedTimer t;

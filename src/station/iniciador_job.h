@@ -20,6 +20,7 @@ class IniciadorJob : public IniciadorEtiqueta {
 
   void CriarEtq(const labels::TEtiqueta& etiqueta, bool etiquetasInternas) override;
   void aoReabrirDataset(std::function<void(db::Query*)> acao) override;
+  void aoEnviarEtiqueta(std::function<void(const QString&, bool)> acao) override;
   void encerrar() override;
 
   // Waits for the jobs still running (serving their calls meanwhile); false when one was still

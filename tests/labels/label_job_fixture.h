@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 class DelegateGravador : public labels::LabelJobDelegate {
  public:
   struct Chamada {
-    QString tipo;               // "progresso", "status", "reabre", "internas", "mensagem", "painel"
+    QString tipo;               // "progresso", "status", "reabre", "internas", "mensagem", "painel", "envio"
     QString texto;
     int fonte = 0;
     bool som = false;
@@ -78,6 +78,15 @@ class DelegateGravador : public labels::LabelJobDelegate {
     registra(c);
   }
 
+  void envioEtiqueta(const QString& numeroCaixa, bool emAndamento) override {
+    if (!registraEnvio) return;
+    Chamada c;
+    c.tipo = QStringLiteral("envio");
+    c.texto = numeroCaixa;
+    c.visivel = emAndamento;
+    registra(c);
+  }
+
   std::vector<Chamada> chamadas() const {
     std::lock_guard lock(mutex_);
     return chamadas_;
@@ -103,6 +112,7 @@ class DelegateGravador : public labels::LabelJobDelegate {
   std::function<void(const Chamada&)> aoChamar;
   std::function<bool(labels::DatasetJob)> falhaAoReabrir;
   std::optional<QVariantList> internas;
+  bool registraEnvio = false;   // record the "envio" calls (sending started / ended)
 
  private:
   void registra(const Chamada& c) {

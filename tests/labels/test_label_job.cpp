@@ -544,9 +544,11 @@ TEST(LabelJob, ASecondCopyWhosePrimaryLayoutFailsIsUnmarkedAndItsCopyRowStays) {
   e.idMotivoSegundaVia = 1;
   e.idLayoutImpressao = 2;
   auto d = std::make_shared<DelegateGravador>();
+  d->registraEnvio = true;
   QVariant marcaDuranteImpressao;
   d->aoChamar = [&](const DelegateGravador::Chamada& c) {
-    if (c.tipo == "mensagem") marcaDuranteImpressao = p.valor("SELECT SEGUNDA_VIA FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 700");
+    // While the copy is being sent (its messages are shown once the mark was taken back).
+    if (c.tipo == "envio" && c.visivel) marcaDuranteImpressao = p.valor("SELECT SEGUNDA_VIA FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 700");
   };
   auto job = p.inicia(e, d);
   ASSERT_TRUE(JobPlant::espera(job));
