@@ -80,6 +80,7 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(SessaoEstacao& sessao, IniciadorEti
       // The products panel shows the progress of the order: it follows every box recorded.
       if (painelProcessoVisivel()) host::guarded([this] { atualizarProdutos(); });
     }
+    if (q == &quantidade_->Q_SaldoProducao()) quantidade_->mostraSaldo();
   });
 }
 
