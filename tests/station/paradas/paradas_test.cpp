@@ -88,6 +88,12 @@ class Paradas : public EstacaoFixture {
       if (f->motivos()[i].descricao == motivo) f->motivoClick(static_cast<int>(i) / 3, static_cast<int>(i) % 3);
     f->btnVoltar->click();
   }
+  static int indice(const std::vector<TF_ControleParadaProducao::Entrada>& entradas, const QString& descricao) {
+    for (size_t i = 0; i < entradas.size(); ++i)
+      if (entradas[i].descricao == descricao) return static_cast<int>(i);
+    ADD_FAILURE() << "no entry " << descricao.toStdString();
+    return 0;
+  }
   static void clicarCelula(QTableWidget* grade, int linha, int coluna) {
     const QRect r = grade->visualItemRect(grade->item(linha, coluna));
     QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, r.center());
@@ -189,32 +195,33 @@ TEST_F(Paradas, F12CategoriaSemMotivoNaoFechaEOMotivoVemDepoisDaCategoria) {
   modais.then<TF_ControleParadaProducao>([&](TF_ControleParadaProducao* f) {
     EXPECT_EQ(f->dataInicial, agora) << "a stop on demand starts now";
     EXPECT_EQ(f->lblCronometro->text(), "00:00:00");
-    ASSERT_EQ(f->categorias().size(), 3u);
     EXPECT_EQ(f->categorias()[0].descricao, "Falta de matéria-prima") << "categories in description order";
     EXPECT_EQ(f->categoriaAtual(), 0);
-    ASSERT_EQ(f->motivos().size(), 2u) << "the first category's reasons are shown";
+    EXPECT_EQ(f->motivos().size(), 3u) << "the first category's reasons are shown";
     // Nothing chosen.
     prompter.expectMessage(QStringLiteral("ATENÇÃO! É obrigatório informar o motivo da parada!"))
         .withType(ui::MessageType::Warning);
     f->btnVoltar->click();
     EXPECT_TRUE(f->isVisible());
     // A category without a reason (clicked with the mouse).
-    clicarCelula(f->gridCategorias, 1, 0);   // Manutenção
+    const int manutencao = indice(f->categorias(), QStringLiteral("Manutenção"));
+    clicarCelula(f->gridCategorias, manutencao, 0);
     EXPECT_EQ(f->vUltimaCategoriaParadaSelecionada, 1);
-    EXPECT_EQ(f->gridCategorias->item(1, 0)->background().color(), QColor(Qt::yellow));
-    ASSERT_EQ(f->motivos().size(), 3u);
+    EXPECT_EQ(f->gridCategorias->item(manutencao, 0)->background().color(), QColor(Qt::yellow));
     prompter.expectMessage(QStringLiteral("ATENÇÃO! É obrigatório informar o motivo da parada!"));
     f->btnVoltar->click();
     EXPECT_TRUE(f->isVisible());
     // A reason, then another category: the reason must be chosen again.
-    clicarCelula(f->gridMotivos, 0, 1);   // Esteira parada / Impressora sem etiqueta order
-    EXPECT_NE(f->vUltimoMotivoParadaSelecioado, 0);
-    clicarCelula(f->gridCategorias, 2, 0);   // Pausa
+    const int balanca = indice(f->motivos(), QStringLiteral("Balança com defeito"));
+    clicarCelula(f->gridMotivos, balanca / 3, balanca % 3);
+    EXPECT_EQ(f->vUltimoMotivoParadaSelecioado, 11);
+    clicarCelula(f->gridCategorias, indice(f->categorias(), QStringLiteral("Pausa")), 0);
     EXPECT_EQ(f->vUltimoMotivoParadaSelecioado, 0);
     prompter.expectMessage(QStringLiteral("ATENÇÃO! É obrigatório informar o motivo da parada!"));
     QTest::keyClick(f, Qt::Key_Escape);   // the window's own way out follows the same rule
     EXPECT_TRUE(f->isVisible());
-    clicarCelula(f->gridMotivos, 0, 1);   // Refeição
+    const int refeicao = indice(f->motivos(), QStringLiteral("Refeição"));
+    clicarCelula(f->gridMotivos, refeicao / 3, refeicao % 3);
     f->btnVoltar->click();
   });
   tecla(Qt::Key_F12);
@@ -248,13 +255,13 @@ TEST_F(Paradas, ParadaAbertaEAssumidaAoAbrirComOCronometroDesdeOInicio) {
     EXPECT_EQ(f->lblCronometro->text(), "01:02:15");
     EXPECT_TRUE(f->TimerCronometro->isActive());
     if (const QString pasta = qEnvironmentVariable("SAIDA_FOTOS"); !pasta.isEmpty()) {
-      f->categoriaClick(1);
+      f->categoriaClick(indice(f->categorias(), QStringLiteral("Manutenção")));
       f->motivoClick(0, 1);
       for (const QSize tamanho : {QSize(1024, 768), QSize(1920, 1080)}) {
         f->setWindowState(Qt::WindowNoState);
         f->resize(tamanho);
         QCoreApplication::processEvents();
-        f->grab().save(QDir(pasta).filePath(QStringLiteral("parada_producao_%1x%2.png").arg(tamanho.width()).arg(tamanho.height())));
+        f->grab().save(QDir(pasta).filePath(QStringLiteral("parada-producao-%1x%2.png").arg(tamanho.width()).arg(tamanho.height())));
       }
     }
     escolherEFechar(f, QStringLiteral("Falta de matéria-prima"), QStringLiteral("Aguardando carcaças"));
@@ -366,6 +373,18 @@ TEST(EncerraAplicacao, SoOsProcessosDaPropriaEstacao) {
   EXPECT_EQ(::kill(static_cast<pid_t>(alheio), 0), 0) << "a process outside the station's tree keeps running";
   ::kill(static_cast<pid_t>(alheio), SIGKILL);
   EXPECT_TRUE(aguardar([] { return station::processosDescendentes(::getpid()).empty(); }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Paradas, FilialSulDoDemoControlaParadas) {
+  abrir(201);
+  EXPECT_TRUE(tela->pnlParar->isVisible());
+  EXPECT_EQ(tela->b_parar->text(), "<F12> Parar");
+  EXPECT_TRUE(tela->paradas().ativo());
+  EXPECT_EQ(tela->paradas().intervaloOcioso(), 2 * 60000);
 }
 
 }  // namespace
