@@ -202,6 +202,7 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
       tela_.Q_OrdemProducao.fieldByName(QStringLiteral("IMPRIME_ETIQUETA_PALLET")).asFloat() == 1)
     tela_.pallets().palletEtiqueta(etq);
   if (s.replicar == 1) tela_.quantidade().progressoEtiqueta(etq);
+  tela_.quantidade().saldoEtiqueta(etq);
   if (db::toFloat(det("LOTE_ABATE_ETIQUETA")) == 1 && tela_.pnlLoteAbate->isVisible()) {
     etq.atualizaLoteAbate = 1;
     tela_.lotes().lotesAbateEtiqueta(etq);

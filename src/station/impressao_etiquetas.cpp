@@ -86,6 +86,7 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(SessaoEstacao& sessao, IniciadorEti
     }
     // The current pallet after each label: counters and the close of a full pallet.
     if (q == &pallets_->Q_BuscaPallet) pallets_->Q_BuscaPalletAfterOpen();
+    if (q == &quantidade_->Q_SaldoProducao()) quantidade_->mostraSaldo();
   });
 }
 

@@ -4,6 +4,21 @@
 
 namespace station {
 
+namespace {
+
+class JobDoTrabalhador : public JobEstacao {
+ public:
+  explicit JobDoTrabalhador(labels::JobEtiqueta job) : job_(std::move(job)) {}
+  bool processoTerminado() const override { return job_->processoTerminado(); }
+  void Terminate() override { job_->Terminate(); }
+  void WaitFor() override { job_->WaitFor(); }
+
+ private:
+  labels::JobEtiqueta job_;
+};
+
+}  // namespace
+
 class IniciadorJob::Delegado : public labels::QtLabelJobDelegate {
  public:
   std::function<void(db::Query*)> aoReabrir;
@@ -37,6 +52,12 @@ void IniciadorJob::CriarEtq(const labels::TEtiqueta& etiqueta, bool etiquetasInt
   // Forget the jobs that ended; keep the running ones so that closing can wait for them.
   std::erase_if(jobs_, [](const labels::JobEtiqueta& j) { return j->processoTerminado(); });
   jobs_.push_back(labels::CriarEtq(etiqueta, etiquetasInternas, delegado_, opcoes_));
+  ultimo_ = jobs_.back();
+}
+
+std::shared_ptr<JobEstacao> IniciadorJob::ultimoJob() {
+  if (!ultimo_) return {};
+  return std::make_shared<JobDoTrabalhador>(ultimo_);
 }
 
 void IniciadorJob::aoReabrirDataset(std::function<void(db::Query*)> acao) { delegado_->aoReabrir = std::move(acao); }
