@@ -15,7 +15,7 @@
 
 #include <QString>
 #include <QVariantList>
-#include <optional>
+#include <stdexcept>
 
 namespace db {
 class Database;
@@ -27,12 +27,31 @@ inline const QString SequenciaLoteEntrada = QStringLiteral("zenta_pcp.sq_lote_en
 inline const QString SequenciaLoteEntradaLoteAbate = QStringLiteral("ZENTA_PCP.SQ_LOTE_ENTRADA_LOTE_ABATE");
 inline const QString MensagemProducaoAutomatica = QStringLiteral("Gerado Lote Entrada (Saída de Produção)");
 
+// Texts of a reading that another box already took.
+inline const QString MensagemPreEtiquetaUsada = QStringLiteral("ERROR_0005: Código com etiqueta de caixa gerada (Caixa já utilizada)");
+inline const QString MensagemEtiquetaInternaNaoEncontrada = QStringLiteral("Etiqueta Interna não encontrada!");
+inline QString MensagemEtiquetaInternaEmCaixa(const QString& caixa) {
+  return QStringLiteral("Etiqueta interna já foi lida já na montagem da caixa ( ") + caixa + QStringLiteral(")!");
+}
+
+// A pre-label or an internal label of the box is already on another box.
+class ErroLeituraUsada : public std::runtime_error {
+ public:
+  explicit ErroLeituraUsada(const QString& texto) : std::runtime_error(texto.toStdString()) {}
+};
+
 // Draws the entry key into etiqueta.idLoteEntradaGerado (ProximoSequencial, outside any
-// transaction) and records, in one transaction, the entry, the internal labels
-// `etiquetasInternas` (nullopt: the dataset is not open; each ID gets the new entry) and, for
-// geraProducaoAutomatica, the automatic-production row (its key drawn beforehand). On any error
-// the transaction is rolled back and the error passes on; idLoteEntradaGerado keeps the key drawn.
-void GravaLoteEntrada(TEtiqueta& etiqueta, db::Database& database, const std::optional<QVariantList>& etiquetasInternas);
+// transaction) and records, in one transaction, the entry, the link of every internal label of
+// etiqueta.etiquetasInternasCaixa and, for geraProducaoAutomatica, the automatic-production row
+// (its key drawn beforehand). An internal label is linked only while it is free and the
+// automatic-production row is written only while no box holds the pre-label; otherwise
+// ErroLeituraUsada (with the operator's text) ends the transaction. On any error the transaction
+// is rolled back and the error passes on; idLoteEntradaGerado keeps the key drawn.
+void GravaLoteEntrada(TEtiqueta& etiqueta, db::Database& database);
+
+// The operator's text for an internal label that could not be linked: the box holding it, or
+// "not found".
+QString MotivoEtiquetaInternaUsada(db::Database& database, const TEtiquetaInterna& interna);
 
 // The string_plc of the automatic-production row: reading "%" pieces (mask "00") "%" grams "g".
 QString StringPlc(const TEtiqueta& etiqueta);

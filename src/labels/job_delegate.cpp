@@ -73,13 +73,6 @@ void QtLabelJobDelegate::reabreDataset(RefTela<db::Query> dataset, DatasetJob qu
   naInterface([&] { reabreDatasetNaInterface(dataset.get(), qual); });
 }
 
-std::optional<QVariantList> QtLabelJobDelegate::etiquetasInternas(RefTela<db::Query> dataset) {
-  std::optional<QVariantList> ids;
-  if (!dataset) return ids;
-  naInterface([&] { ids = etiquetasInternasNaInterface(dataset.get()); });
-  return ids;
-}
-
 void QtLabelJobDelegate::mostraMensagem(const QString& texto, int tamanhoFonte, bool somErro) {
   naInterface([&] { mostraMensagemNaInterface(texto, tamanhoFonte, somErro); });
 }
@@ -121,13 +114,6 @@ void QtLabelJobDelegate::reabreDatasetNaInterface(db::Query* dataset, DatasetJob
   for (dataset->first(); !dataset->eof(); dataset->next())
     if (dataset->fieldByName(coluna).asString() == db::toText(produto)) return;
   dataset->close();   // the product it showed is no longer there
-}
-
-std::optional<QVariantList> QtLabelJobDelegate::etiquetasInternasNaInterface(db::Query* dataset) {
-  if (!dataset->active()) return std::nullopt;
-  QVariantList ids;
-  for (dataset->first(); !dataset->eof(); dataset->next()) ids << dataset->fieldByName(QStringLiteral("ID")).value();
-  return ids;
 }
 
 void QtLabelJobDelegate::mostraMensagemNaInterface(const QString& texto, int tamanhoFonte, bool somErro) {

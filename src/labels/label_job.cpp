@@ -490,10 +490,8 @@ void ExecucaoJob::numera() {
 
 void ExecucaoJob::gravaLoteEntrada() {
   TEtiqueta& e = etiqueta;
-  std::optional<QVariantList> internas;
   try {
-    if (delegate_ && e.Q_EtiquetaInterna) internas = delegate_->etiquetasInternas(e.Q_EtiquetaInterna);
-    labels::GravaLoteEntrada(e, db_, internas);
+    labels::GravaLoteEntrada(e, db_);
   } catch (const std::exception& ex) {
     const QString m = kMensagemGravacao + QString::fromUtf8(ex.what());
     qCWarning(lcJob) << "box" << e.numeroCaixa << "not recorded:" << ex.what();
@@ -502,7 +500,9 @@ void ExecucaoJob::gravaLoteEntrada() {
   }
   atual_.idLoteEntrada = e.idLoteEntradaGerado;
   if (e.imprimeTesteira && qEnvironmentVariableIsSet(kMorreAposGravar)) ::raise(SIGKILL);
-  if (internas) naTela("internal labels reopen", [&](LabelJobDelegate& d) { d.reabreDataset(e.Q_EtiquetaInterna, DatasetJob::EtiquetaInterna); });
+  // The readings of the box belong to this box only: the job's further labels carry none.
+  e.etiquetasInternasCaixa.clear();
+  e.geraProducaoAutomatica = false;
 }
 
 void ExecucaoJob::gravaPecasLoteAbate() {

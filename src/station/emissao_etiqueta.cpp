@@ -196,6 +196,7 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
   // 22.
   etq.validaPcPrdRastreabilidade = s.utilizaControlePC;
   etq.nomeTerminal = s.nomeTerminal;
+  if (s.utilizaControlePC) etq.Q_Rastreabilidade = labels::RefTela<db::Query>(&tela_.leituras().Q_Rastreabilidade);
   etq.Q_Resumo = labels::RefTela<db::Query>(&tela_.Q_Resumo);
   // 23-25. Pallet, quantity dialog, slaughter lots.
   if (!tela_.Q_OrdemProducao.isEmpty() &&
@@ -234,6 +235,8 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
   }
   etq.taraTotalVara = s.vTaraTotalVara;
   etq.qtdeVara = tela_.edtVaras->value();
+  // The internal labels the operator confirmed travel with the box, by value.
+  etq.etiquetasInternasCaixa = tela_.leituras().etiquetasDaCaixa();
   // 28. Receiving order of the raw material.
   if (db::toFloat(tela_.linha(QStringLiteral("OBRIGA_ORDEM_RECEBIMENTO_OP"))) == 1 && !db::isNull(etq.idTabelaPcp)) {
     const db::Rows r = host::dataBase().connection().select(
@@ -325,10 +328,9 @@ double EmissaoEtiqueta::buscaLayoutImpressaoSecundario() {
 }
 
 void EmissaoEtiqueta::AbreRastreabilidadePecas(const QString& codigoProduto, double idItem) {
-  // The piece-traceability list belongs to the internal-label workflow; its query is reopened
-  // there. Errors are ignored here as they are there.
-  (void)codigoProduto;
-  (void)idItem;
+  // The piece-traceability panel and its query belong to the readings workflow; errors are
+  // ignored there.
+  tela_.leituras().AbreRastreabilidadePecas(codigoProduto, idItem);
 }
 
 void EmissaoEtiqueta::AtualizaPermissaoDataImpressa() {

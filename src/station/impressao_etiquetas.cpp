@@ -77,6 +77,7 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(SessaoEstacao& sessao, IniciadorEti
   conectarEventos();
   pendentes_ = new EtiquetasPendentes(*this);
   iniciador_.aoReabrirDataset([this](db::Query* q) {
+    if (q == &leituras_->Q_Rastreabilidade) leituras_->mostrarRastreabilidade();
     if (q == &Q_Resumo) {
       modeloResumo->refresh();
       DBCtrlGrid1->resizeColumnsToContents();
@@ -216,6 +217,7 @@ void TF_ImpressaoEtiquetas::conectarEventos() {
     }
     if (!arquivoBalancaConfigurado()) captura_->retomar();
   }));
+  leituras_->conectar();
   // The keys and focus changes of the controls reach eventFilter through the application-wide
   // filter the base form installs.
 }
@@ -394,6 +396,7 @@ void TF_ImpressaoEtiquetas::carregarBalancas(bool aviso) {
     b_Liga->setVisible(arquivoBalancaConfigurado());
     estado.parametrizado = true;
     conexao_->MontarListaBalancas();
+    leituras_->abrirLeitor();
   }
   captura_->reconfigurar();
 }
@@ -550,6 +553,7 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
     for (const auto& b : sessao_.fonteBalancas().balancas())
       if (b.idParametroBalancaItem == item) selecionada = b;
     conexao_->ConectarBalanca(conexao_->parametroPeriferico(), selecionada);
+    leituras_->abrirLeitor();
   }
   captura_->reconfigurar();
   // 5. Weighing.
@@ -618,6 +622,8 @@ void TF_ImpressaoEtiquetas::closeEvent(QCloseEvent* event) {
 void TF_ImpressaoEtiquetas::FormClose() {
   estado.pesagemAtiva = false;
   Timer2->stop();
+  TimerLeitorUSB->stop();
+  leituras_->fecharLeitor();
 }
 
 void TF_ImpressaoEtiquetas::resizeEvent(QResizeEvent* event) { TF_Single_Form5::resizeEvent(event); }

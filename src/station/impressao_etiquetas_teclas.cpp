@@ -4,6 +4,7 @@
 #include "station/captura_peso.h"
 #include "station/controles.h"
 #include "station/entrada_produto.h"
+#include "station/leituras/leituras_etiqueta.h"
 #include "station/lotes/lotes_producao.h"
 #include "station/pesagem_impressao.h"
 #include "station/taras.h"
@@ -48,6 +49,7 @@ bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
     host::guarded([&] {
       if (watched == Edit2) {
         tratado = true;
+        leituras_->Edit2KeyDownEnter();
         entrada_->Edit2KeyPress(QChar('\r'), true);
       } else if (watched == AdrockSpinEdit1) {
         tratado = true;

@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 class DelegateGravador : public labels::LabelJobDelegate {
  public:
   struct Chamada {
-    QString tipo;               // "progresso", "status", "reabre", "internas", "mensagem", "painel", "envio"
+    QString tipo;               // "progresso", "status", "reabre", "mensagem", "painel", "envio"
     QString texto;
     int fonte = 0;
     bool som = false;
@@ -56,12 +56,6 @@ class DelegateGravador : public labels::LabelJobDelegate {
     c.dataset = qual;
     registra(c);
     if (falhaAoReabrir && falhaAoReabrir(qual)) throw std::runtime_error("dataset não reaberto");
-  }
-  std::optional<QVariantList> etiquetasInternas(labels::RefTela<db::Query>) override {
-    Chamada c;
-    c.tipo = QStringLiteral("internas");
-    registra(c);
-    return internas;
   }
   void mostraMensagem(const QString& texto, int fonte, bool som) override {
     Chamada c;
@@ -111,7 +105,6 @@ class DelegateGravador : public labels::LabelJobDelegate {
   // Runs on the job's thread after each call was recorded.
   std::function<void(const Chamada&)> aoChamar;
   std::function<bool(labels::DatasetJob)> falhaAoReabrir;
-  std::optional<QVariantList> internas;
   bool registraEnvio = false;   // record the "envio" calls (sending started / ended)
 
  private:
