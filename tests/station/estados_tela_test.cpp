@@ -83,3 +83,26 @@ TEST_F(EstadosTela, SairDePecasNaoRetomaComPesosDeArquivo) {
   tecla(Qt::Key_Return);
   EXPECT_FALSE(tela->estado.pesagemAtiva);
 }
+
+TEST_F(EstadosTela, TaraDeMuitasPecasCabeNoMostrador) {
+  abrir(102);
+  tela->resize(1024, 768);
+  iniciarProducao();
+  entrarProduto(QStringLiteral("2002"));
+  ASSERT_TRUE(tela->produtoCarregado());
+  tela->AdrockSpinEdit1->setFocus();
+  QCoreApplication::processEvents();
+  tela->AdrockSpinEdit1->setValue(99999);
+  tecla(Qt::Key_Return);
+  QCoreApplication::processEvents();
+  // 0.550 + 0.100 + 99999 x 0.050
+  ASSERT_EQ(tela->lblTara->text(), QStringLiteral("5000.600"));
+  tela->grab();   // painted as the operator sees it
+  for (QLabel* l : {tela->lblPesoBruto, tela->lblTara, tela->lblPesoLiq}) {
+    const int largura = QFontMetrics(l->font()).horizontalAdvance(l->text());
+    EXPECT_LE(largura, l->contentsRect().width()) << l->objectName().toStdString() << " " << l->text().toStdString();
+  }
+  EXPECT_EQ(tela->AdrockSpinEdit1->text(), QStringLiteral("99999"));
+  const QString pecas = tela->AdrockSpinEdit1->text();
+  EXPECT_LE(tela->AdrockSpinEdit1->fontMetrics().horizontalAdvance(pecas), tela->AdrockSpinEdit1->width());
+}
