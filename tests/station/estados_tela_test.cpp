@@ -32,17 +32,28 @@ TEST_F(EstadosTela, EtiquetaDePorcionadoDeixaPesagemAutomaticaHabilitada) {
   sql(QStringLiteral("UPDATE ZENTA_RH.FUNCIONARIO SET UTILIZA_PESO_PADRAO = 1 WHERE USERNAME = 'DEMO'"));
   abrir(102);
   iniciarProducao();
-  // Without a portioned label: "Peso Padrão" checked and free, automatic weighing off.
+  // A portioned label of 2002 (gross 10.850 kg, net 10 kg, 4 pieces): the weight comes from the
+  // label, "Peso Padrão" is checked and held, and automatic weighing may be chosen.
+  entrarProduto(QStringLiteral("F00002002010850010000004") + QStringLiteral("15122026"));
+  ASSERT_TRUE(tela->estado.leituraEtiquetaPorcionado);
+  EXPECT_TRUE(tela->CheckBox5->isChecked());
+  EXPECT_FALSE(tela->CheckBox5->isEnabled());
+  EXPECT_TRUE(tela->CheckBox2->isEnabled());
+  // The product typed: "Peso Padrão" checked and free, automatic weighing off.
+  tela->Edit2->clear();
   entrarProduto(QStringLiteral("2002"));
-  ASSERT_TRUE(tela->CheckBox5->isChecked());
+  ASSERT_FALSE(tela->estado.leituraEtiquetaPorcionado);
+  EXPECT_TRUE(tela->CheckBox5->isChecked());
   EXPECT_TRUE(tela->CheckBox5->isEnabled());
   EXPECT_FALSE(tela->CheckBox2->isEnabled());
   EXPECT_FALSE(tela->CheckBox2->isChecked());
-  // A portioned label of 2002 (gross 10.850 kg, net 10 kg, 4 pieces): the weight comes from the
-  // label, "Peso Padrão" is held checked and automatic weighing may be chosen.
-  tela->Edit2->clear();
-  entrarProduto(QStringLiteral("F00002002010850010000004") + QStringLiteral("15122026"));
-  ASSERT_TRUE(tela->estado.leituraEtiquetaPorcionado);
+  // One set-up from "Peso Padrão" unchecked, as after a product without standard weight: the
+  // check comes first (its handler disables automatic weighing), the portioned label's rule after.
+  tela->CheckBox5->setChecked(false);
+  tela->captura().CheckBox5Click();
+  ASSERT_TRUE(tela->CheckBox2->isEnabled());
+  tela->estado.leituraEtiquetaPorcionado = true;
+  tela->captura().ConfigurarPesoPadrao(false);
   EXPECT_TRUE(tela->CheckBox5->isChecked());
   EXPECT_FALSE(tela->CheckBox5->isEnabled());
   EXPECT_TRUE(tela->CheckBox2->isEnabled());
