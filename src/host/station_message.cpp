@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace host {
@@ -80,6 +82,59 @@ void TF_ImpressaoEtiquetasMensagem::prepara(const ui::StationMessage& m) {
   B_OK->setVisible(m.ok);
   B_Nao->setVisible(m.nao);
   resultado = 0;
+  ajustaAoTexto();
+}
+
+namespace {
+
+// A word wider than `largura` gets a break opportunity (zero-width space) after every character,
+// so that a long code wraps instead of running out of the box.
+QString quebraPalavrasLongas(const QString& texto, const QFontMetrics& fm, int largura) {
+  static const QRegularExpression palavra(QStringLiteral("\\S+"));
+  QString out;
+  int desde = 0;
+  for (auto it = palavra.globalMatch(texto); it.hasNext();) {
+    const auto m = it.next();
+    out += texto.mid(desde, m.capturedStart() - desde);
+    const QString p = m.captured();
+    if (fm.horizontalAdvance(p) <= largura) {
+      out += p;
+    } else {
+      for (const QChar c : p) {
+        out += c;
+        out += QChar(0x200B);
+      }
+    }
+    desde = m.capturedEnd();
+  }
+  out += texto.mid(desde);
+  return out;
+}
+
+}  // namespace
+
+void TF_ImpressaoEtiquetasMensagem::ajustaAoTexto() {
+  // The box is 896 x 130; a longer text makes it taller (up to the screen) and, when even that is
+  // not enough, the panel font smaller, so that every word stays inside the box.
+  const QMargins mg = layout()->contentsMargins();
+  const int largura = Largura - mg.left() - mg.right();
+  QScreen* tela = screen() ? screen() : QGuiApplication::primaryScreen();
+  const int alturaMaxima = tela ? tela->availableGeometry().height() : 768;
+  const QString rotulo = Label1->text();
+  const QString painel = Panel1->text();
+  Label1->setText(quebraPalavrasLongas(rotulo, Label1->fontMetrics(), largura));
+  QFont f = Panel1->font();
+  int altura = Altura;
+  for (;;) {
+    Panel1->setFont(f);
+    const int moldura = 2 * Panel1->frameWidth() + Panel1->margin() * 2;
+    Panel1->setText(quebraPalavrasLongas(painel, QFontMetrics(f), largura - moldura));
+    layout()->invalidate();
+    altura = std::max(Altura, layout()->totalHeightForWidth(Largura));
+    if (altura <= alturaMaxima || f.pointSize() <= 10) break;
+    f.setPointSize(f.pointSize() - 1);
+  }
+  setFixedSize(Largura, std::min(altura, alturaMaxima));
 }
 
 void TF_ImpressaoEtiquetasMensagem::pressiona(int valor) {

@@ -1,7 +1,8 @@
 #pragma once
 // The station message box: a borderless 896 × 130 window with a label above a large panel text
 // and a subset of the buttons "&Sim", "&OK" and "&Não". One instance is shared by the station's
-// workflows.
+// workflows. A text that does not fit makes the box taller (long words wrap anywhere) and, at
+// the screen's height, the panel font smaller.
 #include "platform/ui/prompter.h"
 
 #include <QColor>
@@ -49,6 +50,7 @@ class TF_ImpressaoEtiquetasMensagem : public QDialog {
 
  private:
   void pressiona(int valor);
+  void ajustaAoTexto();
 };
 
 // The shared instance, created on first use and freed by freeStationMessage().

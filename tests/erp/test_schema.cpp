@@ -6,6 +6,7 @@
 
 #include <set>
 #include <stdexcept>
+#include "support/nome_caso.h"
 
 using namespace erp_test;
 
@@ -133,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"ZENTA_PEC.REGISTRO_ABATE",
                   {"CRACHA", "DATA_ABATE", "CODIGO_EMPRESA", "IMPRIMIU", "SEGUNDA_VIA", "USUARIO_SEGUNDA_VIA"}},
         TableCase{"ZENTA_MAT.HISTORICO_BLOQUEIO_MATERIAL", {"ID_HISTORICO_BLOQUEIO_MATERIAL", "TIPO"}},
-        TableCase{"ZENTA_FIN.CLIENTE", {"CODIGO_CLIENTE", "RAZAO_SOCIAL"}}));
+        TableCase{"ZENTA_FIN.CLIENTE", {"CODIGO_CLIENTE", "RAZAO_SOCIAL"}}),
+    [](const auto& i) { return test_support::nomeDeCaso(i.param.table, i.index); });
 
 TEST(Schema, SequencesOfTheStationAnswerNextval) {
   TestPlant plant;

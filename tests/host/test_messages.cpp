@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -154,6 +155,58 @@ TEST(StationMessage, IsABorderlessBoxOfFixedSizeWithTheCallersTextsAndButtons) {
   EXPECT_EQ(box.mostra(m), 6);
   EXPECT_EQ(box.result(), QDialog::Accepted);
   EXPECT_EQ(sounds.played.size(), 1u) << "the box sounds when it shows";
+}
+
+TEST(StationMessage, LongTextsStayInsideTheBox) {
+  // A 200-character product code without a space in the panel, and a long label.
+  const QString codigo = QString(200, QLatin1Char('9'));
+  struct Caso {
+    const char* nome;
+    QString label, panel;
+  };
+  const Caso casos[] = {
+      {"long code", QString(), QStringLiteral("Não existe Ordem de Produção ativa para o Produto ") + codigo + QLatin1Char('!')},
+      {"long label and code", QStringLiteral("Produto ") + codigo + QStringLiteral(" sem embalagem"),
+       QStringLiteral("Este produto não possui embalagem! Favor rever o cadastro!")},
+      {"very long panel", QString(), (QStringLiteral("Produto ") + codigo + QLatin1Char(' ')).repeated(6)},
+  };
+  SoundLog sounds;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nome);
+    host::TF_ImpressaoEtiquetasMensagem box;
+    ui::StationMessage m;
+    m.label = c.label;
+    m.panel = c.panel;
+    {
+      ModalScript script;
+      script.then<host::TF_ImpressaoEtiquetasMensagem>([&](host::TF_ImpressaoEtiquetasMensagem* f) {
+        EXPECT_LE(f->height(), f->screen()->availableGeometry().height()) << "the box fits the screen";
+        EXPECT_EQ(f->width(), 896);
+        for (QLabel* l : {f->Label1, f->Panel1}) {
+          if (l->text().isEmpty()) continue;
+          const QRect area = l->contentsRect();
+          const QRect texto = QFontMetrics(l->font()).boundingRect(area, Qt::TextWordWrap | Qt::AlignCenter, l->text());
+          EXPECT_LE(texto.width(), area.width()) << l->objectName().toStdString();
+          EXPECT_LE(l->heightForWidth(l->width()), l->height()) << l->objectName().toStdString();
+          QString visivel = l->text();
+          visivel.remove(QChar(0x200B));
+          EXPECT_EQ(visivel, l == f->Label1 ? c.label : c.panel) << "the text itself is unchanged";
+        }
+        f->B_OK->click();
+      });
+      EXPECT_EQ(box.mostra(m), 1);
+    }
+    // A short text afterwards gets the box of its design again.
+    ModalScript curto;
+    curto.then<host::TF_ImpressaoEtiquetasMensagem>([](host::TF_ImpressaoEtiquetasMensagem* f) {
+      EXPECT_EQ(f->size(), QSize(896, 130));
+      EXPECT_EQ(f->Panel1->font().pointSize(), 21);
+      f->B_OK->click();
+    });
+    ui::StationMessage normal;
+    normal.panel = QStringLiteral("CAIXA 000123");
+    box.mostra(normal);
+  }
 }
 
 TEST(StationMessage, ButtonsAndEscGiveResultadoAndTheModalResult) {

@@ -32,17 +32,28 @@ TEST_F(EstadosTela, EtiquetaDePorcionadoDeixaPesagemAutomaticaHabilitada) {
   sql(QStringLiteral("UPDATE ZENTA_RH.FUNCIONARIO SET UTILIZA_PESO_PADRAO = 1 WHERE USERNAME = 'DEMO'"));
   abrir(102);
   iniciarProducao();
-  // Without a portioned label: "Peso Padrão" checked and free, automatic weighing off.
+  // A portioned label of 2002 (gross 10.850 kg, net 10 kg, 4 pieces): the weight comes from the
+  // label, "Peso Padrão" is checked and held, and automatic weighing may be chosen.
+  entrarProduto(QStringLiteral("F00002002010850010000004") + QStringLiteral("15122026"));
+  ASSERT_TRUE(tela->estado.leituraEtiquetaPorcionado);
+  EXPECT_TRUE(tela->CheckBox5->isChecked());
+  EXPECT_FALSE(tela->CheckBox5->isEnabled());
+  EXPECT_TRUE(tela->CheckBox2->isEnabled());
+  // The product typed: "Peso Padrão" checked and free, automatic weighing off.
+  tela->Edit2->clear();
   entrarProduto(QStringLiteral("2002"));
-  ASSERT_TRUE(tela->CheckBox5->isChecked());
+  ASSERT_FALSE(tela->estado.leituraEtiquetaPorcionado);
+  EXPECT_TRUE(tela->CheckBox5->isChecked());
   EXPECT_TRUE(tela->CheckBox5->isEnabled());
   EXPECT_FALSE(tela->CheckBox2->isEnabled());
   EXPECT_FALSE(tela->CheckBox2->isChecked());
-  // A portioned label of 2002 (gross 10.850 kg, net 10 kg, 4 pieces): the weight comes from the
-  // label, "Peso Padrão" is held checked and automatic weighing may be chosen.
-  tela->Edit2->clear();
-  entrarProduto(QStringLiteral("F00002002010850010000004") + QStringLiteral("15122026"));
-  ASSERT_TRUE(tela->estado.leituraEtiquetaPorcionado);
+  // One set-up from "Peso Padrão" unchecked, as after a product without standard weight: the
+  // check comes first (its handler disables automatic weighing), the portioned label's rule after.
+  tela->CheckBox5->setChecked(false);
+  tela->captura().CheckBox5Click();
+  ASSERT_TRUE(tela->CheckBox2->isEnabled());
+  tela->estado.leituraEtiquetaPorcionado = true;
+  tela->captura().ConfigurarPesoPadrao(false);
   EXPECT_TRUE(tela->CheckBox5->isChecked());
   EXPECT_FALSE(tela->CheckBox5->isEnabled());
   EXPECT_TRUE(tela->CheckBox2->isEnabled());
@@ -82,4 +93,27 @@ TEST_F(EstadosTela, SairDePecasNaoRetomaComPesosDeArquivo) {
   ASSERT_FALSE(tela->estado.pesagemAtiva);
   tecla(Qt::Key_Return);
   EXPECT_FALSE(tela->estado.pesagemAtiva);
+}
+
+TEST_F(EstadosTela, TaraDeMuitasPecasCabeNoMostrador) {
+  abrir(102);
+  tela->resize(1024, 768);
+  iniciarProducao();
+  entrarProduto(QStringLiteral("2002"));
+  ASSERT_TRUE(tela->produtoCarregado());
+  tela->AdrockSpinEdit1->setFocus();
+  QCoreApplication::processEvents();
+  tela->AdrockSpinEdit1->setValue(99999);
+  tecla(Qt::Key_Return);
+  QCoreApplication::processEvents();
+  // 0.550 + 0.100 + 99999 x 0.050
+  ASSERT_EQ(tela->lblTara->text(), QStringLiteral("5000.600"));
+  tela->grab();   // painted as the operator sees it
+  for (QLabel* l : {tela->lblPesoBruto, tela->lblTara, tela->lblPesoLiq}) {
+    const int largura = QFontMetrics(l->font()).horizontalAdvance(l->text());
+    EXPECT_LE(largura, l->contentsRect().width()) << l->objectName().toStdString() << " " << l->text().toStdString();
+  }
+  EXPECT_EQ(tela->AdrockSpinEdit1->text(), QStringLiteral("99999"));
+  const QString pecas = tela->AdrockSpinEdit1->text();
+  EXPECT_LE(tela->AdrockSpinEdit1->fontMetrics().horizontalAdvance(pecas), tela->AdrockSpinEdit1->width());
 }

@@ -1,6 +1,7 @@
 #include "weighing/configuracao_serial.h"
 
 #include <gtest/gtest.h>
+#include "support/nome_caso.h"
 
 using namespace weighing;
 
@@ -34,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Table, BaudLists,
                                            BaudCase{56000, true, false}, BaudCase{57600, true, false},
                                            BaudCase{115200, true, false}, BaudCase{256000, true, false},
                                            BaudCase{0, false, false}, BaudCase{9601, false, false},
-                                           BaudCase{230400, false, false}, BaudCase{-9600, false, false}));
+                                           BaudCase{230400, false, false}, BaudCase{-9600, false, false}),
+    [](const auto& i) { return test_support::nomeDeCaso(QString::number(i.param.baud), i.index); });
 
 }  // namespace
 

@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"short_frame_without_marker", u"X012345", 12.345, false, true},
         FrameCase{"cr_lf_removed_before_the_field", u"\r\nX012345S", 12.345, false, true},
         FrameCase{"binary_noise", u"\x01\xff\xfe\x7f\x02\x03\x80", 7.0, true, false},
-        FrameCase{"zero_stable", u"X000000S", 0.0, true, true}));
+        FrameCase{"zero_stable", u"X000000S", 0.0, true, true}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST(GenericRoutine, StabilityCharacterIsReadFromTheFrameAsReceived) {
   TBalanca b = generica();

@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelCase{"two_dots", STX + " 1.2.34E" + ETX, {}},
                       ModelCase{"comma_decimal", STX + " 12,345E" + ETX, {}},
                       ModelCase{"spaces_only", STX + "     E" + ETX, {}},
-                      ModelCase{"binary_noise", QString::fromLatin1("\xff\x00\x02\x03\x02\x80", 6), {}}));
+                      ModelCase{"binary_noise", QString::fromLatin1("\xff\x00\x02\x03\x02\x80", 6), {}}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST(LiderStation, WithoutSerialPeripheralsUsesStxEtxAndMarkerI) {
   ConfiguracaoModelo c = config(3);
@@ -115,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelCase{"end_before_start", CR + "0E0001234" + STX, {}},
                       ModelCase{"no_delimiters", "0E0001234", {}},
                       ModelCase{"trailing_status_after_field", STX + "0E0001234xyz" + CR, {est(12.34)}},
-                      ModelCase{"empty", "", {}}));
+                      ModelCase{"empty", "", {}}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST(ToledoStation, WithoutSerialPeripheralsDividesBy100) {
   ConfiguracaoModelo c = config(13, 3, false);
@@ -152,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelCase{"weight_not_a_number", linhaLibraTek("E", " 12,345"), {}},
                       ModelCase{"negative_weight", linhaLibraTek("E", " -1.000"), {est(-1.0)}},
                       ModelCase{"no_end_character", linhaLibraTek("E", " 12.345").chopped(1), {}},
-                      ModelCase{"leading_noise_shifts_the_line", "zz" + linhaLibraTek("E", " 12.345"), {}}));
+                      ModelCase{"leading_noise_shifts_the_line", "zz" + linhaLibraTek("E", " 12.345"), {}}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST(LibraTekStation, WithoutSerialPeripheralsTheWeightIsZero) {
   DecodificadorLibraTek d(config(3, 2, false));
@@ -184,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelCase{"no_digits", STX + "E-- ..." + ETX, {estSemPeso()}},
                       ModelCase{"letters_dropped_short_field", STX + "E0A1B2" + ETX, {est(0.12, false)}},
                       ModelCase{"no_frame_yet", "noise", {}},
-                      ModelCase{"end_before_start", ETX + "E001.50" + STX, {}}));
+                      ModelCase{"end_before_start", ETX + "E001.50" + STX, {}}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST(DigitronStation, PacketWithoutFrameKeepsThePreviousLine) {
   DecodificadorDigitron d(configDigitron());

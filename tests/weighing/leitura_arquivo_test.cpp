@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <gtest/gtest.h>
+#include "support/nome_caso.h"
 
 using namespace weighing;
 using Situacao = LeituraArquivo::Situacao;
@@ -39,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileCase{u"DIGITRON", u"12,500", u"D", Situacao::Invalida, 0},
                       FileCase{u"LIDER", u"", u"D", Situacao::Invalida, 0},
                       FileCase{u"LIBRATEK", u"  12.345", u"D", Situacao::MantemAnterior, 0},
-                      FileCase{u"", u"  12.345", u"D", Situacao::MantemAnterior, 0}));
+                      FileCase{u"", u"  12.345", u"D", Situacao::MantemAnterior, 0}),
+    [](const auto& i) { return test_support::nomeDeCaso(QString::fromUtf16(i.param.modelo) + QLatin1Char(' ') + QString::fromUtf16(i.param.linha) + QLatin1Char(' ') + QString::fromUtf16(i.param.tipoProcesso), i.index); });
 
 }  // namespace

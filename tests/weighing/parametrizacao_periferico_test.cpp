@@ -1,6 +1,7 @@
 #include "weighing/parametrizacao_periferico.h"
 
 #include <gtest/gtest.h>
+#include "support/nome_caso.h"
 
 using namespace weighing;
 
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParityCase{"I\xcc\x81mpar", TParidadePeriferico::ppImpar},   // accent as a combining mark
                       ParityCase{"IMPAR", TParidadePeriferico::ppEspaco}, ParityCase{"impar", TParidadePeriferico::ppEspaco},
                       ParityCase{"MARCA", TParidadePeriferico::ppMarca}, ParityCase{"ESPAÇO", TParidadePeriferico::ppEspaco},
-                      ParityCase{"", TParidadePeriferico::ppEspaco}, ParityCase{" PAR", TParidadePeriferico::ppEspaco}));
+                      ParityCase{"", TParidadePeriferico::ppEspaco}, ParityCase{" PAR", TParidadePeriferico::ppEspaco}),
+    [](const auto& i) { return test_support::nomeDeCaso(i.param.text, i.index); });
 
 TEST(FlowMapping, MapsUpperCasedTextAndKeepsNoneOtherwise) {
   EXPECT_EQ(controleFluxoDoTexto("NENHUM"), TControleFluxo::cfNenhum);

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <clocale>
 #include <gtest/gtest.h>
+#include "support/nome_caso.h"
 
 using namespace weighing;
 
@@ -47,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{u" ", std::nullopt}, NumberCase{u".", std::nullopt}, NumberCase{u"-", std::nullopt},
                       NumberCase{u"12 34", std::nullopt}, NumberCase{u"1e", std::nullopt}, NumberCase{u"0x10", std::nullopt},
                       NumberCase{u"inf", std::nullopt}, NumberCase{u"nan", std::nullopt}, NumberCase{u"1e999", std::nullopt},
-                      NumberCase{u"\t1", std::nullopt}, NumberCase{u"12A", std::nullopt}, NumberCase{u"--1", std::nullopt}));
+                      NumberCase{u"\t1", std::nullopt}, NumberCase{u"12A", std::nullopt}, NumberCase{u"--1", std::nullopt}),
+    [](const auto& i) { return test_support::nomeDeCaso(i.param.text, i.index); });
 
 TEST(NumberConversion, IgnoresTheProcessLocale) {
   const QLocale previous;
@@ -79,4 +81,5 @@ INSTANTIATE_TEST_SUITE_P(Table, RetornaValorTable,
                                            PairCase{"[", "]", "b]", ""}, PairCase{"[", "]", "[abc", ""},
                                            PairCase{"[", "]", "", ""}, PairCase{"[", "]", "[]", ""},
                                            PairCase{"", "]", "[a]", ""}, PairCase{"|", "|", "|a|b|", ""},
-                                           PairCase{"AB", "B", "ABxB", ""}, PairCase{"<<", ">>", "<<1>><<22>>", "22"}));
+                                           PairCase{"AB", "B", "ABxB", ""}, PairCase{"<<", ">>", "<<1>><<22>>", "22"}),
+    [](const auto& i) { return test_support::nomeDeCaso(i.param.source, i.index); });

@@ -4,6 +4,7 @@
 #include "qt_gtest.h"
 
 #include <gtest/gtest.h>
+#include "support/nome_caso.h"
 
 using db::rewriteStatement;
 
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"CREATE TABLE IF NOT EXISTS ZENTA.T (A NUMBER)", "CREATE TABLE IF NOT EXISTS ZENTA__T (A NUMBER)"},
         RewriteCase{"CREATE SEQUENCE ZENTA_PCP.SQ_PALLET START WITH 10 INCREMENT BY 2",
                     "INSERT INTO SYS_SEQUENCES (NAME, LAST_VALUE, INCREMENT_BY) VALUES ('ZENTA_PCP.SQ_PALLET', 8, 2)"}),
-    [](const ::testing::TestParamInfo<RewriteCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<RewriteCase>& info) { return test_support::nomeDeCaso(info.param.oracle, info.index); });
 
 TEST(Dialect, RefusesWhatItCannotTranslateAndNamesIt) {
   const struct {

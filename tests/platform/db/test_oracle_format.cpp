@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include "support/nome_caso.h"
 
 namespace {
 
@@ -106,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
         // TM
         NumberCase{1234.5, "TM", "1234.5"}, NumberCase{1234.5, "TME", "1.2345E+03"},
         // no mask
-        NumberCase{0.5, "", ".5"}));
+        NumberCase{0.5, "", ".5"}),
+    [](const auto& i) { return test_support::nomeDeCaso(QString::number(i.param.value, 'g', 15) + QLatin1Char(' ') + QString::fromUtf8(i.param.fmt), i.index); });
 
 struct TextCase {
   double value;
@@ -124,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Vectors, NumberText,
                                            TextCase{12.50, "12.5"}, TextCase{100, "100"}, TextCase{0, "0"},
                                            TextCase{-0.0, "0"}, TextCase{0.1 + 0.2, ".3"}, TextCase{1e21, "1000000000000000000000"},
                                            TextCase{1e-5, ".00001"}, TextCase{1e100, "1E+100"}, TextCase{-1e-100, "-1E-100"},
-                                           TextCase{123456.789, "123456.789"}, TextCase{9007199254740991.0, "9007199254740991"}));
+                                           TextCase{123456.789, "123456.789"}, TextCase{9007199254740991.0, "9007199254740991"}),
+    [](const auto& i) { return test_support::nomeDeCaso(QString::number(i.param.value, 'g', 15), i.index); });
 
 TEST(ToCharInteger, KeepsEverySignificantDigit) {
   EXPECT_EQ(db::oracleToCharInteger(9007199254740993LL, QString()), QStringLiteral("9007199254740993"));
@@ -155,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadMask{"9V9.9", "V cannot"}, BadMask{"9.9V9", "V cannot"}, BadMask{"9X", "X"},
                       BadMask{"XX.X", "X can only"}, BadMask{"L999", "not supported"}, BadMask{"B999", "not supported"},
                       BadMask{"99Q", "unknown element"}, BadMask{"FM", "no digits"}, BadMask{"$$99", "more than one $"},
-                      BadMask{"9,9EEEE", "EEEE cannot"}, BadMask{"9EEE", "unknown element"}, BadMask{"9MX", "unknown"}));
+                      BadMask{"9,9EEEE", "EEEE cannot"}, BadMask{"9EEE", "unknown element"}, BadMask{"9MX", "unknown"}),
+    [](const auto& i) { return test_support::nomeDeCaso(i.param.fmt, i.index); });
 
 TEST(ToCharNumberErrors, BadNlsTextAndValues) {
   for (const char* nls : {"NLS_NUMERIC_CHARACTERS='.'", "NLS_NUMERIC_CHARACTERS=',,'", "NLS_NUMERIC_CHARACTERS='1.'",
@@ -199,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"230", "999PR", 230}, ReadCase{"230-", "999MI", -230}, ReadCase{"+42", "S999", 42},
                       ReadCase{"42-", "999S", -42}, ReadCase{"$12", "$99", 12}, ReadCase{"7B", "XX", 123},
                       ReadCase{"ff", "xx", 255}, ReadCase{"12300", "999V99", 123}, ReadCase{"1.2E+03", "9.9EEEE", 1200},
-                      ReadCase{"0012", "9999", 12}, ReadCase{"12,5", "TM9", 12.5, kNls}));
+                      ReadCase{"0012", "9999", 12}, ReadCase{"12,5", "TM9", 12.5, kNls}),
+    [](const auto& i) { return test_support::nomeDeCaso(QString::fromUtf8(i.param.text) + QLatin1Char(' ') + QString::fromUtf8(i.param.fmt), i.index); });
 
 TEST(ToNumberResult, IntegersStayExact) {
   const auto big = db::oracleParseNumber(QStringLiteral("9223372036854775807"));
@@ -233,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(Vectors, ToNumberErrors,
                                            BadRead{"12a", ""}, BadRead{"-", ""}, BadRead{"12345", "999"},
                                            BadRead{"1.234", "9.99"}, BadRead{"1,,234", "9,999"}, BadRead{"1,234,", "9,999"},
                                            BadRead{"GG", "XX"}, BadRead{"123", "XX"}, BadRead{"12", "RN"},
-                                           BadRead{"1,234", "9999"}, BadRead{"12", "9.9EEEE"}, BadRead{"1e99999", ""}));
+                                           BadRead{"1,234", "9999"}, BadRead{"12", "9.9EEEE"}, BadRead{"1e99999", ""}),
+    [](const auto& i) { return test_support::nomeDeCaso(QString::fromUtf8(i.param.text) + QLatin1Char(' ') + QString::fromUtf8(i.param.fmt), i.index); });
 
 // ---------------------------------------------------------------------------------------------
 // ROUND, TRUNC and MOD on decimal values
@@ -311,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"\"Dia\" DD \"de\" FMMonth", "Dia 05 de March"}, DateCase{"YYYY-MM-DD\"T\"HH24:MI:SS", "2024-03-05T14:07:09"},
         DateCase{"CC SCC", "21  21"}, DateCase{"RM|FMrm", "III |iii"}, DateCase{"Y,YYY", "2,024"},
         DateCase{"IYYY IY", "2024 24"}, DateCase{"AD B.C.", "AD A.D."}, DateCase{"YYYY;MM.DD,", "2024;03.05,"},
-        DateCase{"", "2024-03-05 14:07:09"}));
+        DateCase{"", "2024-03-05 14:07:09"}),
+    [](const auto& i) { return test_support::nomeDeCaso(i.param.fmt, i.index); });
 
 TEST(ToCharDateMore, OrdinalsMidnightAndNoon) {
   const auto at = [](int y, int m, int d, int secs, const char* fmt) {
@@ -399,7 +406,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadDateCase{"2,024", "Y,YYY", "2024-06-01 00:00:00"},
         ReadDateCase{"2024-03-05 10:20", "", "2024-03-05 10:20:00"},
         ReadDateCase{"2024-3-5", "", "2024-03-05 00:00:00"},
-        ReadDateCase{"29/02/2024", "DD/MM/YYYY", "2024-02-29 00:00:00"}));
+        ReadDateCase{"29/02/2024", "DD/MM/YYYY", "2024-02-29 00:00:00"}),
+    [](const auto& i) { return test_support::nomeDeCaso(QString::fromUtf8(i.param.text) + QLatin1Char(' ') + QString::fromUtf8(i.param.fmt), i.index); });
 
 struct BadDate {
   const char* text;
@@ -444,7 +452,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadDate{"10:00 XM", "HH:MI AM", "AM/A.M. or PM"},
                       BadDate{"05/03/2024", "DD/MM/YYYY YEAR", "not supported"},
                       BadDate{"not a date", "", "a number was expected"},
-                      BadDate{"9999999", "J", "Julian day"}));
+                      BadDate{"9999999", "J", "Julian day"}),
+    [](const auto& i) { return test_support::nomeDeCaso(QString::fromUtf8(i.param.text) + QLatin1Char(' ') + QString::fromUtf8(i.param.fmt), i.index); });
 
 TEST(ToDateMore, EmptyTextIsNullAndLanguageIsChecked) {
   EXPECT_FALSE(db::oracleToDate(QString(), QStringLiteral("DD/MM/YYYY"), kToday).has_value());

@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <string>
+#include "support/nome_caso.h"
 
 namespace {
 
@@ -104,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"GREATEST(1, 5, 3)", "i:5"}, Case{"GREATEST(1, NULL, 3)", "NULL"}, Case{"LEAST(4, 2.5, 3)", "r:2.5"},
                       Case{"GREATEST(1, '10', 2)", "i:10"}, Case{"GREATEST('1', 10)", "'10'"},
                       Case{"LEAST('b', 'a', 'c')", "'a'"}, Case{"GREATEST('2024-03-05 10:00:00', '2024-12-01 00:00:00')", "'2024-12-01 00:00:00'"},
-                      Case{"GREATEST(1, 'x')", "error: GREATEST: 'x' is not a number"}, Case{"GREATEST()", "error: GREATEST: at least one"}));
+                      Case{"GREATEST(1, 'x')", "error: GREATEST: 'x' is not a number"}, Case{"GREATEST()", "error: GREATEST: at least one"}),
+    [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
 
 INSTANTIATE_TEST_SUITE_P(
     Conversions, Functions,
@@ -141,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TO_NUMBER(2.5)", "r:2.5"}, Case{"TO_NUMBER('')", "NULL"}, Case{"TO_NUMBER(NULL)", "NULL"},
         Case{"TO_NUMBER('<12>', '99PR')", "i:-12"},
         Case{"TO_NUMBER('abc')", "error: TO_NUMBER: invalid number 'abc'"},
-        Case{"TO_NUMBER('1234', '99')", "error: TO_NUMBER: '1234' does not match the format '99'"}));
+        Case{"TO_NUMBER('1234', '99')", "error: TO_NUMBER: '1234' does not match the format '99'"}),
+    [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
 
 INSTANTIATE_TEST_SUITE_P(
     TruncAndRound, Functions,
@@ -182,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ROUND('2024-05-15 00:00:00', 'Q')", "'2024-04-01 00:00:00'"},
         Case{"ROUND('2024-03-07 12:00:00', 'IW')", "'2024-03-11 00:00:00'"},
         Case{"ROUND('2024-03-07 11:59:59', 'IW')", "'2024-03-04 00:00:00'"},
-        Case{"ROUND('9999-12-31 12:00:00')", "error: ROUND: the resulting date is outside"}));
+        Case{"ROUND('9999-12-31 12:00:00')", "error: ROUND: the resulting date is outside"}),
+    [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
 
 INSTANTIATE_TEST_SUITE_P(
     Strings, Functions,
@@ -220,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CONCAT('', '')", "NULL"}, Case{"CONCAT('a', 'b')", "'ab'"}, Case{"CONCAT('x', 0.5)", "'x.5'"},
         Case{"CHR(65)", "'A'"}, Case{"CHR(233)", "'é'"}, Case{"CHR(128)", "'€'"}, Case{"CHR(13) || CHR(10)", "'\r\n'"},
         Case{"CHR(256)", "error: CHR: character code 256"}, Case{"CHR(-1)", "error: CHR: character code -1"},
-        Case{"ASCII('A')", "i:65"}, Case{"ASCII('é')", "i:233"}, Case{"ASCII('€uro')", "i:128"}, Case{"ASCII('')", "NULL"}));
+        Case{"ASCII('A')", "i:65"}, Case{"ASCII('é')", "i:233"}, Case{"ASCII('€uro')", "i:128"}, Case{"ASCII('')", "NULL"}),
+    [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, Functions,
@@ -236,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"POWER(0, -1)", "error: POWER: zero cannot be raised"},
                       Case{"POWER(10, 400)", "error: POWER: numeric overflow"}, Case{"ABS(-5)", "i:5"},
                       Case{"ABS(-2.5)", "r:2.5"}, Case{"ABS(-9223372036854775808)", "r:9223372036854775808"},
-                      Case{"ABS('x')", "error: ABS: 'x' is not a number"}, Case{"ABS(NULL)", "NULL"}));
+                      Case{"ABS('x')", "error: ABS: 'x' is not a number"}, Case{"ABS(NULL)", "NULL"}),
+    [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
 
 INSTANTIATE_TEST_SUITE_P(
     Dates, Functions,
@@ -266,12 +272,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ORA_DATE_ADD('2024-03-05', 'x')", "error: ORA_DATE_ADD: 'x' is not a number"},
         Case{"ORA_DATE_DIFF('2024-03-06 12:00:00', '2024-03-05 00:00:00')", "r:1.5"},
         Case{"ORA_DATE_DIFF('2024-03-05', '2024-03-06')", "r:-1"}, Case{"ORA_DATE_DIFF('2024-03-05', NULL)", "NULL"},
-        Case{"ORA_DATE_DIFF('2024-03-05', 'tomorrow')", "error: ORA_DATE_DIFF: 'tomorrow' is not a date"}));
+        Case{"ORA_DATE_DIFF('2024-03-05', 'tomorrow')", "error: ORA_DATE_DIFF: 'tomorrow' is not a date"}),
+    [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
 
 INSTANTIATE_TEST_SUITE_P(Arity, Functions,
                          ::testing::Values(Case{"RPAD('a')", "error: wrong number of arguments to function RPAD()"},
                                            Case{"TO_CHAR(1, '9', '', 4)", "error: wrong number of arguments to function TO_CHAR()"},
-                                           Case{"NVL(1)", "error: wrong number of arguments to function NVL()"}));
+                                           Case{"NVL(1)", "error: wrong number of arguments to function NVL()"}),
+    [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
 
 // Values from table columns, as the layout renderer and the station queries use them.
 TEST(FunctionsOnTables, FormatStoredDatesAndNumbers) {

@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"start_missing_never_packets", STX, ETX, true, 0, {"12.345E" + ETX, "noise"}, {}},
         SplitCase{"empty_packet_between_strings", STX, ETX, false, 0, {STX + ETX}, {""}},
         SplitCase{"latin1_bytes_kept", STX, ETX, true, 0, {STX + QString(QChar(0xff)) + QChar(0) + ETX},
-                  {STX + QString(QChar(0xff)) + QChar(0) + ETX}}));
+                  {STX + QString(QChar(0xff)) + QChar(0) + ETX}}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 TEST(PacketSplitter, PartialPacketBeyondTheLimitIsDroppedAndTheNextOneStillCuts) {
   SplitCase c{"overflow", STX, ETX, true, 0, {STX + QString(40, 'x'), "more" + STX + "ok" + ETX}, {}};

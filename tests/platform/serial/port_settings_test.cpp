@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "support/nome_caso.h"
 
 using namespace serial;
 
@@ -34,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PortSettings{}, make("COM7", 19200, 7, StopBits::Two, Parity::Even, FlowControl::Hardware),
                       make("/dev/pts/9", 256000, 5, StopBits::OneAndHalf, Parity::Mark, FlowControl::Software),
                       make("COM2", 110, 6, StopBits::One, Parity::Space, FlowControl::None),
-                      make("COM3", 4800, 8, StopBits::One, Parity::Odd, FlowControl::None)));
+                      make("COM3", 4800, 8, StopBits::One, Parity::Odd, FlowControl::None)),
+    [](const auto& i) { return test_support::nomeDeCaso(i.param.port + QLatin1Char(' ') + QString::number(i.param.baudRate), i.index); });
 
 TEST(PortSettingsFile, MissingFileChangesNothing) {
   QTemporaryDir dir;
