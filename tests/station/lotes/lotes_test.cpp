@@ -2,6 +2,8 @@
 // 2402 of origin M, operation PR, checking pieces 4 to 6) and on the deboning line.
 #include "station/estacao_fixture.h"
 #include "host/login_liberacao.h"
+#include "lookup/lookup_dialog.h"
+#include "platform/ui/query_model.h"
 #include "station/lotes/altera_lote.h"
 #include "station/lotes/lotes_producao.h"
 #include "support/modal_script.h"
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -134,6 +137,37 @@ TEST_F(Lotes, LoteDeOutroUsuarioMantemOFormularioAberto) {
   EXPECT_FALSE(tela->estado.gerandoCaixaEmLoteEspecificadoPeloUsuario);
   EXPECT_EQ(tela->Label22->text(), QStringLiteral("2402"));
   EXPECT_TRUE(tela->estado.pesagemAtiva);
+}
+
+TEST_F(Lotes, F3NoFormularioEscolheEntreOsLotesDoUsuario) {
+  produto2002();
+  ModalScript modais;
+  modais.then([&](QWidget* w) {
+    auto* f = qobject_cast<TF_ImpressaoEtiquetasAlteraLote*>(w);
+    ASSERT_NE(f, nullptr);
+    f->SpeedButton3->click();
+    EXPECT_EQ(f->Edit1->text(), QStringLiteral("2460"));
+    EXPECT_EQ(f->Label16->text(), QStringLiteral("Miúdos - segunda câmara"));
+    f->SpeedButton2->click();
+  });
+  modais.then<lookup::TF_PesquisaGlobal5>([&](lookup::TF_PesquisaGlobal5* d) {
+    QStringList numeros;
+    int linha = -1;
+    for (int r = 0; r < d->model()->rowCount(); ++r) {
+      numeros << d->model()->index(r, 0).data().toString();
+      if (numeros.back() == QLatin1String("2460")) linha = r;
+    }
+    EXPECT_TRUE(numeros.contains(QStringLiteral("2402")));
+    EXPECT_FALSE(numeros.contains(QStringLiteral("2461"))) << "another user's lot";
+    EXPECT_FALSE(numeros.contains(QStringLiteral("2401"))) << "another origin's lot";
+    ASSERT_GE(linha, 0);
+    d->DBGrid1->setCurrentIndex(d->model()->index(linha, 0));
+    d->B_OK->click();
+  });
+  tecla(Qt::Key_F9, Qt::AltModifier);
+  EXPECT_TRUE(modais.finished());
+  EXPECT_EQ(tela->Label22->text(), QStringLiteral("2460"));
+  EXPECT_TRUE(tela->estado.gerandoCaixaEmLoteEspecificadoPeloUsuario);
 }
 
 TEST_F(Lotes, AlterarDefinitivoGravaNoItemDaOrdem) {
