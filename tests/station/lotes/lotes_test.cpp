@@ -2,6 +2,9 @@
 // 2402 of origin M, operation PR, checking pieces 4 to 6) and on the deboning line.
 #include "station/estacao_fixture.h"
 #include "host/login_liberacao.h"
+#include "label_sink.h"
+#include "station/iniciador_job.h"
+#include "station/pesagem_impressao.h"
 #include "lookup/lookup_dialog.h"
 #include "platform/ui/query_model.h"
 #include "station/lotes/altera_lote.h"
@@ -16,6 +19,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -388,4 +392,46 @@ TEST_F(LotesAbate, LotesVaoParaARegistroDaCaixaEF3CopiaOsDaCaixaAnterior) {
   // On a grid with rows F3 only moves the focus.
   tecla(Qt::Key_F3);
   EXPECT_EQ(lotes().linhasLoteAbate(), 2);
+}
+
+TEST_F(LotesAbate, OJobDeEtiquetaGravaOsLotesDaCaixa) {
+  QTemporaryDir pasta;
+  labelsink::LabelSink::Options opcoes;
+  opcoes.dir = pasta.filePath(QStringLiteral("labels"));
+  opcoes.tcp = true;
+  labelsink::LabelSink impressora(opcoes);
+  impressora.start();
+  portaImpressora = QStringLiteral("tcp://127.0.0.1:%1").arg(impressora.tcpPort());
+  labels::OpcoesJob o;
+  o.pausaConfirmacao = std::chrono::milliseconds(0);
+  station::IniciadorJob jobs(o);
+  iniciadorDaTela = &jobs;
+  produto1001();
+  lotes().entrarGrupoLoteAbate();
+  ASSERT_TRUE(lotes().informarLoteAbate(0, QStringLiteral("1"), QStringLiteral("3")));
+  ASSERT_TRUE(lotes().informarLoteAbate(1, QStringLiteral("2"), QStringLiteral("1")));
+  lotes().b_confirmaLoteClick();
+  tela->lblPesoLiq->setText(QStringLiteral("20.000"));
+  tela->BitBtn3->setEnabled(true);
+  tela->pesagem().BitBtn31Click();
+  ASSERT_TRUE(jobs.aguardar(std::chrono::seconds(30)));
+  ASSERT_TRUE(impressora.waitForJobs(1, std::chrono::seconds(15)));
+  const db::Rows r = conexao().select(QStringLiteral(
+      "SELECT LELA.ID_LOTE_ABATE, LELA.QUANTIDADE_PECA FROM ZENTA_PCP.LOTE_ENTRADA_LOTE_ABATE LELA"
+      " JOIN ZENTA_PCP.LOTE_ENTRADA LE ON LE.ID_LOTE_ENTRADA = LELA.ID_LOTE_ENTRADA"
+      " WHERE LE.NOME_TERMINAL = 'DEMO-STATION' ORDER BY LELA.ID_LOTE_ABATE"));
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(db::toInteger(r.rows[0][0]), 1);
+  EXPECT_EQ(db::toInteger(r.rows[0][1]), 3);
+  EXPECT_EQ(db::toInteger(r.rows[1][0]), 40) << "sequence 2 resolved to the highest lot number";
+  EXPECT_EQ(db::toInteger(r.rows[1][1]), 1);
+  EXPECT_EQ(db::toInteger(conexao().selectValue(QStringLiteral(
+                "SELECT QUANTIDADE FROM ZENTA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'DEMO-STATION'"))),
+            4)
+      << "the box's pieces are the grid's total";
+  EXPECT_EQ(lotes().linhasLoteAbate(), 0);
+  jobs.encerrar();
+  tela->close();
+  tela.reset();
+  iniciadorDaTela = &iniciador;
 }
