@@ -292,7 +292,8 @@ TEST(OcupaPrateleira, TwoStationsNeverTakeTheSameSlot) {
   for (auto& t : ts) t.join();
   EXPECT_EQ(erros, 0);
   EXPECT_EQ(p.inteiro("SELECT COUNT(DISTINCT ID_LOTE_ENTRADA) FROM ZENTA_PCP.ITEM_PRATELEIRA WHERE ID_LOTE_ENTRADA IS NOT NULL"), 24);
-  EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM ZENTA_PCP.ITEM_PRATELEIRA WHERE ID_LOTE_ENTRADA IS NULL"), 0);
+  // The loose shelves of the test are full (the demo plant's product shelves are not theirs).
+  EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM ZENTA_PCP.ITEM_PRATELEIRA WHERE ID_LOTE_ENTRADA IS NULL AND ID_PRATELEIRA IN (1, 2)"), 0);
 }
 
 // ---- Undo

@@ -217,7 +217,9 @@ double PalletsPrateleiras::CriaPallet(const QString& codigoProduto, double codig
 
 void PalletsPrateleiras::Q_BuscaPalletAfterOpen() {
   TF_ImpressaoEtiquetas& tela = tela_;
-  if (!Q_BuscaPallet.active() || Q_BuscaPallet.isEmpty()) return;
+  // A label job of an item that is no longer in force refreshes nothing here; that item's full
+  // pallet closes when the item is entered again.
+  if (!modo_ || !Q_BuscaPallet.active() || Q_BuscaPallet.isEmpty()) return;
   Q_BuscaPallet.first();
   // 1.
   const double id = Q_BuscaPallet.fieldByName(QStringLiteral("ID_PALLET")).asFloat();

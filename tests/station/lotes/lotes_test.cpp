@@ -2,6 +2,11 @@
 // 2402 of origin M, operation PR, checking pieces 4 to 6) and on the deboning line.
 #include "station/estacao_fixture.h"
 #include "host/login_liberacao.h"
+#include "label_sink.h"
+#include "station/iniciador_job.h"
+#include "station/pesagem_impressao.h"
+#include "lookup/lookup_dialog.h"
+#include "platform/ui/query_model.h"
 #include "station/lotes/altera_lote.h"
 #include "station/lotes/lotes_producao.h"
 #include "support/modal_script.h"
@@ -13,6 +18,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -134,6 +141,37 @@ TEST_F(Lotes, LoteDeOutroUsuarioMantemOFormularioAberto) {
   EXPECT_FALSE(tela->estado.gerandoCaixaEmLoteEspecificadoPeloUsuario);
   EXPECT_EQ(tela->Label22->text(), QStringLiteral("2402"));
   EXPECT_TRUE(tela->estado.pesagemAtiva);
+}
+
+TEST_F(Lotes, F3NoFormularioEscolheEntreOsLotesDoUsuario) {
+  produto2002();
+  ModalScript modais;
+  modais.then([&](QWidget* w) {
+    auto* f = qobject_cast<TF_ImpressaoEtiquetasAlteraLote*>(w);
+    ASSERT_NE(f, nullptr);
+    f->SpeedButton3->click();
+    EXPECT_EQ(f->Edit1->text(), QStringLiteral("2460"));
+    EXPECT_EQ(f->Label16->text(), QStringLiteral("Miúdos - segunda câmara"));
+    f->SpeedButton2->click();
+  });
+  modais.then<lookup::TF_PesquisaGlobal5>([&](lookup::TF_PesquisaGlobal5* d) {
+    QStringList numeros;
+    int linha = -1;
+    for (int r = 0; r < d->model()->rowCount(); ++r) {
+      numeros << d->model()->index(r, 0).data().toString();
+      if (numeros.back() == QLatin1String("2460")) linha = r;
+    }
+    EXPECT_TRUE(numeros.contains(QStringLiteral("2402")));
+    EXPECT_FALSE(numeros.contains(QStringLiteral("2461"))) << "another user's lot";
+    EXPECT_FALSE(numeros.contains(QStringLiteral("2401"))) << "another origin's lot";
+    ASSERT_GE(linha, 0);
+    d->DBGrid1->setCurrentIndex(d->model()->index(linha, 0));
+    d->B_OK->click();
+  });
+  tecla(Qt::Key_F9, Qt::AltModifier);
+  EXPECT_TRUE(modais.finished());
+  EXPECT_EQ(tela->Label22->text(), QStringLiteral("2460"));
+  EXPECT_TRUE(tela->estado.gerandoCaixaEmLoteEspecificadoPeloUsuario);
 }
 
 TEST_F(Lotes, AlterarDefinitivoGravaNoItemDaOrdem) {
@@ -354,4 +392,46 @@ TEST_F(LotesAbate, LotesVaoParaARegistroDaCaixaEF3CopiaOsDaCaixaAnterior) {
   // On a grid with rows F3 only moves the focus.
   tecla(Qt::Key_F3);
   EXPECT_EQ(lotes().linhasLoteAbate(), 2);
+}
+
+TEST_F(LotesAbate, OJobDeEtiquetaGravaOsLotesDaCaixa) {
+  QTemporaryDir pasta;
+  labelsink::LabelSink::Options opcoes;
+  opcoes.dir = pasta.filePath(QStringLiteral("labels"));
+  opcoes.tcp = true;
+  labelsink::LabelSink impressora(opcoes);
+  impressora.start();
+  portaImpressora = QStringLiteral("tcp://127.0.0.1:%1").arg(impressora.tcpPort());
+  labels::OpcoesJob o;
+  o.pausaConfirmacao = std::chrono::milliseconds(0);
+  station::IniciadorJob jobs(o);
+  iniciadorDaTela = &jobs;
+  produto1001();
+  lotes().entrarGrupoLoteAbate();
+  ASSERT_TRUE(lotes().informarLoteAbate(0, QStringLiteral("1"), QStringLiteral("3")));
+  ASSERT_TRUE(lotes().informarLoteAbate(1, QStringLiteral("2"), QStringLiteral("1")));
+  lotes().b_confirmaLoteClick();
+  tela->lblPesoLiq->setText(QStringLiteral("20.000"));
+  tela->BitBtn3->setEnabled(true);
+  tela->pesagem().BitBtn31Click();
+  ASSERT_TRUE(jobs.aguardar(std::chrono::seconds(30)));
+  ASSERT_TRUE(impressora.waitForJobs(1, std::chrono::seconds(15)));
+  const db::Rows r = conexao().select(QStringLiteral(
+      "SELECT LELA.ID_LOTE_ABATE, LELA.QUANTIDADE_PECA FROM ZENTA_PCP.LOTE_ENTRADA_LOTE_ABATE LELA"
+      " JOIN ZENTA_PCP.LOTE_ENTRADA LE ON LE.ID_LOTE_ENTRADA = LELA.ID_LOTE_ENTRADA"
+      " WHERE LE.NOME_TERMINAL = 'DEMO-STATION' ORDER BY LELA.ID_LOTE_ABATE"));
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(db::toInteger(r.rows[0][0]), 1);
+  EXPECT_EQ(db::toInteger(r.rows[0][1]), 3);
+  EXPECT_EQ(db::toInteger(r.rows[1][0]), 40) << "sequence 2 resolved to the highest lot number";
+  EXPECT_EQ(db::toInteger(r.rows[1][1]), 1);
+  EXPECT_EQ(db::toInteger(conexao().selectValue(QStringLiteral(
+                "SELECT QUANTIDADE FROM ZENTA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'DEMO-STATION'"))),
+            4)
+      << "the box's pieces are the grid's total";
+  EXPECT_EQ(lotes().linhasLoteAbate(), 0);
+  jobs.encerrar();
+  tela->close();
+  tela.reset();
+  iniciadorDaTela = &iniciador;
 }
