@@ -170,7 +170,9 @@ void EtiquetasPendentes::iniciar() {
 
 int EtiquetasPendentes::verificar() {
   try {
-    pendentes_ = labels::ListaImpressoesPendentes(host::dataBase(), tela_.estado.nomeTerminal);
+    // The workstation's name, also when the screen's opening stopped before it was taken.
+    const QString estacao = tela_.estado.nomeTerminal.isEmpty() ? host::NomeEstacao() : tela_.estado.nomeTerminal;
+    pendentes_ = labels::ListaImpressoesPendentes(host::dataBase(), estacao);
   } catch (const std::exception& e) {
     qCWarning(lcPendentes) << "the boxes waiting for their labels could not be read:" << e.what();
     return static_cast<int>(pendentes_.size());
