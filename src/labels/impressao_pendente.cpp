@@ -92,11 +92,19 @@ void RegistraImpressaoPendente(const TEtiqueta& e, db::Database& database) {
 
 int LimpaImpressaoPendente(const TEtiqueta& e, db::Database& database) {
   const QVariant id = entradaDaEtiqueta(e);
-  if (nulo(id)) return 0;
   db::Query q(database);
-  q.setSql(QStringLiteral("DELETE /*PRG #8214*/ FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE ID_LOTE_ENTRADA = :id_lote_entrada "
-                          "AND SITUACAO IN (") + kSituacoesListadas + QStringLiteral(")"));
-  chave(q, id);
+  if (!nulo(id)) {
+    q.setSql(QStringLiteral("DELETE /*PRG #8214*/ FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE ID_LOTE_ENTRADA = :id_lote_entrada "
+                            "AND SITUACAO IN (") + kSituacoesListadas + QStringLiteral(")"));
+    chave(q, id);
+  } else if (!e.numeroCaixa.trimmed().isEmpty()) {
+    // A reprint that carries only the box number (the business key of the entry).
+    q.setSql(QStringLiteral("DELETE /*PRG #8214*/ FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE NUMERO_CAIXA = :numero_caixa "
+                            "AND SITUACAO IN (") + kSituacoesListadas + QStringLiteral(")"));
+    q.paramByName(QStringLiteral("numero_caixa")).setText(e.numeroCaixa.trimmed());
+  } else {
+    return 0;
+  }
   q.execSql();
   return q.rowsAffected();
 }

@@ -57,8 +57,9 @@ QVariant entradaDaEtiqueta(const TEtiqueta& etiqueta);
 // records the entry, so that both or neither exist.
 void RegistraImpressaoPendente(const TEtiqueta& etiqueta, db::Database& database);
 
-// The label reached the printer: the open row of the label's entry (any situation but CONFERIDA,
-// ESTORNADA, DESFEITA) is deleted. Returns the rows deleted.
+// The label reached the printer: the open row (PENDENTE, INCERTA, IMPRESSORA) of the label's entry
+// is deleted; a record without an entry key (a reprint) finds it by the box number. Returns the
+// rows deleted.
 int LimpaImpressaoPendente(const TEtiqueta& etiqueta, db::Database& database);
 
 // Sets the situation and reason of the row of the label's entry. For INCERTA and IMPRESSORA a row

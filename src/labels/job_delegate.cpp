@@ -82,8 +82,15 @@ void QtLabelJobDelegate::painelConfirmacao(RefTela<QWidget> painel, bool visivel
   naInterface([&] { painelConfirmacaoNaInterface(painel.get(), visivel); });
 }
 
+// Posted without waiting: a busy interface thread never holds a label on its way to the printer.
 void QtLabelJobDelegate::envioEtiqueta(const QString& numeroCaixa, bool emAndamento) {
-  naInterface([&] { envioEtiquetaNaInterface(numeroCaixa, emAndamento); });
+  if (desligado_) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this, numeroCaixa, emAndamento] {
+        if (!desligado_) envioEtiquetaNaInterface(numeroCaixa, emAndamento);
+      },
+      Qt::QueuedConnection);
 }
 
 // ---- Default actions

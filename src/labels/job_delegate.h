@@ -50,7 +50,8 @@ class LabelJobDelegate {
   // The confirmation panel: shown and repainted (true) or hidden (false).
   virtual void painelConfirmacao(RefTela<QWidget> painel, bool visivel) = 0;
   // The label of box `numeroCaixa` is being sent to the printer (true) or the sending ended
-  // (false), so that the station can say so while a slow printer keeps the job waiting.
+  // (false), so that the station can say so while a slow printer keeps the job waiting. The
+  // only call that does not wait for the station (QtLabelJobDelegate posts it).
   virtual void envioEtiqueta(const QString& numeroCaixa, bool emAndamento) {
     (void)numeroCaixa;
     (void)emAndamento;

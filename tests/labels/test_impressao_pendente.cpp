@@ -217,6 +217,13 @@ TEST(ImpressaoPendente, AReprintThatReachesThePrinterClearsTheRow) {
   EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE"), 0);
   EXPECT_TRUE(listadas(p).isEmpty());
   EXPECT_EQ(p.entradas(), 1) << "a reprint records no entry";
+
+  // A reprint record that names the box by its number only.
+  p.c().execute("INSERT INTO SAIDA_PRODUCAO.IMPRESSAO_PENDENTE (ID_LOTE_ENTRADA, NOME_TERMINAL, NUMERO_CAIXA, DATA_REGISTRO, SITUACAO) "
+                "VALUES (700, 'DEMO-STATION', '000000700007', SYSDATE, 'INCERTA')");
+  e.idLoteEntrada = QVariant();
+  EXPECT_EQ(labels::LimpaImpressaoPendente(e, p.database()), 1);
+  EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE"), 0);
 }
 
 // What the list leaves out: boxes a job of this process is handling, rows of a station process

@@ -124,7 +124,7 @@ int TF_EtiquetasPendentes::linhaAtual() const {
 
 // ---- The workflow
 
-EtiquetasPendentes::EtiquetasPendentes(TF_ImpressaoEtiquetas& tela) : QObject(&tela), tela_(tela) {
+EtiquetasPendentes::EtiquetasPendentes(TF_ImpressaoEtiquetas& tela) : QObject(&tela), tela_(tela), iniciador_(tela.iniciador()) {
   setObjectName(QStringLiteral("EtiquetasPendentes"));
   TimerPendentes = new QTimer(this);
   TimerPendentes->setObjectName(QStringLiteral("TimerPendentes"));
@@ -153,7 +153,7 @@ EtiquetasPendentes::EtiquetasPendentes(TF_ImpressaoEtiquetas& tela) : QObject(&t
     lblEnviandoEtiqueta->show();
     lblEnviandoEtiqueta->raise();
   });
-  tela_.iniciador().aoEnviarEtiqueta([this](const QString& caixa, bool emAndamento) { envioEtiqueta(caixa, emAndamento); });
+  iniciador_.aoEnviarEtiqueta([this](const QString& caixa, bool emAndamento) { envioEtiqueta(caixa, emAndamento); });
 
   formulario_ = new TF_EtiquetasPendentes(&tela);
   connect(formulario_->btnReimprimir, &QPushButton::clicked, this, [this] { reimprimir(formulario_->linhaAtual()); });
@@ -161,7 +161,7 @@ EtiquetasPendentes::EtiquetasPendentes(TF_ImpressaoEtiquetas& tela) : QObject(&t
   connect(formulario_->btnConferida, &QPushButton::clicked, this, [this] { conferir(formulario_->linhaAtual()); });
 }
 
-EtiquetasPendentes::~EtiquetasPendentes() { tela_.iniciador().aoEnviarEtiqueta({}); }
+EtiquetasPendentes::~EtiquetasPendentes() { iniciador_.aoEnviarEtiqueta({}); }
 
 void EtiquetasPendentes::iniciar() {
   verificar();
@@ -170,7 +170,9 @@ void EtiquetasPendentes::iniciar() {
 
 int EtiquetasPendentes::verificar() {
   try {
-    pendentes_ = labels::ListaImpressoesPendentes(host::dataBase(), tela_.estado.nomeTerminal);
+    // The workstation's name, also when the screen's opening stopped before it was taken.
+    const QString estacao = tela_.estado.nomeTerminal.isEmpty() ? host::NomeEstacao() : tela_.estado.nomeTerminal;
+    pendentes_ = labels::ListaImpressoesPendentes(host::dataBase(), estacao);
   } catch (const std::exception& e) {
     qCWarning(lcPendentes) << "the boxes waiting for their labels could not be read:" << e.what();
     return static_cast<int>(pendentes_.size());

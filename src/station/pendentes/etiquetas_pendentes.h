@@ -21,6 +21,7 @@ class QTimer;
 namespace station {
 
 class TF_ImpressaoEtiquetas;
+class IniciadorEtiqueta;
 
 // The list form ("Etiquetas pendentes").
 class TF_EtiquetasPendentes : public QDialog {
@@ -74,6 +75,7 @@ class EtiquetasPendentes : public QObject {
   const labels::ImpressaoPendente* linha(int n) const;
 
   TF_ImpressaoEtiquetas& tela_;
+  IniciadorEtiqueta& iniciador_;   // outlives the screen
   TF_EtiquetasPendentes* formulario_ = nullptr;
   std::vector<labels::ImpressaoPendente> pendentes_;
   QTimer* atrasoAviso_ = nullptr;

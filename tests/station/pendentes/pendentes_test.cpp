@@ -218,7 +218,9 @@ TEST_F(EtiquetasPendentesTest, TheScreenSaysWhileALabelIsBeingSentToASlowPrinter
   EXPECT_EQ(tela->pendentes().verificar(), 1);
   EXPECT_EQ(celula(0, 4), "Impressão não confirmada");
   qunsetenv("SAIDA_PRINTING_WRITE_TIMEOUT_MS");
-  iniciadorDaTela->encerrar();
+  jobs.encerrar();
+  tela.reset();
+  iniciadorDaTela = &iniciador;
 }
 
 // Enable once the reprint of an existing box (ReimpressaoEtiqueta::reimprimirCaixa) is built:
@@ -241,7 +243,9 @@ TEST_F(EtiquetasPendentesTest, DISABLED_TheOperatorsReprintClearsTheBox) {
   EXPECT_EQ(inteiro("SELECT COUNT(1) FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE SITUACAO = 'PENDENTE'"), 0);
   EXPECT_EQ(tela->pendentes().verificar(), 0);
   EXPECT_FALSE(lista().isVisible());
-  iniciadorDaTela->encerrar();
+  jobs.encerrar();
+  tela.reset();
+  iniciadorDaTela = &iniciador;
 }
 
 // Enable once the reversal of a box by its number (EstornoEtiqueta::estornarCaixa) is built: a
