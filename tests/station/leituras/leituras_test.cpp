@@ -427,3 +427,23 @@ TEST_F(Leituras, PainelDeRastreabilidadeSoComConteudo) {
   tela->leituras().AbreRastreabilidadePecas(QStringLiteral("2002"), 9999);
   EXPECT_FALSE(tela->gbRastreabilidadePc->isVisible());
 }
+
+// ---- The demo plant's readings
+
+TEST_F(Leituras, PlantaDemoTemLeitorSerialPreEtiquetasEEtiquetasInternas) {
+  const db::Rows r = conexao().select(QStringLiteral(
+      "SELECT TIPO_LEITOR, PORTA_LEITOR, STRING_INICIO_LEITOR, STRING_FIM_LEITOR FROM ZENTA_PCP.PARAMETRO_BALANCA"
+      " WHERE ESTACAO = 'LEITOR-STATION' ORDER BY CODIGO_EMPRESA"));
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(db::toText(r.rows[0][0]), QStringLiteral("S"));
+  EXPECT_EQ(db::toText(r.rows[0][1]), QStringLiteral("COM7"));
+  EXPECT_EQ(db::toText(r.rows[0][2]), QString(QChar(2)));
+  EXPECT_EQ(db::toText(r.rows[0][3]), QStringLiteral("\r\n"));
+  producao();
+  EXPECT_EQ(lerPreEtiqueta(QStringLiteral("0000020020000000101")), QDialog::Accepted);
+  EXPECT_EQ(tela->estado.vPreEtiquetasID, 101);
+  EXPECT_EQ(tela->AdrockSpinEdit1->value(), 4);
+  EXPECT_EQ(db::toInteger(conexao().selectValue(QStringLiteral(
+                "SELECT COUNT(1) FROM ZENTA_PCP.ETIQUETA_INTERNA WHERE ID_ITEM_TABELA_PCP = 62 AND ID_LOTE_ENTRADA IS NULL"))),
+            6);
+}
