@@ -313,6 +313,52 @@ TEST_F(Leituras, EtiquetaDeProducaoSelecionaProgramaEProduto) {
   EXPECT_TRUE(tela->edtEtiqueta->text().isEmpty());
 }
 
+TEST_F(Leituras, EtiquetaDeOrdemPelaPesagemDaDesossa) {
+  sql(QStringLiteral("UPDATE ZENTA_PCP.LINHA_PRODUCAO SET LOCALIZA_OP_SAID_PROD_CODBARRA = 1 WHERE ID_LINHA_PRODUCAO = 102"));
+  // Piece 2001 weighed for an order of programme 2 went to item 22 (2002), made of 2001's material.
+  sql(QStringLiteral("INSERT INTO ZENTA_PCP.ORDEM_PRODUCAO (ID_ORDEM_PRODUCAO, ID_TABELA_PCP, CODIGO_EMPRESA, ID_LINHA_PRODUCAO)"
+                     " VALUES (7001, 2, 1, 102)"));
+  sql(QStringLiteral("INSERT INTO ZENTA_PEC.PESAGEM_DESOSSA (ID_PESAGEM_DESOSSA, CODIGO_EMPRESA, ID_ORDEM_PRODUCAO,"
+                     " ID_LINHA_PRODUCAO, SEQUENCIAL_PRODUTO, PESO) VALUES (7001, 1, 7001, 101, 5, 12.5)"));
+  sql(QStringLiteral("INSERT INTO ZENTA_PCP.SAIDA_PRODUCAO_PROCESSOS (ID_SAIDA_PRODUCAO_PROCESSOS, ID_PESAGEM_DESOSSA,"
+                     " ID_ORDEM_PRODUCAO, ID_ITEM_TABELA_PCP, SEQUENCIAL_PRODUTO) VALUES (7001, 7001, 7001, 22, 6)"));
+  producao();
+  tela->mostrarPainelEtiquetaOrdem(true);
+  // Without the technical sheet the piece's material makes nothing of the programme.
+  prompter.expectStandardMessage(QStringLiteral("Ordem de Produção não Localizada para a Etiqueta Lida!"));
+  tela->edtEtiqueta->setText(QStringLiteral("OP0000000022001"));
+  host::guarded([&] { tela->leituras().edtEtiquetaExit(); });
+  EXPECT_TRUE(prompter.allShown());
+  EXPECT_FALSE(tela->produtoCarregado());
+  sql(QStringLiteral("INSERT INTO ZENTA_PCP.FICHA_TECNICA_ITEM (ID_FICHA_TECNICA_ITEM, SEQUENCIAL_PRODUTO, CODIGO_MATERIAL,"
+                     " ESPECIE) VALUES (7001, 6, 2001, 'M')"));
+  tecla(Qt::Key_F1);
+  tela->edtEtiqueta->setText(QStringLiteral("OP0000000022001"));
+  tela->leituras().edtEtiquetaExit();
+  EXPECT_EQ(tela->Edit2->text(), QStringLiteral("2002"));
+  EXPECT_TRUE(tela->produtoCarregado());
+  EXPECT_EQ(tela->ordemSelecionada().toLongLong(), 2);
+}
+
+TEST_F(Leituras, LeituraAutomaticaDaProximaPreEtiqueta) {
+  sql(QStringLiteral("UPDATE ZENTA_PCP.LINHA_PRODUCAO SET PRE_ETIQUETA_SAIDA_PRODUCAO = 1 WHERE ID_LINHA_PRODUCAO = 102"));
+  producao();
+  ASSERT_EQ(lerPreEtiqueta(kPre42), QDialog::Accepted);
+  EXPECT_TRUE(tela->estado.vAumomatizarLeituraPreEtiquetaSaidaProducao);
+  int formularios = 0;
+  tela->leituras().mostrarFormulario = [&](QDialog&) {
+    ++formularios;
+    return static_cast<int>(QDialog::Rejected);   // the operator cancels the next reading
+  };
+  tela->lblPesoLiq->setText(QStringLiteral("10.000"));
+  tela->BitBtn3->setEnabled(true);
+  tela->pesagem().BitBtn31Click();
+  ASSERT_EQ(iniciador.etiquetas.size(), 1u);
+  EXPECT_EQ(formularios, 1) << "the next pre-label is asked for after the box";
+  EXPECT_FALSE(tela->estado.vAumomatizarLeituraPreEtiquetaSaidaProducao);
+  EXPECT_TRUE(tela->estado.vContinuar);
+}
+
 // ---- Barcode readers
 
 TEST_F(Leituras, GtinLidoPeloLeitorSerialNaLinhaDeCodigoDeBarras) {
