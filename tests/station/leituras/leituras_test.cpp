@@ -297,8 +297,12 @@ TEST_F(Leituras, EtiquetaDeProducaoSelecionaProgramaEProduto) {
   sql(QStringLiteral("UPDATE ZENTA_PCP.LINHA_PRODUCAO SET LOCALIZA_OP_SAID_PROD_CODBARRA = 1 WHERE ID_LINHA_PRODUCAO = 102"));
   producao();
   tela->mostrarPainelEtiquetaOrdem(true);
-  tela->edtEtiqueta->setText(QStringLiteral("2"));
-  tela->leituras().edtEtiquetaExit();
+  // F7, the label read, Enter: on to the product field, which leaves the order-label field.
+  tela->activateWindow();
+  tecla(Qt::Key_F7);
+  ASSERT_TRUE(tela->edtEtiqueta->hasFocus());
+  QTest::keyClicks(tela->edtEtiqueta, QStringLiteral("2"));
+  QTest::keyClick(tela->edtEtiqueta, Qt::Key_Return);
   // The first open item of the programme by priority.
   EXPECT_EQ(tela->Edit2->text(), QStringLiteral("2001"));
   EXPECT_TRUE(tela->produtoCarregado());
