@@ -20,7 +20,6 @@ class SemTela : public labels::LabelJobDelegate {
   void progresso(labels::RefTela<QProgressBar>, int, int) override {}
   void status(labels::RefTela<QStatusBar>, const QString&, bool) override {}
   void reabreDataset(labels::RefTela<db::Query>, labels::DatasetJob) override {}
-  std::optional<QVariantList> etiquetasInternas(labels::RefTela<db::Query>) override { return std::nullopt; }
   void mostraMensagem(const QString& texto, int, bool) override {
     std::fprintf(stderr, "label job message: %s\n", qPrintable(texto));
   }
