@@ -51,6 +51,11 @@ bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
         tratado = true;
         leituras_->Edit2KeyDownEnter();
         entrada_->Edit2KeyPress(QChar('\r'), true);
+      } else if (watched == edtEtiqueta) {
+        // The order label: Enter goes on to the product (leaving the field reads the label).
+        tratado = true;
+        if (Edit2->isEnabled() && Edit2->isVisible()) Edit2->setFocus();
+        else leituras_->edtEtiquetaExit();
       } else if (watched == AdrockSpinEdit1) {
         tratado = true;
         Edit2->setFocus();

@@ -297,8 +297,12 @@ TEST_F(Leituras, EtiquetaDeProducaoSelecionaProgramaEProduto) {
   sql(QStringLiteral("UPDATE ZENTA_PCP.LINHA_PRODUCAO SET LOCALIZA_OP_SAID_PROD_CODBARRA = 1 WHERE ID_LINHA_PRODUCAO = 102"));
   producao();
   tela->mostrarPainelEtiquetaOrdem(true);
-  tela->edtEtiqueta->setText(QStringLiteral("2"));
-  tela->leituras().edtEtiquetaExit();
+  // F7, the label read, Enter: on to the product field, which leaves the order-label field.
+  tela->activateWindow();
+  tecla(Qt::Key_F7);
+  ASSERT_TRUE(tela->edtEtiqueta->hasFocus());
+  QTest::keyClicks(tela->edtEtiqueta, QStringLiteral("2"));
+  QTest::keyClick(tela->edtEtiqueta, Qt::Key_Return);
   // The first open item of the programme by priority.
   EXPECT_EQ(tela->Edit2->text(), QStringLiteral("2001"));
   EXPECT_TRUE(tela->produtoCarregado());
@@ -311,6 +315,52 @@ TEST_F(Leituras, EtiquetaDeProducaoSelecionaProgramaEProduto) {
   EXPECT_TRUE(prompter.allShown());
   EXPECT_FALSE(tela->Edit2->isEnabled());
   EXPECT_TRUE(tela->edtEtiqueta->text().isEmpty());
+}
+
+TEST_F(Leituras, EtiquetaDeOrdemPelaPesagemDaDesossa) {
+  sql(QStringLiteral("UPDATE ZENTA_PCP.LINHA_PRODUCAO SET LOCALIZA_OP_SAID_PROD_CODBARRA = 1 WHERE ID_LINHA_PRODUCAO = 102"));
+  // Piece 2001 weighed for an order of programme 2 went to item 22 (2002), made of 2001's material.
+  sql(QStringLiteral("INSERT INTO ZENTA_PCP.ORDEM_PRODUCAO (ID_ORDEM_PRODUCAO, ID_TABELA_PCP, CODIGO_EMPRESA, ID_LINHA_PRODUCAO)"
+                     " VALUES (7001, 2, 1, 102)"));
+  sql(QStringLiteral("INSERT INTO ZENTA_PEC.PESAGEM_DESOSSA (ID_PESAGEM_DESOSSA, CODIGO_EMPRESA, ID_ORDEM_PRODUCAO,"
+                     " ID_LINHA_PRODUCAO, SEQUENCIAL_PRODUTO, PESO) VALUES (7001, 1, 7001, 101, 5, 12.5)"));
+  sql(QStringLiteral("INSERT INTO ZENTA_PCP.SAIDA_PRODUCAO_PROCESSOS (ID_SAIDA_PRODUCAO_PROCESSOS, ID_PESAGEM_DESOSSA,"
+                     " ID_ORDEM_PRODUCAO, ID_ITEM_TABELA_PCP, SEQUENCIAL_PRODUTO) VALUES (7001, 7001, 7001, 22, 6)"));
+  producao();
+  tela->mostrarPainelEtiquetaOrdem(true);
+  // Without the technical sheet the piece's material makes nothing of the programme.
+  prompter.expectStandardMessage(QStringLiteral("Ordem de Produção não Localizada para a Etiqueta Lida!"));
+  tela->edtEtiqueta->setText(QStringLiteral("OP0000000022001"));
+  host::guarded([&] { tela->leituras().edtEtiquetaExit(); });
+  EXPECT_TRUE(prompter.allShown());
+  EXPECT_FALSE(tela->produtoCarregado());
+  sql(QStringLiteral("INSERT INTO ZENTA_PCP.FICHA_TECNICA_ITEM (ID_FICHA_TECNICA_ITEM, SEQUENCIAL_PRODUTO, CODIGO_MATERIAL,"
+                     " ESPECIE) VALUES (7001, 6, 2001, 'M')"));
+  tecla(Qt::Key_F1);
+  tela->edtEtiqueta->setText(QStringLiteral("OP0000000022001"));
+  tela->leituras().edtEtiquetaExit();
+  EXPECT_EQ(tela->Edit2->text(), QStringLiteral("2002"));
+  EXPECT_TRUE(tela->produtoCarregado());
+  EXPECT_EQ(tela->ordemSelecionada().toLongLong(), 2);
+}
+
+TEST_F(Leituras, LeituraAutomaticaDaProximaPreEtiqueta) {
+  sql(QStringLiteral("UPDATE ZENTA_PCP.LINHA_PRODUCAO SET PRE_ETIQUETA_SAIDA_PRODUCAO = 1 WHERE ID_LINHA_PRODUCAO = 102"));
+  producao();
+  ASSERT_EQ(lerPreEtiqueta(kPre42), QDialog::Accepted);
+  EXPECT_TRUE(tela->estado.vAumomatizarLeituraPreEtiquetaSaidaProducao);
+  int formularios = 0;
+  tela->leituras().mostrarFormulario = [&](QDialog&) {
+    ++formularios;
+    return static_cast<int>(QDialog::Rejected);   // the operator cancels the next reading
+  };
+  tela->lblPesoLiq->setText(QStringLiteral("10.000"));
+  tela->BitBtn3->setEnabled(true);
+  tela->pesagem().BitBtn31Click();
+  ASSERT_EQ(iniciador.etiquetas.size(), 1u);
+  EXPECT_EQ(formularios, 1) << "the next pre-label is asked for after the box";
+  EXPECT_FALSE(tela->estado.vAumomatizarLeituraPreEtiquetaSaidaProducao);
+  EXPECT_TRUE(tela->estado.vContinuar);
 }
 
 // ---- Barcode readers
@@ -426,4 +476,24 @@ TEST_F(Leituras, PainelDeRastreabilidadeSoComConteudo) {
   // An item that is not there leaves the panel hidden.
   tela->leituras().AbreRastreabilidadePecas(QStringLiteral("2002"), 9999);
   EXPECT_FALSE(tela->gbRastreabilidadePc->isVisible());
+}
+
+// ---- The demo plant's readings
+
+TEST_F(Leituras, PlantaDemoTemLeitorSerialPreEtiquetasEEtiquetasInternas) {
+  const db::Rows r = conexao().select(QStringLiteral(
+      "SELECT TIPO_LEITOR, PORTA_LEITOR, STRING_INICIO_LEITOR, STRING_FIM_LEITOR FROM ZENTA_PCP.PARAMETRO_BALANCA"
+      " WHERE ESTACAO = 'LEITOR-STATION' ORDER BY CODIGO_EMPRESA"));
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(db::toText(r.rows[0][0]), QStringLiteral("S"));
+  EXPECT_EQ(db::toText(r.rows[0][1]), QStringLiteral("COM7"));
+  EXPECT_EQ(db::toText(r.rows[0][2]), QString(QChar(2)));
+  EXPECT_EQ(db::toText(r.rows[0][3]), QStringLiteral("\r\n"));
+  producao();
+  EXPECT_EQ(lerPreEtiqueta(QStringLiteral("0000020020000000101")), QDialog::Accepted);
+  EXPECT_EQ(tela->estado.vPreEtiquetasID, 101);
+  EXPECT_EQ(tela->AdrockSpinEdit1->value(), 4);
+  EXPECT_EQ(db::toInteger(conexao().selectValue(QStringLiteral(
+                "SELECT COUNT(1) FROM ZENTA_PCP.ETIQUETA_INTERNA WHERE ID_ITEM_TABELA_PCP = 62 AND ID_LOTE_ENTRADA IS NULL"))),
+            6);
 }
