@@ -388,3 +388,34 @@ TEST_F(Paradas, FilialSulDoDemoControlaParadas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Paradas, FalhaAoGravarAParadaOuOMotivo) {
+  caixaDeHoje();
+  abrirComParadas();
+  // The insertion fails: the operator is told and no screen comes up.
+  conexao().execNative(QStringLiteral("CREATE TRIGGER TRG_TESTE_PARADA_INS BEFORE INSERT ON ZENTA_PCP__CONTROLE_PARADA_PRODUCAO"
+                                      " BEGIN SELECT RAISE(ABORT, 'sem espaço'); END"));
+  prompter.expectMessage(QStringLiteral("Erro na inserção da Parada!")).withType(ui::MessageType::Warning);
+  tecla(Qt::Key_F12);
+  EXPECT_TRUE(prompter.allShown());
+  EXPECT_EQ(modais.shown(), 0);
+  conexao().execNative(QStringLiteral("DROP TRIGGER TRG_TESTE_PARADA_INS"));
+  // Recording the reason fails: the error is shown and the screen closes; the stop stays open
+  // and is taken over by the next opening.
+  conexao().execNative(QStringLiteral("CREATE TRIGGER TRG_TESTE_PARADA_UPD BEFORE UPDATE ON ZENTA_PCP__CONTROLE_PARADA_PRODUCAO"
+                                      " BEGIN SELECT RAISE(ABORT, 'sem espaço'); END"));
+  modais.then<TF_ControleParadaProducao>([&](TF_ControleParadaProducao* f) {
+    prompter.expectMessage(QStringLiteral("Erro ao gravar o motivo da parada!")).withType(ui::MessageType::Error);
+    escolherEFechar(f, QStringLiteral("Pausa"), QStringLiteral("Refeição"));
+    EXPECT_FALSE(f->isVisible());
+  });
+  tecla(Qt::Key_F12);
+  EXPECT_EQ(modais.shown(), 1);
+  const db::Rows r = paradas();
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_TRUE(db::isNull(r.value(0, "DATA_HORA_FINAL")));
+}
+
+}  // namespace

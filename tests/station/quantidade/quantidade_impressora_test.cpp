@@ -9,6 +9,7 @@
 #include "support/modal_script.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -104,6 +105,10 @@ TEST_P(QuantidadeNaImpressora, CadaEtiquetaComSuaCaixa) {
     if (modo == Interrupcao::Nenhuma) {
       EXPECT_EQ(d->Gauge1->value(), 5);
       EXPECT_EQ(d->BarEtiquetas->currentMessage(), "Etiquetas Impressas: 5 de 5");
+      if (const QString fotos = qEnvironmentVariable("SAIDA_FOTOS"); !fotos.isEmpty()) {
+        d->grab().save(QDir(fotos).filePath(QStringLiteral("etiquetas-quantidade.png")));
+        saldo.grab().save(QDir(fotos).filePath(QStringLiteral("saldo-producao.png")));
+      }
     } else {
       EXPECT_EQ(d->Label2->text(), "Processo Cancelado");
     }
