@@ -3,6 +3,7 @@
 #include "erp/plant_scripts.h"
 #include "erp/stored_units.h"
 #include "platform/db/credentials.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/plant_file.h"
 #include "platform/db/script.h"
@@ -89,6 +90,28 @@ void loadDemoPlant(const QString& path, const QString& demoPassword) {
     c.rollback();
     throw;
   }
+}
+
+bool installStationTables(const QString& path) {
+  if (!QFileInfo::exists(path)) throw db::Error(SQLITE_CANTOPEN, QStringLiteral("%1 does not exist").arg(path));
+  registerStoredUnits();
+  auto session = db::Session::trusted(path, QStringLiteral("SYSTEM"));
+  auto& c = session->connection();
+  const QString stored = db::storedTableName(QStringLiteral("SAIDA_PRODUCAO"), QStringLiteral("IMPRESSAO_PENDENTE"));
+  c.begin();
+  try {
+    const auto present = c.select(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = :n"), {{QStringLiteral("n"), stored}});
+    if (!present.rows.empty()) {
+      c.rollback();
+      return false;
+    }
+    db::runScript(c, scriptText(QString::fromLatin1(StationTablesScript)), QString::fromLatin1(StationTablesScript));
+    c.commit();
+  } catch (...) {
+    c.rollback();
+    throw;
+  }
+  return true;
 }
 
 void setUserPassword(const QString& path, const QString& user, const QString& password) {

@@ -18,6 +18,13 @@ QStringList demoUsers();
 // Creates or replaces a database user of the plant file.
 void setUserPassword(const QString& path, const QString& user, const QString& password);
 
+// The script of the tables the station owns (schema SAIDA_PRODUCAO); part of createPlant.
+inline constexpr const char* StationTablesScript = "schema_saida_producao.sql";
+
+// Installs the station's own tables into an existing plant file. Returns false (and changes
+// nothing) when they are there already.
+bool installStationTables(const QString& path);
+
 // Sets the password of a role that the station enables after connecting.
 void setRolePassword(const QString& path, const QString& role, const QString& password);
 

@@ -8,6 +8,7 @@
 //   plantdb user PATH NAME                  creates a user or sets its password
 //                                           (password from PLANTDB_PASSWORD, else asked)
 //   plantdb role PATH                       sets the station role's password (same sources)
+//   plantdb install-station-tables PATH     adds the station's own tables to an existing plant
 #include "erp/history_generator.h"
 #include "erp/plant.h"
 #include "erp/stored_units.h"
@@ -33,7 +34,8 @@ int usage() {
                "  plantdb generate --boxes N PATH\n"
                "  plantdb sql PATH \"STATEMENT\" [--param NAME=VALUE ...]\n"
                "  plantdb user PATH NAME      (password from PLANTDB_PASSWORD or asked)\n"
-               "  plantdb role PATH           (role password from PLANTDB_PASSWORD or asked)\n");
+               "  plantdb role PATH           (role password from PLANTDB_PASSWORD or asked)\n"
+               "  plantdb install-station-tables PATH\n");
   return 2;
 }
 
@@ -144,6 +146,12 @@ int main(int argc, char** argv) {
     }
     if (command == QLatin1String("user") && args.size() == 2) {
       erp::setUserPassword(args[0], args[1], askPassword("password: "));
+      return 0;
+    }
+    if (command == QLatin1String("install-station-tables") && args.size() == 1) {
+      const bool installed = erp::installStationTables(args[0]);
+      std::fprintf(stderr, installed ? "station tables installed into %s\n" : "%s already has the station tables\n",
+                   qPrintable(args[0]));
       return 0;
     }
     if (command == QLatin1String("role") && args.size() == 1) {

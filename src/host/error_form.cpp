@@ -2,6 +2,7 @@
 
 #include "host/accounting_inconsistency.h"
 #include "host/session_services.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
 
@@ -10,6 +11,7 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -19,11 +21,23 @@
 #include <QVBoxLayout>
 #include <memory>
 
+Q_LOGGING_CATEGORY(lcErro, "saida.host.error")
+
 namespace host {
 
 namespace {
 
 QPointer<TF_Erro> errorForm;
+
+// The technical detail a database error carries behind its operator text.
+QString detalheDoErro(const std::exception& e) {
+  const auto* d = dynamic_cast<const db::Error*>(&e);
+  return d ? d->detail() : QString();
+}
+
+QString textoTecnico(const QString& message, const QString& detalhe) {
+  return detalhe.isEmpty() || detalhe == message ? message : message + QStringLiteral("\n") + detalhe;
+}
 
 void executaBloco(const QString& bloco) {
   db::Query q(dataBase());
@@ -126,14 +140,18 @@ void TF_Erro::processaContabilizacao() {
   executaBloco(blocoZeraInconsistencia());
 }
 
-void TF_Erro::Translate(QObject* sender, const std::exception& e) { Translate(sender, QString::fromUtf8(e.what())); }
+void TF_Erro::Translate(QObject* sender, const std::exception& e) {
+  Translate(sender, QString::fromUtf8(e.what()), detalheDoErro(e));
+}
 
-void TF_Erro::Translate(QObject*, const QString& message) {
+void TF_Erro::Translate(QObject* sender, const QString& message) { Translate(sender, message, QString()); }
+
+void TF_Erro::Translate(QObject*, const QString& message, const QString& detalhe) {
   if (message.contains(QLatin1String("CTB_ONLINE"))) {
     processaContabilizacao();
     return;
   }
-  sMensagemTecnica = message;
+  sMensagemTecnica = textoTecnico(message, detalhe);
   db::Query q(dataBase());
   q.setSql(QStringLiteral("select zenta.pkg_erro.mensagem_erro(:1) mensagem from dual"));
   q.paramByName(QStringLiteral("1")).setText(message);
@@ -173,14 +191,18 @@ void freeErrorForm() {
   delete form;
 }
 
-void handleUncaughtError(const std::exception& e) { handleUncaughtError(QString::fromUtf8(e.what())); }
+void handleUncaughtError(const std::exception& e) { handleUncaughtError(QString::fromUtf8(e.what()), detalheDoErro(e)); }
 
-void handleUncaughtError(const QString& message) {
+void handleUncaughtError(const QString& message) { handleUncaughtError(message, QString()); }
+
+void handleUncaughtError(const QString& message, const QString& detalhe) {
   // The form lives on the user-interface thread; an error of another thread is shown there.
   if (QCoreApplication* app = QCoreApplication::instance(); app && QThread::currentThread() != app->thread()) {
-    QMetaObject::invokeMethod(app, [message] { handleUncaughtError(message); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(app, [message, detalhe] { handleUncaughtError(message, detalhe); },
+                              Qt::BlockingQueuedConnection);
     return;
   }
+  qCWarning(lcErro).noquote() << "error shown to the operator:" << textoTecnico(message, detalhe).replace('\n', QStringLiteral(" | "));
   // Without the library's form (before the library starts) a form of its own shows the error.
   QPointer<TF_Erro> form = errorForm;
   std::unique_ptr<TF_Erro> own;
@@ -189,12 +211,13 @@ void handleUncaughtError(const QString& message) {
     form = own.get();
   }
   try {
-    form->Translate(nullptr, message);
+    form->Translate(nullptr, message, detalhe);
   } catch (const ui::SilentStop&) {
   } catch (const std::exception& inner) {
     // The translation failed too (the database unreachable, for instance): the operator still
     // sees the error, and support gets both texts.
-    if (form) form->mostraSemTraducao(message, message + QStringLiteral("\n") + QString::fromUtf8(inner.what()));
+    if (form)
+      form->mostraSemTraducao(message, textoTecnico(message, detalhe) + QStringLiteral("\n") + QString::fromUtf8(inner.what()));
   }
 }
 

@@ -26,6 +26,9 @@ class TF_Erro : public QDialog {
   // The handler of uncaught errors. Errors raised while translating are not caught here.
   void Translate(QObject* sender, const std::exception& e);
   void Translate(QObject* sender, const QString& message);
+  // `detalhe`: the technical text behind an operator message (a database error's detail); it
+  // follows the message in the technical information.
+  void Translate(QObject* sender, const QString& message, const QString& detalhe);
 
   // The text "Copiar informações técnicas" puts on the clipboard.
   QString informacoesTecnicas() const;
@@ -55,8 +58,10 @@ void freeErrorForm();
 // raised while translating is shown as it is (with both texts as the technical information)
 // instead of leaving the handler. Called from another thread, it shows the error on the
 // user-interface thread and waits for it to be closed.
+// Every error that reaches it is also written to the log, with its technical detail.
 void handleUncaughtError(const std::exception& e);
 void handleUncaughtError(const QString& message);
+void handleUncaughtError(const QString& message, const QString& detalhe);
 void handleUncaughtException(std::exception_ptr error);
 
 // Runs `work` and hands any error it raises to the uncaught-error handler (silent stops end

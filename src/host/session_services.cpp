@@ -12,10 +12,13 @@
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QHostInfo>
+#include <QLoggingCategory>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
+
+Q_LOGGING_CATEGORY(lcSessao, "saida.host.session")
 
 namespace host {
 
@@ -88,9 +91,34 @@ double ProximoSequencial(const QString& sequencia) {
     const auto r = selectOnce({QStringLiteral("SELECT ") + name + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL")});
     if (r.rows.empty()) throw db::Error(QStringLiteral("no row"));
     return db::toFloat(r.value(0, QStringLiteral("SEQUENCIAL")));
-  } catch (const std::exception&) {
-    throw db::Error(db::Error::NoSuchSequence, QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"));
+  } catch (const std::exception& e) {
+    throw ErroProximoSequencial(name, e);
   }
+}
+
+namespace {
+
+// A database that cannot grow: SQLite's SQLITE_FULL, PostgreSQL's "no space left on device"
+// (disk_full, 53100), Oracle's tablespace errors.
+bool discoCheio(const std::exception& causa) {
+  if (const auto* e = dynamic_cast<const db::Error*>(&causa); e && (e->code() & 0xff) == 13) return true;
+  const QString texto = QString::fromUtf8(causa.what()).toLower();
+  return texto.contains(QLatin1String("database or disk is full")) || texto.contains(QLatin1String("no space left on device")) ||
+         texto.contains(QLatin1String("53100")) || texto.contains(QLatin1String("ora-01653")) ||
+         texto.contains(QLatin1String("ora-01654"));
+}
+
+}  // namespace
+
+db::Error ErroProximoSequencial(const QString& sequencia, const std::exception& causa) {
+  const QString name = sequencia.trimmed();
+  const QString tecnica = QString::fromUtf8(causa.what());
+  qCWarning(lcSessao).noquote() << "sequence" << name << "not drawn:" << tecnica;
+  if (discoCheio(causa))
+    return db::Error(13, QStringLiteral("Disco cheio! Não há espaço para gravar no banco de dados (Sequence ") + name +
+                             QStringLiteral("). Informe o suporte técnico."),
+                     tecnica);
+  return db::Error(db::Error::NoSuchSequence, QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"), tecnica);
 }
 
 void LimpaClausulaIn(int chave) {

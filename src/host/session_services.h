@@ -2,6 +2,7 @@
 // Session services: small stateless operations every screen uses. Each one that touches the
 // database runs one statement on a short-lived query of the calling thread's connection of the
 // library's database component, and frees it also when the statement fails.
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 
 #include <QDateTime>
@@ -28,6 +29,10 @@ QVariant LeConfiguracao(const QString& coluna);
 QVariant BuscaValor(const QString& tabela, const QString& colunas, const QString& colunaChave, const QVariant& valorChave,
                     const QString& condicaoExtra = {});
 double ProximoSequencial(const QString& sequencia);
+// The error ProximoSequencial raises when drawing failed with `causa`: "Sequence <name> não
+// existe!" for the operator, or a text that says the disk is full when it is; the database's own
+// error is the detail (shown as technical information) and is written to the log.
+db::Error ErroProximoSequencial(const QString& sequencia, const std::exception& causa);
 void LimpaClausulaIn(int chave);
 void InsereClausulaIn(int chave, const QVariant& valor);
 void AlternaBlocosSQL(db::Query& query, const QStringList& blocos, bool ativar);

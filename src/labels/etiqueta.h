@@ -44,6 +44,14 @@ struct TLoteAbate {
   QVariant quantidadePeca;
 };
 
+// One internal (unit) label the operator confirmed for the box.
+struct TEtiquetaInterna {
+  QVariant id;                 // ZENTA_PCP.ETIQUETA_INTERNA.ID_ETIQUETA_INTERNA
+  QString codigoProduto;
+  QString codigoBarra;         // the 22 digits read
+  bool operator==(const TEtiquetaInterna&) const = default;
+};
+
 struct TEtiqueta {
   RefTela<QProgressBar> BarraProgressao;        // gauge: maximum = labels, +1 per label
   RefTela<QStatusBar> BarraStatus;              // progress texts
@@ -146,7 +154,9 @@ struct TEtiqueta {
   double idRecipienteIndustrial = 0;
   double taraTotalVara = 0;
   double pesoRecipiente = 0;
-  RefTela<db::Query> Q_EtiquetaInterna;         // internal labels read for this box (field ID)
+  // The internal labels confirmed for this box, by value: exactly these are linked to the first
+  // box the job records (and to no other label of the job).
+  std::vector<TEtiquetaInterna> etiquetasInternasCaixa;
   QString rastreabilidade;
   RefTela<db::Query> Q_ParametrosAdicionais;
   bool etiquetaInterna = false;

@@ -2,6 +2,7 @@
 
 #include "host/session_services.h"
 #include "labels/formato_numero.h"
+#include "labels/impressao_pendente.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 
@@ -141,7 +142,7 @@ QString StringPlc(const TEtiqueta& e) {
          QString::number(static_cast<double>(gramas), 'g', QLocale::FloatingPointShortest) + QLatin1Char('g');
 }
 
-void GravaLoteEntrada(TEtiqueta& e, db::Database& database, const std::optional<QVariantList>& etiquetasInternas) {
+void GravaLoteEntrada(TEtiqueta& e, db::Database& database) {
   // Keys are drawn outside the transaction: a number drawn is never handed out again, whatever
   // happens to the transaction.
   e.idLoteEntradaGerado = host::ProximoSequencial(SequenciaLoteEntrada);
@@ -155,26 +156,34 @@ void GravaLoteEntrada(TEtiqueta& e, db::Database& database, const std::optional<
 
   emTransacao(database, [&] {
     insereLoteEntrada(e, database);
+    // A label to print: the box is listed as waiting for it until the printer took it.
+    if (e.imprimeTesteira) RegistraImpressaoPendente(e, database);
 
-    if (etiquetasInternas) {
+    // Each internal label is taken only while it is free: a label another box took meanwhile (at
+    // this station or another) fails the whole entry.
+    if (!e.etiquetasInternasCaixa.empty()) {
       db::Query q(database);
       q.setSql(QStringLiteral("UPDATE /*PRG #8214*/ ZENTA_PCP.ETIQUETA_INTERNA SET ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA "
-                              "WHERE ID_ETIQUETA_INTERNA = :ID_ETIQUETA_INTERNA"));
-      for (const QVariant& id : *etiquetasInternas) {
+                              "WHERE ID_ETIQUETA_INTERNA = :ID_ETIQUETA_INTERNA AND ID_LOTE_ENTRADA IS NULL"));
+      for (const TEtiquetaInterna& interna : e.etiquetasInternasCaixa) {
         numero(q, QStringLiteral("ID_LOTE_ENTRADA"), e.idLoteEntradaGerado);
-        numero(q, QStringLiteral("ID_ETIQUETA_INTERNA"), id);
+        numero(q, QStringLiteral("ID_ETIQUETA_INTERNA"), interna.id);
         q.execSql();
+        if (q.rowsAffected() != 1) throw ErroLeituraUsada(MotivoEtiquetaInternaUsada(database, interna));
       }
     }
 
+    // A pre-label makes one box: the row is written only while no box holds the pre-label.
     if (e.geraProducaoAutomatica) {
       db::Query q(database);
       q.setSql(QStringList{
           QStringLiteral("INSERT /*PRG #8214*/ INTO zenta_pcp.producao_automatica"),
           QStringLiteral("  (id_producao_automatica, id_linha_producao, id_pre_etiqueta, id_lote_entrada, data_producao,"),
           QStringLiteral("   data_criacao, usuario_criacao, string_plc, mensagem_erro, id_tabela_pcp, origem_automatica)"),
-          QStringLiteral("VALUES (:id_producao_automatica, :id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, :data_producao,"),
-          QStringLiteral("        SYSDATE, USER, :string_plc, :mensagem_erro, :id_tabela_pcp, 0)")});
+          QStringLiteral("SELECT :id_producao_automatica, :id_linha_producao, :id_pre_etiqueta, :id_lote_entrada, :data_producao,"),
+          QStringLiteral("       SYSDATE, USER, :string_plc, :mensagem_erro, :id_tabela_pcp, 0 FROM DUAL"),
+          QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM zenta_pcp.producao_automatica pa"),
+          QStringLiteral("                    WHERE pa.id_pre_etiqueta = :id_pre_etiqueta AND pa.id_lote_entrada IS NOT NULL)")});
       numero(q, QStringLiteral("id_producao_automatica"), idProducaoAutomatica);
       numero(q, QStringLiteral("id_linha_producao"), e.idLinhaProducao);
       numero(q, QStringLiteral("id_pre_etiqueta"), e.PreEtiquetaID);
@@ -184,8 +193,21 @@ void GravaLoteEntrada(TEtiqueta& e, db::Database& database, const std::optional<
       texto(q, QStringLiteral("mensagem_erro"), MensagemProducaoAutomatica);
       numero(q, QStringLiteral("id_tabela_pcp"), e.idTabelaPcp);
       q.execSql();
+      if (q.rowsAffected() != 1) throw ErroLeituraUsada(MensagemPreEtiquetaUsada);
     }
   });
+}
+
+QString MotivoEtiquetaInternaUsada(db::Database& database, const TEtiquetaInterna& interna) {
+  db::Query q(database);
+  q.setSql(QStringLiteral("SELECT /*PRG #8214*/ L.NUMERO_CAIXA, E.ID_LOTE_ENTRADA FROM ZENTA_PCP.ETIQUETA_INTERNA E"
+                          " LEFT JOIN ZENTA_PCP.LOTE_ENTRADA L ON L.ID_LOTE_ENTRADA = E.ID_LOTE_ENTRADA"
+                          " WHERE E.ID_ETIQUETA_INTERNA = :ID"));
+  numero(q, QStringLiteral("ID"), interna.id);
+  q.open();
+  if (q.isEmpty()) return MensagemEtiquetaInternaNaoEncontrada;
+  const QString caixa = q.field(0).isNull() ? q.field(1).asString() : q.field(0).asString();
+  return MensagemEtiquetaInternaEmCaixa(caixa);
 }
 
 void GravaPecasLoteAbate(TEtiqueta& e, db::Database& database) {
@@ -292,6 +314,8 @@ void DesfazEtiqueta(const TEtiqueta& e, db::Database& database, const QString& m
     numero(q, QStringLiteral("id_lote_entrada"), e.idLoteEntradaGerado);
     q.execSql();
     algum = true;
+    // The box no longer waits for its label: the entry is gone, with the reason.
+    if (e.imprimeTesteira) MarcaImpressaoPendente(e, database, SituacaoPendente::Desfeita, motivo);
   }
   if (algum) {
     db::Query q(database);

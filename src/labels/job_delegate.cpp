@@ -73,13 +73,6 @@ void QtLabelJobDelegate::reabreDataset(RefTela<db::Query> dataset, DatasetJob qu
   naInterface([&] { reabreDatasetNaInterface(dataset.get(), qual); });
 }
 
-std::optional<QVariantList> QtLabelJobDelegate::etiquetasInternas(RefTela<db::Query> dataset) {
-  std::optional<QVariantList> ids;
-  if (!dataset) return ids;
-  naInterface([&] { ids = etiquetasInternasNaInterface(dataset.get()); });
-  return ids;
-}
-
 void QtLabelJobDelegate::mostraMensagem(const QString& texto, int tamanhoFonte, bool somErro) {
   naInterface([&] { mostraMensagemNaInterface(texto, tamanhoFonte, somErro); });
 }
@@ -87,6 +80,10 @@ void QtLabelJobDelegate::mostraMensagem(const QString& texto, int tamanhoFonte, 
 void QtLabelJobDelegate::painelConfirmacao(RefTela<QWidget> painel, bool visivel) {
   if (!painel) return;
   naInterface([&] { painelConfirmacaoNaInterface(painel.get(), visivel); });
+}
+
+void QtLabelJobDelegate::envioEtiqueta(const QString& numeroCaixa, bool emAndamento) {
+  naInterface([&] { envioEtiquetaNaInterface(numeroCaixa, emAndamento); });
 }
 
 // ---- Default actions
@@ -119,16 +116,11 @@ void QtLabelJobDelegate::reabreDatasetNaInterface(db::Query* dataset, DatasetJob
   dataset->close();   // the product it showed is no longer there
 }
 
-std::optional<QVariantList> QtLabelJobDelegate::etiquetasInternasNaInterface(db::Query* dataset) {
-  if (!dataset->active()) return std::nullopt;
-  QVariantList ids;
-  for (dataset->first(); !dataset->eof(); dataset->next()) ids << dataset->fieldByName(QStringLiteral("ID")).value();
-  return ids;
-}
-
 void QtLabelJobDelegate::mostraMensagemNaInterface(const QString& texto, int tamanhoFonte, bool somErro) {
   host::MensagemPadrao(texto, tamanhoFonte, somErro);
 }
+
+void QtLabelJobDelegate::envioEtiquetaNaInterface(const QString&, bool) {}
 
 void QtLabelJobDelegate::painelConfirmacaoNaInterface(QWidget* painel, bool visivel) {
   painel->setVisible(visivel);

@@ -32,7 +32,6 @@ enum class DatasetJob {
   Resumo,            // Q_Resumo: production summary
   BuscaPallet,       // Q_BuscaPallet: open pallet
   SaldoProducao,     // Q_SaldoProducao: production balance, positioned again on its product
-  EtiquetaInterna,   // Q_EtiquetaInterna: internal labels read for the box
 };
 
 class LabelJobDelegate {
@@ -46,13 +45,16 @@ class LabelJobDelegate {
   virtual void status(RefTela<QStatusBar> barra, const QString& texto, bool reinicia) = 0;
   // Closes and reopens a dataset of the station. Throws when it cannot be reopened.
   virtual void reabreDataset(RefTela<db::Query> dataset, DatasetJob qual) = 0;
-  // The field ID of every row of the internal-label dataset, from the first row; nullopt when
-  // the dataset is not open.
-  virtual std::optional<QVariantList> etiquetasInternas(RefTela<db::Query> dataset) = 0;
   // The standard message (MensagemPadrao); returns once it was closed.
   virtual void mostraMensagem(const QString& texto, int tamanhoFonte, bool somErro) = 0;
   // The confirmation panel: shown and repainted (true) or hidden (false).
   virtual void painelConfirmacao(RefTela<QWidget> painel, bool visivel) = 0;
+  // The label of box `numeroCaixa` is being sent to the printer (true) or the sending ended
+  // (false), so that the station can say so while a slow printer keeps the job waiting.
+  virtual void envioEtiqueta(const QString& numeroCaixa, bool emAndamento) {
+    (void)numeroCaixa;
+    (void)emAndamento;
+  }
 
   // Called repeatedly by a thread that waits for a job (TGeraEtiquetaTesteira::WaitFor). When
   // that thread is the one the delegate acts on, the calls the job is waiting for are served
@@ -80,9 +82,9 @@ class QtLabelJobDelegate : public QObject, public LabelJobDelegate {
   void progresso(RefTela<QProgressBar> barra, int maximo, int posicao) final;
   void status(RefTela<QStatusBar> barra, const QString& texto, bool reinicia) final;
   void reabreDataset(RefTela<db::Query> dataset, DatasetJob qual) final;
-  std::optional<QVariantList> etiquetasInternas(RefTela<db::Query> dataset) final;
   void mostraMensagem(const QString& texto, int tamanhoFonte, bool somErro) final;
   void painelConfirmacao(RefTela<QWidget> painel, bool visivel) final;
+  void envioEtiqueta(const QString& numeroCaixa, bool emAndamento) final;
   void atendePendentes() final;
 
  protected:
@@ -94,10 +96,11 @@ class QtLabelJobDelegate : public QObject, public LabelJobDelegate {
   // Close and open; the production balance is positioned again on the CODIGO_PRODUTO it showed
   // and closed when that product is no longer in it.
   virtual void reabreDatasetNaInterface(db::Query* dataset, DatasetJob qual);
-  virtual std::optional<QVariantList> etiquetasInternasNaInterface(db::Query* dataset);
   // host::MensagemPadrao.
   virtual void mostraMensagemNaInterface(const QString& texto, int tamanhoFonte, bool somErro);
   virtual void painelConfirmacaoNaInterface(QWidget* painel, bool visivel);
+  // Nothing by default.
+  virtual void envioEtiquetaNaInterface(const QString& numeroCaixa, bool emAndamento);
 
  private:
   static void libera(QtLabelJobDelegate* d);

@@ -2,6 +2,7 @@
 
 #include "host/session_services.h"
 #include "labels/gravacao_lote_entrada.h"
+#include "labels/impressao_pendente.h"
 #include "labels/layout_exp.h"
 #include "labels/layout_fixed.h"
 #include "labels/layout_template.h"
@@ -18,6 +19,8 @@
 #include <thread>
 #include <optional>
 #include <stdexcept>
+
+#include <signal.h>
 
 Q_LOGGING_CATEGORY(lcJob, "saida.labels.job")
 
@@ -113,6 +116,10 @@ class ReservaThreads {
   std::vector<std::shared_ptr<Trabalhador>> ociosos_;
 };
 
+// Test hook: a station process killed right after a box was recorded and before its label was
+// sent (the crash the print-pending list is there for). Read by nothing else.
+constexpr const char* kMorreAposGravar = "SAIDA_LABEL_JOB_KILL_AFTER_ENTRY";
+
 // Leaves the job's body; the end steps still run.
 class FimDoJob : public std::runtime_error {
  public:
@@ -140,14 +147,19 @@ class ExecucaoJob {
   bool ocupaPrateleira();
   void marcaSegundaVia(int marca);
   bool ImprimeLayout(bool secundario);
-  bool imprimeModelo(const TLayoutExp& layout);
-  bool imprimeCampos(const TLayoutExp& layout);
+  bool imprimeModelo(const TLayoutExp& layout, print::Delivery& entrega, QString& detalhe);
+  bool imprimeCampos(const TLayoutExp& layout, print::Delivery& entrega, QString& detalhe);
   void DesfazEtiqueta(const QString& motivo);
+  // The undo first, then the message (also when the undo fails).
+  void desfazEMostra(const QString& motivo, const QString& mensagem, int fonte);
   void MostraMensagem();
   void mostra(const QString& texto, int fonte, bool som);
   void atualizaTela();
   void confirmacao();
   void publica();
+  void imprime();
+  void fimDoEnvio();
+  void mostraAdiadas();
 
   // ---- delegate calls (none without a delegate)
   template <class F>
@@ -181,6 +193,20 @@ class ExecucaoJob {
   bool desfeita_ = false;           // undone (at most once)
   bool enviada_ = false;            // a layout of it reached the printer
   bool publicado_ = true;           // its result was published
+  // What the transport said about the primary layout of the current label.
+  print::Delivery entregaPrimario_ = print::Delivery::NotSent;
+  QString detalheEntrega_;
+  QString fimSemImpressao_;         // the label's layout is missing: the text shown
+  // While a label is being sent, its messages wait until the undo or the print-pending mark is
+  // written: an operator who leaves a message open never holds a box in between.
+  bool adiaMensagens_ = false;
+  struct Adiada {
+    QString texto;
+    int fonte = 0;
+    bool som = false;
+  };
+  std::vector<Adiada> adiadas_;
+  EntradaEmImpressao emImpressao_;  // the box, while this job handles it
 };
 
 // ---- TGeraEtiquetaTesteira
@@ -352,6 +378,10 @@ bool ExecucaoJob::Execute() {
 
     numera();
     atual_.numeroCaixa = e.numeroCaixa;
+    emImpressao_ = EntradaEmImpressao(e.numeroCaixa);
+    entregaPrimario_ = print::Delivery::NotSent;
+    detalheEntrega_.clear();
+    fimSemImpressao_.clear();
     validouEtq = true;
     e.retornoValidacaoTesteira = true;
 
@@ -377,14 +407,7 @@ bool ExecucaoJob::Execute() {
     if (validouEtq && e.atualizaPrateleira) ocupaPrateleira();
 
     // An undone label is never printed: its entry is gone.
-    if (validouEtq && e.imprimeTesteira && !desfeita_) {
-      if (e.seta2ViaImpressa) {
-        marcaSegundaVia(1);
-        GravaSegundaVia(e, db_);
-      }
-      if (ImprimeLayout(false)) ImprimeLayout(true);
-      if (!etiquetaImpressa && e.seta2ViaImpressa) marcaSegundaVia(0);
-    }
+    if (validouEtq && e.imprimeTesteira && !desfeita_) imprime();
     atual_.impressa = validouEtq && e.imprimeTesteira && !desfeita_ && etiquetaImpressa;
 
     e.retornoValidacaoTesteira = validouEtq;
@@ -394,8 +417,69 @@ bool ExecucaoJob::Execute() {
     else
       e.retornoValidacaoTesteira = etiquetaImpressa;
     publica();
+    emImpressao_ = EntradaEmImpressao();
   }
   return false;
+}
+
+void ExecucaoJob::imprime() {
+  TEtiqueta& e = etiqueta;
+  if (e.seta2ViaImpressa) {
+    marcaSegundaVia(1);
+    GravaSegundaVia(e, db_);
+  }
+  adiaMensagens_ = true;
+  naTela("sending", [&](LabelJobDelegate& d) { d.envioEtiqueta(e.numeroCaixa, true); });
+  try {
+    if (ImprimeLayout(false)) ImprimeLayout(true);
+    if (!etiquetaImpressa && e.seta2ViaImpressa) marcaSegundaVia(0);
+  } catch (...) {
+    fimDoEnvio();
+    throw;
+  }
+  fimDoEnvio();
+}
+
+// The sending of the current label ended (or left the job): the print-pending row says what
+// became of the box, then the messages held meanwhile are shown.
+void ExecucaoJob::fimDoEnvio() {
+  TEtiqueta& e = etiqueta;
+  adiaMensagens_ = false;
+  naTela("sending", [&](LabelJobDelegate& d) { d.envioEtiqueta(e.numeroCaixa, false); });
+  try {
+    if (enviada_) {
+      // The label reached the printer: a new box, a reprint or a second copy of a listed box.
+      LimpaImpressaoPendente(e, db_);
+    } else if (!desfeita_) {
+      QString nota;
+      if (entregaPrimario_ == print::Delivery::Unknown || entregaPrimario_ == print::Delivery::PrinterFault) {
+        MarcaImpressaoPendente(e, db_,
+                               entregaPrimario_ == print::Delivery::Unknown ? SituacaoPendente::Incerta : SituacaoPendente::Impressora,
+                               detalheEntrega_);
+        nota = QStringLiteral("A caixa ") + e.numeroCaixa +
+               QStringLiteral(" continua registrada e a impressão da etiqueta não foi confirmada: confira a caixa na lista "
+                              "de etiquetas pendentes antes de pesá-la novamente.");
+      } else if (!fimSemImpressao_.isEmpty() && !entradaDaEtiqueta(e).isNull()) {
+        MarcaImpressaoPendente(e, db_, SituacaoPendente::Pendente, fimSemImpressao_);
+      }
+      if (!nota.isEmpty()) {
+        if (adiadas_.empty())
+          adiadas_.push_back({nota, 20, true});
+        else
+          adiadas_.back().texto += QStringLiteral("\r") + nota;
+      }
+    }
+  } catch (const std::exception& ex) {
+    // The row stays as it was (PENDENTE): the station lists the box, which is the safe side.
+    qCWarning(lcJob) << "box" << e.numeroCaixa << "print-pending row not updated:" << ex.what();
+  }
+  mostraAdiadas();
+}
+
+void ExecucaoJob::mostraAdiadas() {
+  std::vector<Adiada> fila;
+  fila.swap(adiadas_);
+  for (const Adiada& a : fila) mostra(a.texto, a.fonte, a.som);
 }
 
 void ExecucaoJob::numera() {
@@ -406,19 +490,19 @@ void ExecucaoJob::numera() {
 
 void ExecucaoJob::gravaLoteEntrada() {
   TEtiqueta& e = etiqueta;
-  std::optional<QVariantList> internas;
   try {
-    if (delegate_ && e.Q_EtiquetaInterna) internas = delegate_->etiquetasInternas(e.Q_EtiquetaInterna);
-    labels::GravaLoteEntrada(e, db_, internas);
+    labels::GravaLoteEntrada(e, db_);
   } catch (const std::exception& ex) {
     const QString m = kMensagemGravacao + QString::fromUtf8(ex.what());
     qCWarning(lcJob) << "box" << e.numeroCaixa << "not recorded:" << ex.what();
-    mostra(m, 12, true);
-    DesfazEtiqueta(QStringLiteral("05-") + m);
+    desfazEMostra(QStringLiteral("05-") + m, m, 12);
     throw FimDoJob(m);
   }
   atual_.idLoteEntrada = e.idLoteEntradaGerado;
-  if (internas) naTela("internal labels reopen", [&](LabelJobDelegate& d) { d.reabreDataset(e.Q_EtiquetaInterna, DatasetJob::EtiquetaInterna); });
+  if (e.imprimeTesteira && qEnvironmentVariableIsSet(kMorreAposGravar)) ::raise(SIGKILL);
+  // The readings of the box belong to this box only: the job's further labels carry none.
+  e.etiquetasInternasCaixa.clear();
+  e.geraProducaoAutomatica = false;
 }
 
 void ExecucaoJob::gravaPecasLoteAbate() {
@@ -428,8 +512,7 @@ void ExecucaoJob::gravaPecasLoteAbate() {
   } catch (const std::exception& ex) {
     const QString m = kMensagemGravacao + QString::fromUtf8(ex.what());
     qCWarning(lcJob) << "slaughter-lot pieces of box" << e.numeroCaixa << "not recorded:" << ex.what();
-    mostra(m, 12, true);
-    DesfazEtiqueta(QStringLiteral("06-") + m);
+    desfazEMostra(QStringLiteral("06-") + m, m, 12);
     throw FimDoJob(m);
   }
 }
@@ -457,33 +540,46 @@ bool ExecucaoJob::ImprimeLayout(bool secundario) {
   if (!layout) {
     const QString m = QStringLiteral("Verifique a existência do Layout Informado(") + textoChave(chave) + QStringLiteral(")!");
     mostra(m, 20, true);
-    throw FimDoJob(m);   // the label's entry stays
+    if (!secundario) fimSemImpressao_ = m;
+    throw FimDoJob(m);   // the label's entry stays (listed as waiting for its label)
   }
-  etiquetaImpressa = layout->modelo() ? imprimeModelo(*layout) : imprimeCampos(*layout);
+  print::Delivery entrega = print::Delivery::NotSent;
+  QString detalhe;
+  etiquetaImpressa = layout->modelo() ? imprimeModelo(*layout, entrega, detalhe) : imprimeCampos(*layout, entrega, detalhe);
+  if (!secundario) {
+    entregaPrimario_ = etiquetaImpressa ? print::Delivery::Sent : entrega;
+    detalheEntrega_ = detalhe;
+  }
   if (etiquetaImpressa && !secundario) enviada_ = true;
   return etiquetaImpressa;
 }
 
-bool ExecucaoJob::imprimeModelo(const TLayoutExp& layout) {
+bool ExecucaoJob::imprimeModelo(const TLayoutExp& layout, print::Delivery& entrega, QString& detalhe) {
   const TEtiqueta& e = etiqueta;
   try {
     const TParametrosEtiquetaList lista = MontaParametrosModelo(e, layout.SQL);
-    return lista.ImprimeModelo(e.portaImpressora, e.sqlFixaImpressao, layout.ID_LAYOUT_EXP);
+    const bool impresso = lista.ImprimeModelo(e.portaImpressora, e.sqlFixaImpressao, layout.ID_LAYOUT_EXP);
+    entrega = impresso ? print::Delivery::Sent : print::Delivery::NotSent;
+    return impresso;
   } catch (const std::exception& ex) {
     const QString m = QString::fromUtf8(ex.what());
     qCWarning(lcJob) << "box" << e.numeroCaixa << "template layout" << layout.ID_LAYOUT_EXP << "not printed:" << m;
-    mostra(m, 20, true);
-    // The label is not printed: its entry must not stay without it.
     const auto* erro = dynamic_cast<const ErroModelo*>(&ex);
-    if (erro && erro->tipo() == ErroModelo::Tipo::Transporte)
-      DesfazEtiqueta(MotivoFalhaImpressao);
-    else
-      DesfazEtiqueta(MotivoErroLayout + m);
+    const bool transporte = erro && erro->tipo() == ErroModelo::Tipo::Transporte;
+    entrega = transporte ? erro->entrega() : print::Delivery::NotSent;
+    detalhe = m;
+    if (transporte && (entrega == print::Delivery::Unknown || entrega == print::Delivery::PrinterFault)) {
+      // The printer may have the label: the box keeps its entry for the operator to check.
+      mostra(m, 20, true);
+      return false;
+    }
+    // The label is not printed: its entry must not stay without it. The undo comes first.
+    desfazEMostra(transporte ? MotivoFalhaImpressao : MotivoErroLayout + m, m, 20);
     return false;
   }
 }
 
-bool ExecucaoJob::imprimeCampos(const TLayoutExp& layout) {
+bool ExecucaoJob::imprimeCampos(const TLayoutExp& layout, print::Delivery& entrega, QString& detalhe) {
   const TEtiqueta& e = etiqueta;
   CanalJob canal;
   canal.mostraMensagem = [this](const QString& t, int f, bool s) { mostra(t, f, s); };
@@ -492,7 +588,10 @@ bool ExecucaoJob::imprimeCampos(const TLayoutExp& layout) {
     if (etiqueta.setaImpressaoClassificacaoFinalRastreabilidade && !etiqueta.cracha.trimmed().isEmpty())
       labels::MarcaRegistroAbate(etiqueta, db_);
   };
-  return ImprimeLayoutCampos(db_, e, layout, canal).impresso;
+  const ResultadoLayout r = ImprimeLayoutCampos(db_, e, layout, canal);
+  entrega = r.impresso ? print::Delivery::Sent : r.entrega;
+  detalhe = r.detalheEntrega;
+  return r.impresso;
 }
 
 void ExecucaoJob::DesfazEtiqueta(const QString& motivo) {
@@ -510,6 +609,16 @@ void ExecucaoJob::DesfazEtiqueta(const QString& motivo) {
   labels::DesfazEtiqueta(etiqueta, db_, motivo);
 }
 
+void ExecucaoJob::desfazEMostra(const QString& motivo, const QString& mensagem, int fonte) {
+  try {
+    DesfazEtiqueta(motivo);
+  } catch (...) {
+    mostra(mensagem, fonte, true);
+    throw;
+  }
+  mostra(mensagem, fonte, true);
+}
+
 void ExecucaoJob::MostraMensagem() {
   if (!delegate_) {
     qCWarning(lcJob).noquote() << "label job message:" << mensagemSincronizada;
@@ -519,6 +628,10 @@ void ExecucaoJob::MostraMensagem() {
 }
 
 void ExecucaoJob::mostra(const QString& texto, int fonte, bool som) {
+  if (adiaMensagens_) {
+    adiadas_.push_back({texto, fonte, som});
+    return;
+  }
   mensagemSincronizada = texto;
   tamanhoFonteMsg = fonte;
   disparaSomErro = som;

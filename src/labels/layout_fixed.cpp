@@ -357,6 +357,7 @@ ResultadoLayout ImprimeLayoutCampos(db::Database& database, const TEtiqueta& eti
   if (canal.antesDoEnvio) canal.antesDoEnvio();
 
   bool falhou = false;
+  print::DeliveryReport relatorio;
   const print::MessageRelay relay = [&](const QString& m, int fonte) { mostra(m, fonte, true); };
   if (direto) {
     try {
@@ -365,16 +366,26 @@ ResultadoLayout ImprimeLayoutCampos(db::Database& database, const TEtiqueta& eti
       qCWarning(lcLayout) << "box" << etiqueta.numeroCaixa << "not sent to" << etiqueta.portaImpressora << ":" << e.detail();
       mostra(e.message(), 20, true);
       falhou = true;
+      relatorio = print::DeliveryReport{e.delivery(), e.detail(), {}};
     }
   } else if (etiqueta.usaSpoolImpressora) {
     falhou = print::EnviaArquivoSpooler(arquivo.caminho, QString(), relay) != 0;
+    relatorio.delivery = falhou ? print::Delivery::NotSent : print::Delivery::Sent;
   } else {
-    falhou = print::EnviaArquivoPorta(arquivo.caminho, etiqueta.portaImpressora, relay);
+    falhou = print::EnviaArquivoPorta(arquivo.caminho, etiqueta.portaImpressora, relay, &relatorio);
   }
+  resultado.detalheEntrega = relatorio.detail;
   if (falhou) {
+    if (relatorio.delivery == print::Delivery::Unknown || relatorio.delivery == print::Delivery::PrinterFault) {
+      // The printer may have the label: the box keeps its entry for the operator to check.
+      resultado.entrega = relatorio.delivery;
+      return resultado;
+    }
+    resultado.entrega = print::Delivery::NotSent;
     desfaz(MotivoFalhaImpressao);
     return resultado;
   }
+  resultado.entrega = print::Delivery::Sent;
   resultado.impresso = true;
   return resultado;
 }

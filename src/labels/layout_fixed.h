@@ -15,6 +15,7 @@
 #include "labels/etiqueta.h"
 #include "labels/layout_exp.h"
 #include "platform/db/connection.h"
+#include "platform/print/transport.h"
 
 #include <QDateTime>
 #include <QString>
@@ -51,6 +52,10 @@ struct CanalJob {
 struct ResultadoLayout {
   bool impresso = false;   // the label was handed to the printer completely
   QString motivo;          // the undo reason given to desfazEtiqueta; empty when none
+  // What the transport said. Unknown (the printer did not confirm the label) and PrinterFault
+  // (it took the label and reported a fault) are not undone: the label may still come out.
+  print::Delivery entrega = print::Delivery::NotSent;
+  QString detalheEntrega;
 };
 
 // Renders the field-table layout `layout` (already read, see LeLayoutExp) for the label and sends
@@ -59,6 +64,8 @@ struct ResultadoLayout {
 //   empty data          -> not printed, reason "02-" + message (message [20])
 //   any render error    -> not printed, reason "03-" + message (message [9, error sound])
 //   transport failure   -> not printed, reason "04-Falha na impressão" (the transport's message)
+//   not confirmed, or the printer reported a fault after taking it -> not printed, not undone
+//                          (entrega Unknown / PrinterFault, the transport's message)
 ResultadoLayout ImprimeLayoutCampos(db::Database& database, const TEtiqueta& etiqueta, const TLayoutExp& layout,
                                     const CanalJob& canal = {});
 

@@ -116,7 +116,7 @@ bool ImprimeModeloSemTraduzir(const TParametrosEtiquetaList& parametros, const Q
     try {
       print::EnviaTextoPorta(texto, porta);
     } catch (const print::TransportError& e) {
-      throw ErroModelo(Tipo::Transporte, e.message());
+      throw ErroModelo(Tipo::Transporte, e.message(), e.delivery());
     }
     // The layout's last use is bookkeeping: the row was printed whether or not it is stamped.
     try {

@@ -18,6 +18,7 @@
 // connection, so the renderer may run on a label job's thread.
 #include "labels/parametros_etiqueta.h"
 #include "platform/db/connection.h"
+#include "platform/print/transport.h"
 
 #include <QString>
 #include <stdexcept>
@@ -30,12 +31,17 @@ class ErroModelo : public std::runtime_error {
   // does not provide, or a value that does not fit its type. Banco: a database error.
   // Transporte: the printer could not be reached (the label was not printed).
   enum class Tipo { Layout, Parametro, Banco, Transporte };
-  ErroModelo(Tipo tipo, const QString& message) : std::runtime_error(message.toStdString()), tipo_(tipo) {}
+  ErroModelo(Tipo tipo, const QString& message, print::Delivery entrega = print::Delivery::NotSent)
+      : std::runtime_error(message.toStdString()), tipo_(tipo), entrega_(entrega) {}
   Tipo tipo() const { return tipo_; }
   QString message() const { return QString::fromUtf8(what()); }
+  // Transporte: whether the text did not arrive (NotSent), may have arrived (Unknown) or arrived
+  // at a printer that reported a fault (PrinterFault).
+  print::Delivery entrega() const { return entrega_; }
 
  private:
   Tipo tipo_;
+  print::Delivery entrega_;
 };
 
 // The renderer behind TParametrosEtiquetaList::ImprimeModelo. A blank `sqlSubstituto` keeps the

@@ -41,8 +41,9 @@ QString CodigoFabricaFormatado(const QString& codigoFabrica) {
 
 QString MontaNumeroCaixa(qint64 sequencial, const ParametrosNumeroCaixa& parametros, const QString& codigoFabrica,
                          RegraNumeracao regra) {
+  // A blank mask (spaces only) counts as none.
   QString mascara = parametros.formatoNumeroCaixa;
-  if (mascara.isEmpty())
+  if (mascara.trimmed().isEmpty())
     mascara = regra == RegraNumeracao::Estacao ? QStringLiteral("000000000") : QStringLiteral("00000000");
   QString numero = FormataNumero(static_cast<long double>(sequencial), mascara);
   if (parametros.imprimeEmpresa) numero += CodigoFabricaFormatado(codigoFabrica);

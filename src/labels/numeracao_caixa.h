@@ -9,7 +9,9 @@
 //   empty                 not 1            s with "000000000"           s with "00000000"
 //   empty                 1                s with "000000000" + f       s with "00000000" + f
 //
-// (s the sequence value, f the factory code as a number with the mask "000".) A record whose
+// (s the sequence value, f the factory code as a number with the mask "000"; a blank mask counts
+// as empty; literal text of a mask is written where it stands.) The station's first number and the
+// job's following ones are both built here. A record whose
 // number is "ISENTO" (any case) is exempt: the job never numbers its labels.
 #include "labels/etiqueta.h"
 

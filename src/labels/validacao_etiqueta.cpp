@@ -422,6 +422,8 @@ class Validacao {
 
 }  // namespace
 
+const QStringList& SqlRastreabilidadePecas() { return kSqlRastreabilidade; }
+
 QString MensagemRastreabilidade(qint64 quantidadeInformada, const QVariant& restante) {
   return QStringLiteral("Rastreabilidade Ativada para esta OP!\r\rQuantidade de Peças informada (") +
          QString::number(quantidadeInformada) + QStringLiteral(") ultrapassou a quantidade restante possível(") + db::toText(restante) +

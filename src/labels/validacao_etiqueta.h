@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace db {
 class Database;
@@ -45,6 +46,9 @@ bool ValidaEtiqueta(const TEtiqueta& etiqueta, db::Database& database, const Mos
 
 // The texts of the checks that the station and tests may need.
 QString MensagemRastreabilidade(qint64 quantidadeInformada, const QVariant& restante);
+// The statement of the order item's remaining pieces (parameters CODIGO_PRODUTO text and
+// ID_ITEM_TABELA_PCP float; one row with QUANTIDADE_PC_RESTANTE); the station shows it too.
+const QStringList& SqlRastreabilidadePecas();
 QString MensagemLimitesPeso(long double pesoMinimo, long double pesoMaximo);
 
 }  // namespace labels

@@ -56,6 +56,7 @@ void CapturaPeso::reconfigurar() {
   digitron_ = std::make_unique<weighing::DecodificadorDigitron>(c);
   const auto& p = tela_.conexao().parametroPeriferico();
   if (p.TipoRotinaBalanca == QLatin1String("G")) weighing::ConfigurarRotinaBalanca(tela_.objBalanca(), p);
+  regraSobDemanda();
 }
 
 bool CapturaPeso::produtoCarregado() const { return tela_.produtoCarregado(); }
@@ -402,6 +403,19 @@ bool CapturaPeso::LoteSobraPesoPadraoAutomatico() {
          d.fieldByName(QStringLiteral("TIPO_PESO_PADRAO")).asString() == QLatin1String("A") && e().loteSobra == 1;
 }
 
+void CapturaPeso::regraSobDemanda() {
+  if (!tela_.CheckBox2) return;
+  if (capturaSobDemanda()) {
+    // The scale weighs only when asked: nothing to confirm automatically.
+    tela_.CheckBox2->setChecked(false);
+    tela_.CheckBox2->setEnabled(false);
+    automaticaBloqueadaSobDemanda_ = true;
+  } else if (automaticaBloqueadaSobDemanda_) {
+    tela_.CheckBox2->setEnabled(true);
+    automaticaBloqueadaSobDemanda_ = false;
+  }
+}
+
 void CapturaPeso::aplicarTabelaAutomatica(bool daEntradaProduto) {
   if (!tela_.Q_Parametros.active() || tela_.Q_Parametros.isEmpty()) return;
   const QString o = tela_.sessao().v_origem();
@@ -435,24 +449,26 @@ void CapturaPeso::ConfigurarPesoPadrao(bool daEntradaProduto) {
   };
   auto automatica = [&](bool considerarI) {
     if (sobDemanda) {
-      tela_.CheckBox2->setEnabled(true);
-      tela_.CheckBox2->setChecked(false);
+      regraSobDemanda();
     } else {
       tela_.CheckBox2->setEnabled(true);
       aplicarTabelaAutomatica(considerarI);
     }
   };
   if (modo && permite && tipo == QLatin1String("A")) {
+    // Checked first: its click handler disables "Pesagem Automática", which a portioned label
+    // then enables again.
     tela_.CheckBox5->setVisible(true);
+    marcar(tela_.CheckBox5, true);
     if (s.leituraEtiquetaPorcionado) {
       tela_.CheckBox5->setEnabled(false);
-      if (!sobDemanda) tela_.CheckBox2->setEnabled(true);
+      if (sobDemanda) regraSobDemanda();
+      else tela_.CheckBox2->setEnabled(true);
     } else {
       tela_.CheckBox5->setEnabled(true);
       tela_.CheckBox2->setEnabled(false);
       tela_.CheckBox2->setChecked(false);
     }
-    marcar(tela_.CheckBox5, true);
     tela_.CheckBox1->setEnabled(true);
     tela_.cbPesoPadraoVariavel->setChecked(false);
     tela_.cbPesoPadraoVariavel->setVisible(false);
@@ -469,7 +485,7 @@ void CapturaPeso::ConfigurarPesoPadrao(bool daEntradaProduto) {
     tela_.CheckBox5->setEnabled(false);
     marcar(tela_.CheckBox5, false);
     if (sobDemanda) {
-      tela_.CheckBox2->setChecked(false);
+      regraSobDemanda();
     } else {
       tela_.CheckBox2->setEnabled(true);
       if ((s.codigo_produto_new != s.codigo_produto_old || s.id_item_tabela_pcp_new != s.id_item_tabela_pcp_old) &&
@@ -507,7 +523,7 @@ void CapturaPeso::CheckBox5Click() {
     tela_.CheckBox2->setEnabled(!capturaSobDemanda());
     confirmar(false);
     if (!arquivo) retomar();
-    if (capturaSobDemanda()) tela_.CheckBox2->setChecked(false);
+    if (capturaSobDemanda()) regraSobDemanda();
     else aplicarTabelaAutomatica(false);
   }
 }

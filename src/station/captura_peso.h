@@ -53,6 +53,9 @@ class CapturaPeso {
 
   // On-demand capture: "Aguardando pesagem..." with the print button enabled.
   bool capturaSobDemanda() const;
+  // "Pesagem Automática" unchecked and disabled while the selected scale weighs on demand; enabled
+  // again when a scale that reads by itself is selected.
+  void regraSobDemanda();
   void aguardarPesagemSobDemanda();
   // End of a scale change.
   void balancaTrocada();
@@ -76,6 +79,7 @@ class CapturaPeso {
   void aceitarToledo(const weighing::Leituras& leituras);
 
   TF_ImpressaoEtiquetas& tela_;
+  bool automaticaBloqueadaSobDemanda_ = false;
   std::unique_ptr<weighing::DecodificadorLider> lider_;
   std::unique_ptr<weighing::DecodificadorToledo> toledo_;
   std::unique_ptr<weighing::DecodificadorLibraTek> libratek_;

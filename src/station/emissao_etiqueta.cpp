@@ -1,6 +1,7 @@
 #include "station/emissao_etiqueta.h"
 
 #include "labels/emissao_etiqueta.h"
+#include "labels/numeracao_caixa.h"
 
 #include "host/session_services.h"
 #include "platform/db/database.h"
@@ -28,11 +29,15 @@ EmissaoEtiqueta::EmissaoEtiqueta(TF_ImpressaoEtiquetas& tela) : tela_(tela) {}
 EstadoEstacao& EmissaoEtiqueta::e() { return tela_.estado; }
 
 QString EmissaoEtiqueta::primeiroNumeroCaixa() {
+  // The same builder as the job's following labels (labels/numeracao_caixa), with the first-label rule.
   db::Query& n = tela_.Q_ParametroNumeroEtiqueta;
-  const QString formato = n.isEmpty() ? QString() : n.fieldByName(QStringLiteral("FORMATO_NUMERO_CAIXA")).asString();
-  const bool empresa = !n.isEmpty() && n.fieldByName(QStringLiteral("IMPRIME_EMPRESA")).asFloat() == 1;
-  const double s = host::ProximoSequencial(QStringLiteral("ZENTA_PCP.SQ_NUMERO_CAIXA"));
-  return numeroCaixa(s, formato, empresa, db::toText(tela_.linha(QStringLiteral("CODIGO_FABRICA"))), true);
+  labels::ParametrosNumeroCaixa parametros;
+  if (!n.isEmpty()) {
+    parametros.formatoNumeroCaixa = n.fieldByName(QStringLiteral("FORMATO_NUMERO_CAIXA")).asString();
+    parametros.imprimeEmpresa = n.fieldByName(QStringLiteral("IMPRIME_EMPRESA")).asFloat() == 1;
+    parametros.sif = n.fieldByName(QStringLiteral("SIF")).asString();
+  }
+  return labels::GeraNumeroCaixaEstacao(parametros, db::toText(tela_.linha(QStringLiteral("CODIGO_FABRICA"))));
 }
 
 QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numeroCaixaInformado, bool somenteImprime) {
@@ -93,10 +98,9 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
   n.open();
   const QString numero = numeroCaixaInformado.isEmpty() ? primeiroNumeroCaixa() : numeroCaixaInformado;
   etq.numeroCaixa = numero;
-  // 8. Production day (the label date stays as the pass fixed it).
-  s.data_producao = QDateTime(tela_.entrada().diaProducao(), QTime(0, 0));
-  if (tela_.tipoProcessoLinha() != QLatin1String("T") && !db::isNull(det("DATA_PRODUCAO")))
-    s.data_producao = det("DATA_PRODUCAO");
+  // 8. Production day and label date of this moment (a night shift may have crossed midnight or
+  // the start of the production day since the product was entered).
+  tela_.entrada().RenovaDatasProducao();
   // 9. Shelf.
   etq.atualizaPrateleira = false;
   if (!somenteImprime) {
@@ -192,12 +196,14 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
   // 22.
   etq.validaPcPrdRastreabilidade = s.utilizaControlePC;
   etq.nomeTerminal = s.nomeTerminal;
+  if (s.utilizaControlePC) etq.Q_Rastreabilidade = labels::RefTela<db::Query>(&tela_.leituras().Q_Rastreabilidade);
   etq.Q_Resumo = labels::RefTela<db::Query>(&tela_.Q_Resumo);
   // 23-25. Pallet, quantity dialog, slaughter lots.
   if (!tela_.Q_OrdemProducao.isEmpty() &&
       tela_.Q_OrdemProducao.fieldByName(QStringLiteral("IMPRIME_ETIQUETA_PALLET")).asFloat() == 1)
     tela_.pallets().palletEtiqueta(etq);
   if (s.replicar == 1) tela_.quantidade().progressoEtiqueta(etq);
+  tela_.quantidade().saldoEtiqueta(etq);
   if (db::toFloat(det("LOTE_ABATE_ETIQUETA")) == 1 && tela_.pnlLoteAbate->isVisible()) {
     etq.atualizaLoteAbate = 1;
     tela_.lotes().lotesAbateEtiqueta(etq);
@@ -229,6 +235,8 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
   }
   etq.taraTotalVara = s.vTaraTotalVara;
   etq.qtdeVara = tela_.edtVaras->value();
+  // The internal labels the operator confirmed travel with the box, by value.
+  etq.etiquetasInternasCaixa = tela_.leituras().etiquetasDaCaixa();
   // 28. Receiving order of the raw material.
   if (db::toFloat(tela_.linha(QStringLiteral("OBRIGA_ORDEM_RECEBIMENTO_OP"))) == 1 && !db::isNull(etq.idTabelaPcp)) {
     const db::Rows r = host::dataBase().connection().select(
@@ -320,10 +328,9 @@ double EmissaoEtiqueta::buscaLayoutImpressaoSecundario() {
 }
 
 void EmissaoEtiqueta::AbreRastreabilidadePecas(const QString& codigoProduto, double idItem) {
-  // The piece-traceability list belongs to the internal-label workflow; its query is reopened
-  // there. Errors are ignored here as they are there.
-  (void)codigoProduto;
-  (void)idItem;
+  // The piece-traceability panel and its query belong to the readings workflow; errors are
+  // ignored there.
+  tela_.leituras().AbreRastreabilidadePecas(codigoProduto, idItem);
 }
 
 void EmissaoEtiqueta::AtualizaPermissaoDataImpressa() {

@@ -78,6 +78,7 @@ void EntradaProduto::Edit2Change() {
     s.Nova_Pesagem = false;
   }
   tela_.limparBufferBalanca();
+  tela_.leituras().Edit2Alterado();
 }
 
 bool EntradaProduto::Edit2KeyPress(QChar tecla, bool enter) {

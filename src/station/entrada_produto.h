@@ -15,11 +15,16 @@ class EntradaProduto {
  public:
   explicit EntradaProduto(TF_ImpressaoEtiquetas& tela);
 
+  // The production day of the server's current time (read now, not when the parameters were
+  // opened) and the start-of-day hour of the open parameters.
   QDate diaProducao();
   void LocalizaOrdemProducao(const QString& codigo_produto);
   void LocalizaProximaOrdem();
   void VerificaQuantidadeProduzida();
   void AjustaDataProducao();
+  // Before a label is issued: parameters reread, production day and label date of this moment.
+  // A label date the operator typed (the editor no longer shows the proposed one) is kept.
+  void RenovaDatasProducao();
 
   // Product box events.
   void Edit2Enter();
@@ -43,9 +48,11 @@ class EntradaProduto {
   void loteDoItem();
   void regraControlePecas();
   bool temEtiquetasInternasLidas();
+  void datasProducao(bool manterDataDoOperador);
 
   TF_ImpressaoEtiquetas& tela_;
   bool emEntrada_ = false;
+  QDate dataEtiquetaProposta_;   // the label date the station last put into the date editor
 };
 
 }  // namespace station

@@ -2,6 +2,8 @@
 // The working state of the station screen: operation mode, workflow flags, the product and order
 // being produced, the weighing cycle, the tares and the values of the box being issued. One
 // instance lives in the screen; every workflow class reads and changes it.
+#include "labels/etiqueta.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -97,8 +99,8 @@ struct EstadoEstacao {
   QString textoLinhaAnterior;         // line text remembered at the previous line change
   bool permite_alterar_data_impressa = false;
 
-  // Internal labels read for the box (filled by the internal-label reading).
-  QStringList etiquetasInternasLidas;
+  // Internal labels confirmed for the box (filled by the internal-label conference).
+  QList<labels::TEtiquetaInterna> etiquetasInternasLidas;
   QString produtoPrimeiraEtiquetaInterna;
 
   // Pre-label in force.

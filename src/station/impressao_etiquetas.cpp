@@ -17,6 +17,7 @@
 #include "station/lotes/lotes_producao.h"
 #include "station/pallets/pallets_prateleiras.h"
 #include "station/paradas/controle_paradas.h"
+#include "station/pendentes/etiquetas_pendentes.h"
 #include "station/quantidade/etiquetas_quantidade.h"
 #include "station/reimpressao/reimpressao_etiqueta.h"
 #include "station/iniciador_etiqueta.h"
@@ -39,6 +40,7 @@
 #include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,13 +75,19 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(SessaoEstacao& sessao, IniciadorEti
   criarDatasets();
   FormCreate();
   conectarEventos();
+  pendentes_ = new EtiquetasPendentes(*this);
   iniciador_.aoReabrirDataset([this](db::Query* q) {
+    if (q == &leituras_->Q_Rastreabilidade) leituras_->mostrarRastreabilidade();
     if (q == &Q_Resumo) {
       modeloResumo->refresh();
       DBCtrlGrid1->resizeColumnsToContents();
       // The products panel shows the progress of the order: it follows every box recorded.
       if (painelProcessoVisivel()) host::guarded([this] { atualizarProdutos(); });
+      host::guarded([this] { lotes_->atualizarResumoLote(); });
     }
+    // The current pallet after each label: counters and the close of a full pallet.
+    if (q == &pallets_->Q_BuscaPallet) pallets_->Q_BuscaPalletAfterOpen();
+    if (q == &quantidade_->Q_SaldoProducao()) quantidade_->mostraSaldo();
   });
 }
 
@@ -182,6 +190,8 @@ void TF_ImpressaoEtiquetas::conectarEventos() {
       trocaProcesso();
     });
   });
+  connect(DBCtrlGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          guardado([this] { lotes_->atualizarResumoLote(); }));
   connect(cmbItens, &QComboBox::activated, this, guardado([this] { atualizarProdutos(); }));
   connect(cmbClassificar, &QComboBox::activated, this, guardado([this] { atualizarProdutos(); }));
   connect(ctrlProdutos, &QTableWidget::cellClicked, this, [this](int r, int) { host::guarded([&] { cliqueProduto(r); }); });
@@ -207,6 +217,7 @@ void TF_ImpressaoEtiquetas::conectarEventos() {
     }
     if (!arquivoBalancaConfigurado()) captura_->retomar();
   }));
+  leituras_->conectar();
   // The keys and focus changes of the controls reach eventFilter through the application-wide
   // filter the base form installs.
 }
@@ -232,6 +243,7 @@ void TF_ImpressaoEtiquetas::FormShow() {
   mostrando_ = false;
   aplicarIdioma(host::currentLanguage());
   Timer1->start();
+  pendentes_->iniciar();
 }
 
 void TF_ImpressaoEtiquetas::resetOperacao() {
@@ -384,6 +396,7 @@ void TF_ImpressaoEtiquetas::carregarBalancas(bool aviso) {
     b_Liga->setVisible(arquivoBalancaConfigurado());
     estado.parametrizado = true;
     conexao_->MontarListaBalancas();
+    leituras_->abrirLeitor();
   }
   captura_->reconfigurar();
 }
@@ -540,6 +553,7 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
     for (const auto& b : sessao_.fonteBalancas().balancas())
       if (b.idParametroBalancaItem == item) selecionada = b;
     conexao_->ConectarBalanca(conexao_->parametroPeriferico(), selecionada);
+    leituras_->abrirLeitor();
   }
   captura_->reconfigurar();
   // 5. Weighing.
@@ -608,6 +622,8 @@ void TF_ImpressaoEtiquetas::closeEvent(QCloseEvent* event) {
 void TF_ImpressaoEtiquetas::FormClose() {
   estado.pesagemAtiva = false;
   Timer2->stop();
+  TimerLeitorUSB->stop();
+  leituras_->fecharLeitor();
 }
 
 void TF_ImpressaoEtiquetas::resizeEvent(QResizeEvent* event) { TF_Single_Form5::resizeEvent(event); }

@@ -56,6 +56,7 @@ class LeiturasEtiqueta;
 class ControleParadas;
 class EtiquetasQuantidade;
 class GraficosImpressora;
+class EtiquetasPendentes;
 
 // Ordering of the products panel (cmbClassificar).
 enum class TOrdemProdutosProcesso { DESCRICAO, CODIGO_PRODUTO, MAIS_PRODUZIDO };
@@ -89,6 +90,8 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   ControleParadas& paradas() { return *paradas_; }
   EtiquetasQuantidade& quantidade() { return *quantidade_; }
   GraficosImpressora& graficos() { return *graficos_; }
+  // Boxes of the workstation waiting for their labels (listed at opening and on a timer).
+  EtiquetasPendentes& pendentes() { return *pendentes_; }
 
   // ---- Controls (names as the operators' manuals and the tests know them) ----
   // Top tool bar.
@@ -101,7 +104,11 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   QGroupBox* pnlResumoLote = nullptr;
   QTableWidget* gridResumoLote = nullptr;
   QGroupBox* PnlPallet = nullptr;
+  QLabel* lb_Pallet = nullptr;
   QLabel* lblPalletProgramado = nullptr;
+  QLabel* lb_UndProgramado = nullptr;
+  QLabel* lb_UndProduzido = nullptr;
+  QLabel* lb_UndSaldo = nullptr;
   QLabel* lblPalletProduzido = nullptr;
   QLabel* lblPalletSaldo = nullptr;
   QPushButton* b_pallet = nullptr;
@@ -277,6 +284,7 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   void FormClose();
   void Timer1Timer();
   bool tratarTecla(QKeyEvent* event);
+  void sairPecas();   // leaving the pieces box
   void preencherLinhas();
   void preencherProcessos();
   void cliqueProduto(int linha);
@@ -301,6 +309,7 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   std::unique_ptr<ControleParadas> paradas_;
   std::unique_ptr<EtiquetasQuantidade> quantidade_;
   std::unique_ptr<GraficosImpressora> graficos_;
+  EtiquetasPendentes* pendentes_ = nullptr;   // a child object of the screen
   bool mostrando_ = false;
   bool fechando_ = false;
   bool preenchendo_ = false;

@@ -4,10 +4,13 @@
 #include "station/captura_peso.h"
 #include "station/controles.h"
 #include "station/entrada_produto.h"
+#include "station/leituras/leituras_etiqueta.h"
+#include "station/lotes/lotes_producao.h"
 #include "station/pesagem_impressao.h"
 #include "station/taras.h"
 
 #include <QFocusEvent>
+#include <QScopeGuard>
 #include <QKeyEvent>
 
 namespace station {
@@ -28,7 +31,7 @@ bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
         if (watched == Edit2 && event->type() == QEvent::FocusIn) entrada_->Edit2Enter();
         else if (watched == Edit2 && Edit2->isEnabled()) entrada_->Edit2Exit();
         else if (watched == AdrockSpinEdit1 && event->type() == QEvent::FocusIn) entrada_->AdrockSpinEdit1Enter();
-        else if (watched == AdrockSpinEdit1 && produtoCarregado()) tara_->Atualiza_Tara();
+        else if (watched == AdrockSpinEdit1) sairPecas();
         else if (watched == edtVaras) tara_->AtualizaTaraRecipiente();
       });
     }
@@ -46,6 +49,7 @@ bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
     host::guarded([&] {
       if (watched == Edit2) {
         tratado = true;
+        leituras_->Edit2KeyDownEnter();
         entrada_->Edit2KeyPress(QChar('\r'), true);
       } else if (watched == AdrockSpinEdit1) {
         tratado = true;
@@ -53,6 +57,9 @@ bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
       } else if (watched == ndtPesoPadrao) {
         tratado = true;
         captura_->ndtPesoPadraoExit();
+      } else if (watched == gridLoteAbate || gridLoteAbate->isAncestorOf(qobject_cast<QWidget*>(watched))) {
+        tratado = true;
+        lotes_->navegarGradeLote(Qt::Key_Return);
       } else if (watched == edtVaras) {
         tratado = true;
         if (cmbRecipienteIndustrial->isEnabled() && cmbRecipienteIndustrial->isVisible())
@@ -72,13 +79,25 @@ bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+void TF_ImpressaoEtiquetas::sairPecas() {
+  // Leaving "Peças (F3)": the tare of the new count and the piece-range check; weighing, paused
+  // when the count changed, goes on afterwards unless weights come from a file (also when the
+  // check refused the count or failed).
+  const auto retomar = qScopeGuard([this] {
+    if (!arquivoBalancaConfigurado()) captura_->retomar();
+  });
+  if (produtoCarregado()) tara_->Atualiza_Tara();
+  lotes_->AdrockSpinEdit1Exit();
+}
+
 bool TF_ImpressaoEtiquetas::tratarTecla(QKeyEvent* k) {
   const bool alt = k->modifiers() & Qt::AltModifier;
   const int tecla = k->key();
   if (tecla < Qt::Key_F1 || tecla > Qt::Key_F12) {
-    if ((tecla == Qt::Key_Left || tecla == Qt::Key_Right || tecla == Qt::Key_Up || tecla == Qt::Key_Down) &&
+    if ((tecla == Qt::Key_Left || tecla == Qt::Key_Right || tecla == Qt::Key_Up || tecla == Qt::Key_Down ||
+         (tecla == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier))) &&
         pnlLoteAbate->isVisible() && gridLoteAbate->hasFocus()) {
-      lotes_->navegarGradeLote(tecla);
+      lotes_->navegarGradeLote(tecla, k->modifiers());
       return true;
     }
     return false;

@@ -4,11 +4,30 @@
 
 namespace station {
 
+namespace {
+
+class JobDoTrabalhador : public JobEstacao {
+ public:
+  explicit JobDoTrabalhador(labels::JobEtiqueta job) : job_(std::move(job)) {}
+  bool processoTerminado() const override { return job_->processoTerminado(); }
+  void Terminate() override { job_->Terminate(); }
+  void WaitFor() override { job_->WaitFor(); }
+
+ private:
+  labels::JobEtiqueta job_;
+};
+
+}  // namespace
+
 class IniciadorJob::Delegado : public labels::QtLabelJobDelegate {
  public:
   std::function<void(db::Query*)> aoReabrir;
+  std::function<void(const QString&, bool)> aoEnviar;
 
  protected:
+  void envioEtiquetaNaInterface(const QString& numeroCaixa, bool emAndamento) override {
+    if (aoEnviar) aoEnviar(numeroCaixa, emAndamento);
+  }
   void reabreDatasetNaInterface(db::Query* dataset, labels::DatasetJob qual) override {
     labels::QtLabelJobDelegate::reabreDatasetNaInterface(dataset, qual);
     if (aoReabrir) aoReabrir(dataset);
@@ -25,6 +44,7 @@ void IniciadorJob::encerrar() {
   aguardar(esperaAoFechar_);
   // A job that is still running (a printer that never answers) goes on without the screen.
   delegado_->aoReabrir = nullptr;
+  delegado_->aoEnviar = nullptr;
   delegado_->desliga();
 }
 
@@ -32,9 +52,16 @@ void IniciadorJob::CriarEtq(const labels::TEtiqueta& etiqueta, bool etiquetasInt
   // Forget the jobs that ended; keep the running ones so that closing can wait for them.
   std::erase_if(jobs_, [](const labels::JobEtiqueta& j) { return j->processoTerminado(); });
   jobs_.push_back(labels::CriarEtq(etiqueta, etiquetasInternas, delegado_, opcoes_));
+  ultimo_ = jobs_.back();
+}
+
+std::shared_ptr<JobEstacao> IniciadorJob::ultimoJob() {
+  if (!ultimo_) return {};
+  return std::make_shared<JobDoTrabalhador>(ultimo_);
 }
 
 void IniciadorJob::aoReabrirDataset(std::function<void(db::Query*)> acao) { delegado_->aoReabrir = std::move(acao); }
+void IniciadorJob::aoEnviarEtiqueta(std::function<void(const QString&, bool)> acao) { delegado_->aoEnviar = std::move(acao); }
 
 bool IniciadorJob::aguardar(std::chrono::milliseconds limite) {
   QElapsedTimer t;

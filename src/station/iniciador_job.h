@@ -20,7 +20,9 @@ class IniciadorJob : public IniciadorEtiqueta {
 
   void CriarEtq(const labels::TEtiqueta& etiqueta, bool etiquetasInternas) override;
   void aoReabrirDataset(std::function<void(db::Query*)> acao) override;
+  void aoEnviarEtiqueta(std::function<void(const QString&, bool)> acao) override;
   void encerrar() override;
+  std::shared_ptr<JobEstacao> ultimoJob() override;
 
   // Waits for the jobs still running (serving their calls meanwhile); false when one was still
   // running after `limite`.
@@ -33,6 +35,7 @@ class IniciadorJob : public IniciadorEtiqueta {
   labels::OpcoesJob opcoes_;
   std::chrono::milliseconds esperaAoFechar_;
   std::vector<labels::JobEtiqueta> jobs_;
+  labels::JobEtiqueta ultimo_;   // kept after it ended, so that its state can still be read
 };
 
 }  // namespace station

@@ -40,11 +40,13 @@ EntradaProduto::EntradaProduto(TF_ImpressaoEtiquetas& tela) : tela_(tela) {}
 EstadoEstacao& EntradaProduto::e() { return tela_.estado; }
 
 QDate EntradaProduto::diaProducao() {
-  const QDate hoje = host::DataHoraServidor().date();
+  // Date and time from one reading of the server clock: the parameters' HORA_TRANSACAO is the
+  // time they were opened, which may be hours (and a midnight) ago.
+  const QDateTime agora = host::DataHoraServidor();
   db::Query& p = tela_.Q_Parametros;
-  if (!p.active() || p.isEmpty()) return hoje;
-  return station::diaProducao(hoje, p.fieldByName(QStringLiteral("HORA_INICIO_DIA")).asString(),
-                              p.fieldByName(QStringLiteral("HORA_TRANSACAO")).asString());
+  if (!p.active() || p.isEmpty()) return agora.date();
+  return station::diaProducao(agora.date(), p.fieldByName(QStringLiteral("HORA_INICIO_DIA")).asString(),
+                              agora.toString(QStringLiteral("HH:mm")));
 }
 
 void EntradaProduto::LocalizaOrdemProducao(const QString& codigo_produto) {
@@ -204,7 +206,6 @@ void EntradaProduto::LocalizaProximaOrdem() {
 }
 
 void EntradaProduto::AjustaDataProducao() {
-  EstadoEstacao& s = e();
   const bool tendal = tela_.tipoProcessoLinha() == QLatin1String("T");
   // 1.
   if (!tendal && db::toFloat(tela_.linha(QStringLiteral("PERMITE_ALT_DT_IMPRES_SD_PRD"))) == 0) {
@@ -221,6 +222,14 @@ void EntradaProduto::AjustaDataProducao() {
     if (tela_.Checkbox_Data->isEnabled()) tela_.cbDataFixa->setEnabled(true);
     tela_.lblFixar->setVisible(true);
   }
+  datasProducao(false);
+}
+
+void EntradaProduto::RenovaDatasProducao() { datasProducao(true); }
+
+void EntradaProduto::datasProducao(bool manterDataDoOperador) {
+  EstadoEstacao& s = e();
+  const bool tendal = tela_.tipoProcessoLinha() == QLatin1String("T");
   // 2-3.
   tela_.abrirParametros();
   s.data_producao = QDateTime(diaProducao(), QTime(0, 0));
@@ -229,7 +238,8 @@ void EntradaProduto::AjustaDataProducao() {
   if (!tendal && detalhes && !det.fieldByName(QStringLiteral("DATA_PRODUCAO")).isNull())
     s.data_producao = det.fieldByName(QStringLiteral("DATA_PRODUCAO")).asDateTime();
   // 4.
-  if (!tela_.cbDataFixa->isChecked()) {
+  const bool dataDoOperador = manterDataDoOperador && tela_.AdrockDateTimeEdit1->date() != dataEtiquetaProposta_;
+  if (!tela_.cbDataFixa->isChecked() && !dataDoOperador) {
     QDateTime data = db::toDateTime(s.data_producao);
     if (!tendal && detalhes) {
       if (!det.fieldByName(QStringLiteral("DATA_ETIQUETA")).isNull())
@@ -241,6 +251,7 @@ void EntradaProduto::AjustaDataProducao() {
     }
     const QSignalBlocker bloqueio(tela_.AdrockDateTimeEdit1);
     tela_.AdrockDateTimeEdit1->setDate(data.date());
+    dataEtiquetaProposta_ = tela_.AdrockDateTimeEdit1->date();
   }
   // 5.
   s.p_data = tela_.AdrockDateTimeEdit1->date();

@@ -139,20 +139,6 @@ TaraRecipiente calcularTaraRecipiente(bool recipienteEmUso, double pesoRecipient
   return t;
 }
 
-QString numeroCaixa(double s, const QString& formato, bool imprimeEmpresa, const QString& codigoFabrica, bool primeira) {
-  const QString mascara = formato.trimmed().isEmpty()
-                              ? (primeira ? QStringLiteral("000000000") : QStringLiteral("00000000"))
-                              : formato;
-  QString numero = formatarNumero(s, mascara);
-  if (imprimeEmpresa) {
-    bool ok = false;
-    const double f = codigoFabrica.trimmed().toDouble(&ok);
-    if (!ok) throw std::invalid_argument("'" + codigoFabrica.toStdString() + "' is not a valid factory code");
-    numero += formatarNumero(f, QStringLiteral("000"));
-  }
-  return numero;
-}
-
 bool dataDentroDaJanela(const QDate& data, const QDate& hoje, int dias) {
   return !(data < hoje.addDays(-dias) || data > hoje.addDays(dias));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Rules of the station that need no screen: number formats, the production day, the codes read
-// in the product box, the tare arithmetic, box numbers, the label-date window and the weight
+// in the product box, the tare arithmetic, the label-date window and the weight
 // range of the variable standard weight.
 #include "station/estado_estacao.h"
 
@@ -68,10 +68,6 @@ struct TaraRecipiente {
   double total = 0;        // both
 };
 TaraRecipiente calcularTaraRecipiente(bool recipienteEmUso, double pesoRecipiente, int varas, double taraVara);
-
-// Box numbers. `s` the sequence value, `f` the line's factory code. The first label of a job
-// takes 9 digits without a format, the following ones 8.
-QString numeroCaixa(double s, const QString& formato, bool imprimeEmpresa, const QString& codigoFabrica, bool primeira);
 
 // The label-date window around today of `dias` days.
 bool dataDentroDaJanela(const QDate& data, const QDate& hoje, int dias);

@@ -21,6 +21,8 @@ build)
     "$cxx" "${flags[@]}" -c "$src/src/weighing/$f.cpp" -o "$work/obj/$f.o"
     objs+=("$work/obj/$f.o")
   done
+  "$cxx" "${flags[@]}" -c "$src/src/station/leituras/codigos_leitura.cpp" -o "$work/obj/codigos_leitura.o"
+  objs+=("$work/obj/codigos_leitura.o")
   for t in $targets; do
     "$cxx" "${flags[@]}" -fsanitize=fuzzer "$src/tests/fuzz/fuzz_$t.cpp" "${objs[@]}" "$qt_core" \
       -Wl,-rpath,"$(dirname "$qt_core")" -o "$work/fuzz_$t"

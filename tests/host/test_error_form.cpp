@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -363,3 +364,79 @@ TEST_F(ErrorForm, TheListPrintsItsRowsWithTheCompanyAndPeriod) {
 }
 
 }  // namespace
+
+// ---- errors whose operator text hides the database's own error
+
+namespace {
+
+// Collects the warnings written to the log while it exists.
+class LogCapturado {
+ public:
+  LogCapturado() {
+    linhas().clear();
+    anterior_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { linhas() << m; });
+  }
+  ~LogCapturado() { qInstallMessageHandler(anterior_); }
+  static QStringList& linhas() {
+    static QStringList l;
+    return l;
+  }
+  bool contem(const QString& texto) const {
+    for (const QString& l : linhas())
+      if (l.contains(texto)) return true;
+    return false;
+  }
+
+ private:
+  QtMessageHandler anterior_ = nullptr;
+};
+
+struct CasoSequencia {
+  const char* nome;
+  std::function<void()> lancar;   // the database's error behind the draw
+  const char* operador;           // the text the operator sees
+};
+
+}  // namespace
+
+TEST(ErroProximoSequencial, KeepsTheOperatorTextAndCarriesTheDatabasesError) {
+  const CasoSequencia casos[] = {
+      {"sequence missing", [] { throw db::Error(db::Error::NoSuchSequence, "sequence ZENTA_PCP.SQ_X does not exist"); },
+       "Sequence ZENTA_PCP.SQ_X não existe!"},
+      {"database busy", [] { throw db::Error(5, "cannot draw from sequence ZENTA_PCP.SQ_X: database is locked"); },
+       "Sequence ZENTA_PCP.SQ_X não existe!"},
+      {"disk full (SQLite)", [] { throw db::Error(13, "cannot draw from sequence ZENTA_PCP.SQ_X: database or disk is full"); },
+       "Disco cheio! Não há espaço para gravar no banco de dados (Sequence ZENTA_PCP.SQ_X). Informe o suporte técnico."},
+      {"disk full (server)", [] { throw std::runtime_error("could not extend file \"base/1/2\": No space left on device"); },
+       "Disco cheio! Não há espaço para gravar no banco de dados (Sequence ZENTA_PCP.SQ_X). Informe o suporte técnico."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    LogCapturado log;
+    try {
+      c.lancar();
+    } catch (const std::exception& causa) {
+      const db::Error e = host::ErroProximoSequencial(QStringLiteral(" ZENTA_PCP.SQ_X "), causa);
+      EXPECT_EQ(e.message().toStdString(), c.operador);
+      EXPECT_EQ(e.detail(), QString::fromUtf8(causa.what()));
+      EXPECT_TRUE(log.contem(QString::fromUtf8(causa.what()))) << "the cause is written to the log";
+    }
+  }
+}
+
+TEST_F(ErrorForm, ASequenceThatCannotBeDrawnShowsTheDatabasesErrorAsTechnicalInformation) {
+  host::createErrorForm();
+  LogCapturado log;
+  ModalScript script;
+  script.then<host::TF_Erro>([&](host::TF_Erro* f) {
+    EXPECT_EQ(f->Memo1->toPlainText(), "Sequence ZENTA_PCP.SQ_FALTANDO não existe!");
+    const QString tecnica = f->informacoesTecnicas();
+    EXPECT_TRUE(tecnica.contains("Sequence ZENTA_PCP.SQ_FALTANDO não existe!")) << tecnica.toStdString();
+    EXPECT_TRUE(tecnica.contains("sequence ZENTA_PCP.SQ_FALTANDO does not exist")) << tecnica.toStdString();
+    f->SpeedButton1->click();
+  });
+  host::guarded([] { host::ProximoSequencial(QStringLiteral("ZENTA_PCP.SQ_FALTANDO")); });
+  EXPECT_EQ(script.shown(), 1);
+  EXPECT_TRUE(log.contem("sequence ZENTA_PCP.SQ_FALTANDO does not exist"));
+  host::freeErrorForm();
+}

@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 class DelegateGravador : public labels::LabelJobDelegate {
  public:
   struct Chamada {
-    QString tipo;               // "progresso", "status", "reabre", "internas", "mensagem", "painel"
+    QString tipo;               // "progresso", "status", "reabre", "mensagem", "painel", "envio"
     QString texto;
     int fonte = 0;
     bool som = false;
@@ -57,12 +57,6 @@ class DelegateGravador : public labels::LabelJobDelegate {
     registra(c);
     if (falhaAoReabrir && falhaAoReabrir(qual)) throw std::runtime_error("dataset não reaberto");
   }
-  std::optional<QVariantList> etiquetasInternas(labels::RefTela<db::Query>) override {
-    Chamada c;
-    c.tipo = QStringLiteral("internas");
-    registra(c);
-    return internas;
-  }
   void mostraMensagem(const QString& texto, int fonte, bool som) override {
     Chamada c;
     c.tipo = QStringLiteral("mensagem");
@@ -75,6 +69,15 @@ class DelegateGravador : public labels::LabelJobDelegate {
     Chamada c;
     c.tipo = QStringLiteral("painel");
     c.visivel = visivel;
+    registra(c);
+  }
+
+  void envioEtiqueta(const QString& numeroCaixa, bool emAndamento) override {
+    if (!registraEnvio) return;
+    Chamada c;
+    c.tipo = QStringLiteral("envio");
+    c.texto = numeroCaixa;
+    c.visivel = emAndamento;
     registra(c);
   }
 
@@ -102,7 +105,7 @@ class DelegateGravador : public labels::LabelJobDelegate {
   // Runs on the job's thread after each call was recorded.
   std::function<void(const Chamada&)> aoChamar;
   std::function<bool(labels::DatasetJob)> falhaAoReabrir;
-  std::optional<QVariantList> internas;
+  bool registraEnvio = false;   // record the "envio" calls (sending started / ended)
 
  private:
   void registra(const Chamada& c) {

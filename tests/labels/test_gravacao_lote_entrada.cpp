@@ -43,7 +43,7 @@ TEST(GravaLoteEntrada, WritesEveryColumnOfTheEntry) {
   e.idRastreioOrigem = 70;
   e.reimpressao = 0;
   e.reprocessamento = 0;
-  labels::GravaLoteEntrada(e, p.database(), std::nullopt);
+  labels::GravaLoteEntrada(e, p.database());
   const qint64 id = db::toInteger(e.idLoteEntradaGerado);
   ASSERT_GT(id, 0);
   EXPECT_EQ(p.sequencia(labels::SequenciaLoteEntrada), id);
@@ -98,7 +98,7 @@ TEST(GravaLoteEntrada, ZeroMeansNullForTheOptionalKeys) {
   JobPlant p;
   TEtiqueta e = p.etiqueta();
   e.numeroCaixa = "X1";
-  labels::GravaLoteEntrada(e, p.database(), std::nullopt);
+  labels::GravaLoteEntrada(e, p.database());
   const qint64 id = db::toInteger(e.idLoteEntradaGerado);
   for (const char* c : {"PESO_PADRAO_REAL", "ID_PROCESSO", "ID_RECIPIENTE_INDUSTRIAL", "ID_RECEPCAO_ORIGEM", "ID_RASTREIO_ORIGEM",
                         "DATA_ABATE", "DATA_CONGELAMENTO", "SEXO", "ID_PALLET", "ID_ORDEM_VENDA", "ID_LOCAL_PRODUCAO"})
@@ -119,7 +119,8 @@ TEST(GravaLoteEntrada, LinksTheInternalLabelsAndRecordsTheAutomaticProduction) {
   e.PreEtiquetasLeitura = "0000050010000000042";
   e.PreEtiquetaQtdePecas = 5;
   e.pesoLiquido = 18.123L;
-  labels::GravaLoteEntrada(e, p.database(), QVariantList{501, 503});
+  e.etiquetasInternasCaixa = {{501, "2002", "1"}, {503, "2002", "3"}};
+  labels::GravaLoteEntrada(e, p.database());
   const qint64 id = db::toInteger(e.idLoteEntradaGerado);
   EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM ZENTA_PCP.ETIQUETA_INTERNA WHERE ID_LOTE_ENTRADA = :id", {{"id", id}}), 2);
   EXPECT_TRUE(db::isNull(p.valor("SELECT ID_LOTE_ENTRADA FROM ZENTA_PCP.ETIQUETA_INTERNA WHERE ID_ETIQUETA_INTERNA = 502")));
@@ -150,7 +151,8 @@ TEST(GravaLoteEntrada, AFailureAfterTheInsertLeavesNothingRecorded) {
   TEtiqueta e = p.etiqueta();
   e.numeroCaixa = "X3";
   e.geraProducaoAutomatica = true;
-  EXPECT_THROW(labels::GravaLoteEntrada(e, p.database(), QVariantList{501}), std::exception);
+  e.etiquetasInternasCaixa = {{501, "2002", "A"}};
+  EXPECT_THROW(labels::GravaLoteEntrada(e, p.database()), std::exception);
   EXPECT_FALSE(db::isNull(e.idLoteEntradaGerado)) << "the key drawn stays known";
   EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM ZENTA_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = 'X3'"), 0);
   EXPECT_TRUE(db::isNull(p.valor("SELECT ID_LOTE_ENTRADA FROM ZENTA_PCP.ETIQUETA_INTERNA WHERE ID_ETIQUETA_INTERNA = 501")));
@@ -158,7 +160,7 @@ TEST(GravaLoteEntrada, AFailureAfterTheInsertLeavesNothingRecorded) {
   // The next entry gets a new key: keys are never reused.
   TEtiqueta outra = p.etiqueta();
   outra.numeroCaixa = "X4";
-  labels::GravaLoteEntrada(outra, p.database(), std::nullopt);
+  labels::GravaLoteEntrada(outra, p.database());
   EXPECT_GT(db::toInteger(outra.idLoteEntradaGerado), db::toInteger(e.idLoteEntradaGerado));
 }
 
@@ -177,7 +179,7 @@ TEST(GravaPecasLoteAbate, AddsToExistingRowsInsertsNewOnesAndReleasesTheList) {
   JobPlant p;
   TEtiqueta e = p.etiqueta();
   e.numeroCaixa = "X5";
-  labels::GravaLoteEntrada(e, p.database(), std::nullopt);
+  labels::GravaLoteEntrada(e, p.database());
   const qint64 id = db::toInteger(e.idLoteEntradaGerado);
   p.c().execute("INSERT INTO ZENTA_PCP.LOTE_ENTRADA_LOTE_ABATE (ID_LOTE_ENTRADA_LOTE_ABATE, ID_LOTE_ENTRADA, ID_LOTE_ABATE, "
                 "QUANTIDADE_PECA) VALUES (1, :id, 1, 2)",
@@ -252,7 +254,7 @@ TEST(OcupaPrateleira, FollowsTheShelfRules) {
     TEtiqueta e = p.etiqueta();
     e.numeroCaixa = "P1";
     e.tipoPrateleira = caso.tipo;
-    labels::GravaLoteEntrada(e, p.database(), std::nullopt);
+    labels::GravaLoteEntrada(e, p.database());
     const QVariant vaga = labels::OcupaPrateleira(e, p.database());
     const qint64 ocupadas = p.inteiro("SELECT COUNT(1) FROM ZENTA_PCP.ITEM_PRATELEIRA WHERE ID_LOTE_ENTRADA = :id",
                                       {{"id", e.idLoteEntradaGerado}});
@@ -274,7 +276,7 @@ TEST(OcupaPrateleira, TwoStationsNeverTakeTheSameSlot) {
     TEtiqueta e = p.etiqueta();
     e.numeroCaixa = QString("C%1").arg(i);
     e.tipoPrateleira = "A";
-    labels::GravaLoteEntrada(e, p.database(), std::nullopt);
+    labels::GravaLoteEntrada(e, p.database());
     caixas.push_back(e);
   }
   std::vector<std::thread> ts;
@@ -302,7 +304,7 @@ TEST(DesfazEtiqueta, DeletesTheEntryAsAPrintCancellationWithItsReason) {
   e.numeroCaixa = "D1";
   e.atualizaPrateleira = true;
   e.tipoPrateleira = "P";
-  labels::GravaLoteEntrada(e, p.database(), std::nullopt);
+  labels::GravaLoteEntrada(e, p.database());
   labels::OcupaPrateleira(e, p.database());
   e.atualizaLoteAbate = 1;
   e.listaLoteAbate = {{1, 3}};
@@ -319,7 +321,7 @@ TEST(DesfazEtiqueta, DeletesTheEntryAsAPrintCancellationWithItsReason) {
   // A deletion that is not a print cancellation is not recorded as one.
   TEtiqueta outra = p.etiqueta();
   outra.numeroCaixa = "D2";
-  labels::GravaLoteEntrada(outra, p.database(), std::nullopt);
+  labels::GravaLoteEntrada(outra, p.database());
   p.c().execute("DELETE FROM ZENTA_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = 'D2'");
   EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM ZENTA_PCP.LOTE_ENTRADA_NAO_IMPRESSA"), 1);
 }
@@ -328,7 +330,7 @@ TEST(DesfazEtiqueta, AFailedDeletionResetsTheFlagAndPassesTheError) {
   JobPlant p;
   TEtiqueta e = p.etiqueta();
   e.numeroCaixa = "D3";
-  labels::GravaLoteEntrada(e, p.database(), std::nullopt);
+  labels::GravaLoteEntrada(e, p.database());
   p.c().execute("UPDATE ZENTA_PCP.LOTE_ENTRADA SET EXPEDIDO = 1 WHERE NUMERO_CAIXA = 'D3'");
   EXPECT_THROW(labels::DesfazEtiqueta(e, p.database(), "02-x"), std::exception);
   EXPECT_EQ(db::toInteger(p.c().packageVariable("zenta_pcp.pkg_lote_entrada.v_cancelando_impressao")), 0);

@@ -544,9 +544,11 @@ TEST(LabelJob, ASecondCopyWhosePrimaryLayoutFailsIsUnmarkedAndItsCopyRowStays) {
   e.idMotivoSegundaVia = 1;
   e.idLayoutImpressao = 2;
   auto d = std::make_shared<DelegateGravador>();
+  d->registraEnvio = true;
   QVariant marcaDuranteImpressao;
   d->aoChamar = [&](const DelegateGravador::Chamada& c) {
-    if (c.tipo == "mensagem") marcaDuranteImpressao = p.valor("SELECT SEGUNDA_VIA FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 700");
+    // While the copy is being sent (its messages are shown once the mark was taken back).
+    if (c.tipo == "envio" && c.visivel) marcaDuranteImpressao = p.valor("SELECT SEGUNDA_VIA FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 700");
   };
   auto job = p.inicia(e, d);
   ASSERT_TRUE(JobPlant::espera(job));
@@ -577,22 +579,49 @@ TEST(LabelJob, TheSlaughterRecordIsFlaggedBeforeTheFieldTableLabelIsSent) {
   EXPECT_EQ(p.inteiro("SELECT NVL(IMPRIMIU, 0) FROM ZENTA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 2"), 0);
 }
 
-TEST(LabelJob, InternalLabelsAreLinkedAndTheirDatasetReopened) {
+TEST(LabelJob, TheInternalLabelsOfTheRecordGoToItsFirstBoxOnly) {
   JobPlant p;
   for (int i = 1; i <= 2; ++i)
     p.c().execute("INSERT INTO ZENTA_PCP.ETIQUETA_INTERNA (ID_ETIQUETA_INTERNA, CODIGO_BARRA) VALUES (:id, :c)",
                   {{"id", 500 + i}, {"c", QString::number(i)}});
   TEtiqueta e = p.etiqueta();
-  e.Q_EtiquetaInterna = objeto<db::Query>(9);
+  e.qtdEtiquetas = 2;
+  e.etiquetasInternasCaixa = {{501, "2002", "1"}, {502, "2002", "2"}};
   auto d = std::make_shared<DelegateGravador>();
-  d->internas = QVariantList{501, 502};
   auto job = p.inicia(e, d);
   ASSERT_TRUE(JobPlant::espera(job));
-  const QVariant id = job->resultados().at(0).idLoteEntrada;
-  EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM ZENTA_PCP.ETIQUETA_INTERNA WHERE ID_LOTE_ENTRADA = :id", {{"id", id}}), 2);
-  const auto reabre = d->doTipo("reabre");
-  ASSERT_FALSE(reabre.empty());
-  EXPECT_EQ(reabre.front().dataset, DatasetJob::EtiquetaInterna);
+  ASSERT_EQ(job->fim(), labels::TGeraEtiquetaTesteira::Fim::Concluido) << job->motivoFim().toStdString();
+  ASSERT_EQ(job->resultados().size(), 2u);
+  const QVariant primeira = job->resultados().at(0).idLoteEntrada;
+  const QVariant segunda = job->resultados().at(1).idLoteEntrada;
+  EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM ZENTA_PCP.ETIQUETA_INTERNA WHERE ID_LOTE_ENTRADA = :id", {{"id", primeira}}), 2);
+  EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM ZENTA_PCP.ETIQUETA_INTERNA WHERE ID_LOTE_ENTRADA = :id", {{"id", segunda}}), 0);
+  EXPECT_TRUE(d->mensagens().empty());
+}
+
+TEST(LabelJob, AnInternalLabelTakenByAnotherBoxFailsTheEntryAndLeavesTheOthersFree) {
+  JobPlant p;
+  for (int i = 1; i <= 2; ++i)
+    p.c().execute("INSERT INTO ZENTA_PCP.ETIQUETA_INTERNA (ID_ETIQUETA_INTERNA, CODIGO_BARRA) VALUES (:id, :c)",
+                  {{"id", 500 + i}, {"c", QString::number(i)}});
+  // Another station boxed label 502 after this one read it.
+  TEtiqueta outra = p.etiqueta();
+  outra.numeroCaixa = "000000777007";
+  outra.etiquetasInternasCaixa = {{502, "2002", "2"}};
+  auto jo = p.inicia(outra, std::make_shared<DelegateGravador>());
+  ASSERT_TRUE(JobPlant::espera(jo));
+
+  TEtiqueta e = p.etiqueta();
+  e.etiquetasInternasCaixa = {{501, "2002", "1"}, {502, "2002", "2"}};
+  auto d = std::make_shared<DelegateGravador>();
+  auto job = p.inicia(e, d);
+  ASSERT_TRUE(JobPlant::espera(job));
+  EXPECT_EQ(job->fim(), labels::TGeraEtiquetaTesteira::Fim::Encerrado);
+  const auto ms = d->mensagens();
+  ASSERT_EQ(ms.size(), 1u);
+  EXPECT_EQ(ms[0].texto, "Problemas ao gerar Etiqueta Testeira! \rEtiqueta interna já foi lida já na montagem da caixa ( 000000777007)!");
+  EXPECT_TRUE(db::isNull(p.valor("SELECT ID_LOTE_ENTRADA FROM ZENTA_PCP.ETIQUETA_INTERNA WHERE ID_ETIQUETA_INTERNA = 501")));
+  EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM ZENTA_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = :n", {{"n", job->resultados().at(0).numeroCaixa}}), 0);
 }
 
 TEST(LabelJob, AFailingPalletRefreshShowsItsMessageAndOtherRefreshErrorsAreIgnored) {
@@ -719,15 +748,9 @@ TEST(QtLabelJobDelegate, CallsFromTheJobRunOnTheInterfaceThreadWhileItWaits) {
   EXPECT_TRUE(painel.isHidden()) << "no label printed, no confirmation";
 }
 
-TEST(QtLabelJobDelegate, ReopensDatasetsAndReadsInternalLabelsOnItsThread) {
+TEST(QtLabelJobDelegate, ReopensDatasetsOnItsThread) {
   JobPlant p;
   auto delegate = labels::QtLabelJobDelegate::cria();
-  db::Query internas(p.database());
-  internas.setSql("SELECT ID_LOTE_ABATE ID FROM ZENTA_PEC.LOTE_ABATE ORDER BY ID_LOTE_ABATE");
-  EXPECT_FALSE(delegate->etiquetasInternas(labels::RefTela<db::Query>(&internas))) << "not open";
-  internas.open();
-  EXPECT_EQ(delegate->etiquetasInternas(labels::RefTela<db::Query>(&internas)), (QVariantList{1, 2, 3}));
-
   // The production balance comes back on the product it showed, or closed when it is gone.
   db::Query saldo(p.database());
   saldo.setSql("SELECT CODIGO_PRODUTO FROM ZENTA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO IN (1, 2, 3) ORDER BY CODIGO_PRODUTO");

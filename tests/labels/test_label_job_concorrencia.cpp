@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -96,6 +97,47 @@ TEST(JobConcorrenciaFilho, SeguraEscrita) {
   std::fflush(stdout);
   std::this_thread::sleep_for(std::chrono::milliseconds(qEnvironmentVariable("LJ_TRAVA_MS").toInt()));
   sessao->connection().commit();
+}
+
+// A station process boxing readings: for each i of 1..LJ_LEITURAS one label with pre-label
+// 9000+i and internal label 7000+i; prints "GANHOU i" or "RECUSADA i" per label. Starts when the
+// file LJ_LARGADA exists, so that the processes read the same codes at the same moment.
+TEST(JobConcorrenciaFilho, Leituras) {
+  const QString planta = qEnvironmentVariable("LJ_LEITURAS_PLANTA");
+  if (planta.isEmpty()) GTEST_SKIP() << "runs only as a child of JobConcorrencia";
+  erp::registerStoredUnits();
+  QTemporaryDir temp;
+  config::setValue(QString::fromLatin1(config::keys::TempFolder), temp.path() + QStringLiteral("/"));
+  auto sessao = db::Session::trusted(planta, QStringLiteral("DEMO"));
+  host::TDataModule_Library modulo;
+  host::DataModule_Library = &modulo;
+  modulo.Database1.attachHandle(sessao->handle());
+  const QString largada = qEnvironmentVariable("LJ_LARGADA");
+  while (!QFile::exists(largada)) std::this_thread::sleep_for(1ms);
+  labels::OpcoesJob opcoes;
+  opcoes.pausaConfirmacao = 0ms;
+  const int total = qEnvironmentVariable("LJ_LEITURAS").toInt();
+  for (int i = 1; i <= total; ++i) {
+    TEtiqueta e = JobPlant::etiquetaDemo(qEnvironmentVariable("LJ_PORTA"), testing_support::TestPlant::defaultClock().date());
+    e.nomeTerminal = qEnvironmentVariable("LJ_TERMINAL");
+    e.geraProducaoAutomatica = true;
+    e.PreEtiquetaID = 9000 + i;
+    e.PreEtiquetasLeitura = QStringLiteral("%1").arg(9000 + i, 19, 10, QChar('0'));
+    e.PreEtiquetaQtdePecas = 4;
+    e.etiquetasInternasCaixa = {{7000 + i, QStringLiteral("1001"), QString::number(7000 + i)}};
+    auto d = std::make_shared<DelegateGravador>();
+    auto job = labels::CriarEtq(e, false, d, opcoes);
+    ASSERT_TRUE(job->WaitFor(120s));
+    const bool gravada = job->fim() == TGeraEtiquetaTesteira::Fim::Concluido && !job->resultados().empty() &&
+                         job->resultados()[0].impressa;
+    std::printf("%s %d\n", gravada ? "GANHOU" : "RECUSADA", i);
+    if (!gravada) {
+      const auto ms = d->mensagens();
+      std::printf("MOTIVO %d %s\n", i, ms.empty() ? "-" : qPrintable(ms[0].texto.simplified()));
+    }
+  }
+  std::fflush(stdout);
+  host::DataModule_Library = nullptr;
 }
 
 std::unique_ptr<QProcess> travaPlanta(const QString& planta, int ms) {
@@ -195,6 +237,55 @@ TEST(JobConcorrencia, ADatabaseLockedBeyondTheBusyTimeoutFailsTheLabelCleanly) {
   ASSERT_TRUE(trava->waitForFinished(30000));
   EXPECT_EQ(p.entradas(), 0);
   EXPECT_EQ(p.impressos().size(), 0u);
+}
+
+// ---- Two stations reading the same codes
+
+TEST(JobConcorrencia, APreLabelAndAnInternalLabelReadAtTwoStationsAtOnceEndUpOnOneBox) {
+  JobPlant p;
+  constexpr int Leituras = 15;
+  for (int i = 1; i <= Leituras; ++i)
+    p.c().execute("INSERT INTO ZENTA_PCP.ETIQUETA_INTERNA (ID_ETIQUETA_INTERNA, CODIGO_BARRA) VALUES (:id, :c)",
+                  {{"id", 7000 + i}, {"c", QString::number(7000 + i)}});
+  QTemporaryDir pasta;
+  const QString largada = pasta.filePath(QStringLiteral("largada"));
+  std::vector<std::unique_ptr<QProcess>> filhos;
+  for (int i = 0; i < 2; ++i)
+    filhos.push_back(filho(QStringLiteral("JobConcorrenciaFilho.Leituras"),
+                           {{QStringLiteral("LJ_LEITURAS_PLANTA"), p.lib.plant.path()},
+                            {QStringLiteral("LJ_PORTA"), p.porta()},
+                            {QStringLiteral("LJ_LARGADA"), largada},
+                            {QStringLiteral("LJ_TERMINAL"), QStringLiteral("LEITOR-%1").arg(i)},
+                            {QStringLiteral("LJ_LEITURAS"), QString::number(Leituras)}}));
+  std::this_thread::sleep_for(300ms);
+  QFile f(largada);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  std::map<int, int> ganhou, recusada;
+  for (auto& c : filhos) {
+    ASSERT_TRUE(c->waitForFinished(300000));
+    const QByteArray saida = c->readAllStandardOutput();
+    ASSERT_EQ(c->exitCode(), 0) << saida.toStdString() << c->readAllStandardError().toStdString();
+    for (const QByteArray& l : saida.split('\n')) {
+      if (l.startsWith("GANHOU ")) ++ganhou[l.mid(7).toInt()];
+      if (l.startsWith("RECUSADA ")) ++recusada[l.mid(9).toInt()];
+      if (l.startsWith("MOTIVO "))
+        EXPECT_TRUE(l.contains("ERROR_0005") || l.contains("montagem da caixa")) << l.toStdString();
+    }
+  }
+  for (int i = 1; i <= Leituras; ++i) {
+    EXPECT_EQ(ganhou[i], 1) << "reading " << i << " makes exactly one box";
+    EXPECT_EQ(recusada[i], 1) << "reading " << i;
+    EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM ZENTA_PCP.PRODUCAO_AUTOMATICA WHERE ID_PRE_ETIQUETA = :id AND ID_LOTE_ENTRADA IS NOT NULL",
+                        {{"id", 9000 + i}}),
+              1);
+    // The internal label is on the same box as the pre-label.
+    EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM ZENTA_PCP.ETIQUETA_INTERNA E JOIN ZENTA_PCP.PRODUCAO_AUTOMATICA A"
+                        " ON A.ID_LOTE_ENTRADA = E.ID_LOTE_ENTRADA WHERE E.ID_ETIQUETA_INTERNA = :e AND A.ID_PRE_ETIQUETA = :a",
+                        {{"e", 7000 + i}, {"a", 9000 + i}}),
+              1);
+  }
+  EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM ZENTA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL LIKE 'LEITOR-%'"), Leituras);
 }
 
 }  // namespace

@@ -72,6 +72,13 @@ TEST(MontaNumeroCaixa, FollowsTheNumberingTable) {
       {"0000000", false, "007", 12, "0000012", "0000012"},
       {"0000000", true, "12", 12, "0000012012", "0000012012"},
       {"000000000", true, "007", 987654321, "987654321007", "987654321007"},
+      // Literal text of a mask stays where it stands, for both rules.
+      {"0000-00000", true, "7", 12345, "0000-12345007", "0000-12345007"},
+      {"\"CX\"000000", true, "7", 12345, "CX012345007", "CX012345007"},
+      {"'L'00000000", false, "7", 12345, "L00012345", "L00012345"},
+      {"CX-0000", false, "7", 12345, "CX-12345", "CX-12345"},
+      // A blank mask is no mask.
+      {"   ", true, "7", 1234, "000001234007", "00001234007"},
   };
   for (const auto& c : casos) {
     ParametrosNumeroCaixa p;

@@ -220,6 +220,8 @@ TEST_F(Pesagem, RetornoDeMateriaPrimaPorPeca) {
   ASSERT_EQ(iniciador.etiquetas.size(), 1u);
   EXPECT_EQ(iniciador.etiquetas[0].qtdEtiquetas, 4);
   tela->AdrockSpinEdit1->setValue(1);
+  // One piece is below the item's range (4 to 6) of a lot that checks pieces: the operator is told.
+  prompter.expectStationMessage(QStringLiteral("(4 a 6) !"), 1, test_support::Match::Contains);
   passagem(10);
   ASSERT_EQ(iniciador.etiquetas.size(), 2u);
   EXPECT_EQ(iniciador.etiquetas[1].qtdEtiquetas, 1);

@@ -99,14 +99,6 @@ TEST(Tara, Casos) {
   EXPECT_EQ(calcularTaraRecipiente(false, 3.0, 4, 0.25).total, 0);
 }
 
-TEST(NumeroCaixa, Formatos) {
-  EXPECT_EQ(numeroCaixa(1234, QString(), true, QStringLiteral("7"), true), QStringLiteral("000001234007"));
-  EXPECT_EQ(numeroCaixa(1235, QString(), true, QStringLiteral("7"), false), QStringLiteral("00001235007"));
-  EXPECT_EQ(numeroCaixa(12, QStringLiteral("0000000"), false, QStringLiteral("7"), true), QStringLiteral("0000012"));
-  EXPECT_EQ(numeroCaixa(12, QStringLiteral("0000000"), false, QStringLiteral("7"), false), QStringLiteral("0000012"));
-  EXPECT_THROW(numeroCaixa(12, QString(), true, QStringLiteral("A1"), true), std::invalid_argument);
-}
-
 TEST(JanelaData, DiasLimite) {
   const QDate hoje(2024, 6, 10);
   for (int d = 8; d <= 12; ++d) EXPECT_TRUE(dataDentroDaJanela(QDate(2024, 6, d), hoje, 2)) << d;

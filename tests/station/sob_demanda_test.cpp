@@ -2,6 +2,7 @@
 // the print button asks the scale for a weight with one character; the answer records the box.
 #include "estacao_fixture.h"
 #include "support/pty_pair.h"
+#include "station/captura_peso.h"
 #include "station/widgets_estacao.h"
 
 #include <QCheckBox>
@@ -57,4 +58,24 @@ TEST_F(SobDemanda, OBotaoPedeOPesoEARespostaRegistraACaixa) {
   ASSERT_TRUE(aguardar([this] { return !iniciador.etiquetas.empty(); }, 8000)) << tela->lblPesoBruto->text().toStdString();
   EXPECT_DOUBLE_EQ(static_cast<double>(iniciador.etiquetas[0].pesoLiquido), 10.0);
   EXPECT_EQ(iniciador.etiquetas.size(), 1u);
+}
+
+TEST_F(SobDemanda, PesagemAutomaticaFicaDesmarcadaEDesabilitada) {
+  abrir(102);
+  tela->activateWindow();
+  tecla(Qt::Key_F1);
+  ASSERT_TRUE(aguardar([this] { return tela->StatusBalanca->ligada(); }, 3000)) << "serial scale not open";
+  EXPECT_FALSE(tela->CheckBox2->isChecked());
+  EXPECT_FALSE(tela->CheckBox2->isEnabled()) << "after the scale is selected";
+  entrarProduto(QStringLiteral("2002"));
+  ASSERT_TRUE(tela->produtoCarregado());
+  EXPECT_FALSE(tela->CheckBox2->isChecked());
+  EXPECT_FALSE(tela->CheckBox2->isEnabled()) << "after product entry";
+  // Standard weight switched on and off again.
+  tela->CheckBox5->setChecked(true);
+  tela->captura().CheckBox5Click();
+  tela->CheckBox5->setChecked(false);
+  tela->captura().CheckBox5Click();
+  EXPECT_FALSE(tela->CheckBox2->isChecked());
+  EXPECT_FALSE(tela->CheckBox2->isEnabled()) << "after standard weight";
 }

@@ -1,10 +1,15 @@
 // The station screen: showing, the button rules, the parameter check, production start, the
 // function keys.
 #include "estacao_fixture.h"
+#include "host/languages.h"
 #include "station/widgets_estacao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -155,6 +160,24 @@ TEST_F(Tela, LegendasNasOutrasLinguas) {
   tela->aplicarIdioma(1);
   EXPECT_EQ(tela->windowTitle(), QStringLiteral("Saída da Produção"));
   EXPECT_EQ(tela->Label15->text(), QStringLiteral("Miúdos"));
+}
+
+TEST_F(Tela, LegendasVemDosArquivosDeTraducaoDaPastaConfigurada) {
+  // The build's translation files, one of them replaced in a folder of the plant's own: the
+  // setting's folder wins over the build's (a plant corrects a language without a new build).
+  const QString build = qEnvironmentVariable("SAIDA_BINARY_DIR") + QStringLiteral("/src/translations");
+  ASSERT_TRUE(QFileInfo::exists(build + QStringLiteral("/saida_producao_en.qm"))) << build.toStdString();
+  ASSERT_TRUE(QFileInfo::exists(build + QStringLiteral("/saida_producao_es.qm")));
+  QTemporaryDir planta;
+  ASSERT_TRUE(QFile::copy(build + QStringLiteral("/saida_producao_es.qm"), planta.filePath(QStringLiteral("saida_producao_en.qm"))));
+  abrir(102);
+  qputenv("SAIDA_TRANSLATIONS_DIR", planta.path().toLocal8Bit());
+  tela->aplicarIdioma(3);
+  qunsetenv("SAIDA_TRANSLATIONS_DIR");
+  EXPECT_EQ(tela->windowTitle(), QStringLiteral("Salida de la Producción"));
+  EXPECT_TRUE(host::translationDirs().contains(QDir::cleanPath(build)));
+  tela->aplicarIdioma(3);
+  EXPECT_EQ(tela->windowTitle(), QStringLiteral("Production Output")) << "without the setting: the build's files";
 }
 
 TEST_F(Tela, EntrarNaCaixaDaLinhaLimpaOProduto) {

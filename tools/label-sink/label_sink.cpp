@@ -72,7 +72,30 @@ QString summaryLine(const Job& job) {
   return QStringLiteral("job %1: %2 from %3 -> %4").arg(job.number).arg(summarize(job.data), job.source, job.path);
 }
 
-LabelSink::LabelSink(Options options) : options_(std::move(options)) {}
+LabelSink::LabelSink(Options options) : options_(std::move(options)) {
+  setFaults(options_.paperOut, options_.headOpen, options_.paused);
+}
+
+QByteArray LabelSink::hostStatusAnswer(bool paperOut, bool headOpen, bool paused) {
+  // aaa,b,c,dddd,eee,f,g,h,iii,j,k,l: communication settings, paper out, pause, label length,
+  // formats in the buffer, buffer full, diagnostics, partial format, unused, corrupt RAM,
+  // under and over temperature.
+  const QByteArray first = QByteArray("030,") + (paperOut ? "1" : "0") + "," + (paused ? "1" : "0") + ",1245,000,0,0,0,000,0,0,0";
+  // mmm,n,o,p,q,r,s,t,uuuuuuuu,v,www: function settings, unused, head up, ribbon out, thermal
+  // transfer, print mode, print width mode, label waiting, labels remaining, format while
+  // printing, graphics stored.
+  const QByteArray second = QByteArray("001,0,") + (headOpen ? "1" : "0") + ",0,0,2,6,0,00000000,1,000";
+  const QByteArray third("1234,0");
+  QByteArray out;
+  for (const QByteArray& line : {first, second, third}) out += '\x02' + line + '\x03' + QByteArray("\r\n");
+  return out;
+}
+
+void LabelSink::setFaults(bool paperOut, bool headOpen, bool paused) {
+  paperOut_ = paperOut;
+  headOpen_ = headOpen;
+  paused_ = paused;
+}
 
 LabelSink::~LabelSink() { stop(); }
 
@@ -247,6 +270,8 @@ void LabelSink::serveConnection(int fd, const QString& peer) {
   }
 
   QByteArray data;
+  qint64 received = 0;      // bytes read, host status requests included
+  qsizetype scanned = 0;    // data before this was searched for host status requests
   auto lastData = Clock::now();
   for (;;) {
     pollfd fds[2] = {{fd, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
@@ -266,17 +291,44 @@ void LabelSink::serveConnection(int fd, const QString& peer) {
     }
     char buf[65536];
     qint64 want = sizeof buf;
-    if (options_.mode == Mode::Drop) want = std::min<qint64>(want, options_.dropAfter - data.size());
+    if (options_.mode == Mode::Drop) want = std::min<qint64>(want, options_.dropAfter - received);
     const ssize_t n = ::recv(fd, buf, static_cast<size_t>(want), 0);
     if (n > 0) {
       data.append(buf, n);
+      received += n;
       lastData = Clock::now();
-      if (options_.mode == Mode::Drop && data.size() >= options_.dropAfter) {
+      if (options_.mode == Mode::Drop && received >= options_.dropAfter) {
         ++refused_;
-        note(QStringLiteral("dropping %1 after %2 bytes").arg(peer).arg(data.size()));
+        note(QStringLiteral("dropping %1 after %2 bytes").arg(peer).arg(received));
         resetAndClose(fd);
         return;
       }
+      // Host status requests are answered at once and are not part of the label.
+      for (;;) {
+        const qsizetype at = data.indexOf("~HS", scanned);
+        if (at < 0) break;
+        data.remove(at, 3);
+        scanned = at;
+        ++statusRequests_;
+        const QByteArray answer = hostStatusAnswer(paperOut_, headOpen_, paused_);
+        qsizetype sent = 0;
+        while (sent < answer.size()) {
+          const ssize_t w = ::send(fd, answer.constData() + sent, static_cast<size_t>(answer.size() - sent), MSG_NOSIGNAL);
+          if (w > 0) {
+            sent += w;
+            continue;
+          }
+          if (w < 0 && errno == EINTR) continue;
+          if (w < 0 && errno == EAGAIN) {
+            pollfd out{fd, POLLOUT, 0};
+            ::poll(&out, 1, 1000);
+            continue;
+          }
+          break;
+        }
+      }
+      // A request may be cut between two reads: its first bytes are searched again.
+      scanned = std::max<qsizetype>(scanned, data.size() - 2);
       continue;
     }
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;

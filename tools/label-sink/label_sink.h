@@ -5,6 +5,10 @@
 //
 // To imitate failing printers it can stall (accept and never read) or drop the connection
 // (reset it after a number of bytes).
+//
+// Like a ZPL printer on its raw port it answers the host status request "~HS" on the connection
+// at once (three lines framed by STX/ETX, followed by CR LF) and does not store the request with
+// the label; the answer can report paper out, head open and pause.
 #include <QByteArray>
 #include <QString>
 #include <atomic>
@@ -41,7 +45,18 @@ class LabelSink {
     Mode mode = Mode::Normal;
     qint64 dropAfter = 0;           // Drop: bytes read before the connection is reset
     std::chrono::milliseconds idleTimeout{30000};  // a job silent this long is ended
+    // Faults reported in the host status answer.
+    bool paperOut = false;
+    bool headOpen = false;
+    bool paused = false;
   };
+
+  // The answer to "~HS" with these faults.
+  static QByteArray hostStatusAnswer(bool paperOut, bool headOpen, bool paused);
+  // Changes the faults reported from now on.
+  void setFaults(bool paperOut, bool headOpen, bool paused);
+  // Host status requests answered so far.
+  int statusRequests() const { return statusRequests_.load(); }
 
   explicit LabelSink(Options options);
   ~LabelSink();
@@ -81,6 +96,10 @@ class LabelSink {
   quint16 boundPort_ = 0;
   std::atomic<bool> stopping_{false};
   std::atomic<int> refused_{0};
+  std::atomic<int> statusRequests_{0};
+  std::atomic<bool> paperOut_{false};
+  std::atomic<bool> headOpen_{false};
+  std::atomic<bool> paused_{false};
   std::thread tcpThread_;
   std::thread fifoThread_;
   mutable std::mutex mutex_;

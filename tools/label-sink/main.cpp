@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription(QStringLiteral(
       "Stands in for label printers: listens like a raw network printer (each TCP connection is one job)\n"
       "and/or reads a device-like FIFO (each writer's open..close is one job), stores every job in its own\n"
-      "time-stamped file and prints one summary line per label."));
+      "time-stamped file and prints one summary line per label. Answers the ZPL host status request (~HS)\n"
+      "on the connection as a Zebra printer does."));
   parser.addHelpOption();
   const QCommandLineOption tcp(QStringLiteral("tcp"), QStringLiteral("Listen on HOST:PORT (port 0: any free port)."), QStringLiteral("HOST:PORT"));
   const QCommandLineOption fifo(QStringLiteral("fifo"), QStringLiteral("Read jobs from the FIFO at PATH (created when missing)."), QStringLiteral("PATH"));
@@ -51,8 +52,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption timeout(QStringLiteral("timeout"), QStringLiteral("With --expect: exit 1 when the jobs did not arrive within S seconds."), QStringLiteral("S"));
   const QCommandLineOption stall(QStringLiteral("stall"), QStringLiteral("Imitate a stalled printer: accept, never read."));
   const QCommandLineOption dropAfter(QStringLiteral("drop-after"), QStringLiteral("Imitate a printer that drops the connection after N bytes."), QStringLiteral("N"));
+  const QCommandLineOption paperOut(QStringLiteral("paper-out"), QStringLiteral("Report paper out in the host status answer (~HS)."));
+  const QCommandLineOption headOpen(QStringLiteral("head-open"), QStringLiteral("Report the print head open in the host status answer."));
+  const QCommandLineOption paused(QStringLiteral("paused"), QStringLiteral("Report the printer paused in the host status answer."));
   const QCommandLineOption idle(QStringLiteral("idle"), QStringLiteral("End a job silent for S seconds (default 30)."), QStringLiteral("S"));
-  parser.addOptions({tcp, fifo, dir, expect, timeout, stall, dropAfter, idle});
+  parser.addOptions({tcp, fifo, dir, expect, timeout, stall, dropAfter, paperOut, headOpen, paused, idle});
   parser.process(app);
 
   const auto usageError = [&](const QString& text) {
@@ -79,6 +83,9 @@ int main(int argc, char** argv) {
     if (!ok || options.dropAfter < 0) return usageError(QStringLiteral("--drop-after wants a byte count"));
     options.mode = labelsink::LabelSink::Mode::Drop;
   }
+  options.paperOut = parser.isSet(paperOut);
+  options.headOpen = parser.isSet(headOpen);
+  options.paused = parser.isSet(paused);
   if (parser.isSet(idle)) {
     bool ok = false;
     const double s = parser.value(idle).toDouble(&ok);

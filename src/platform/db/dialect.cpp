@@ -16,7 +16,8 @@ namespace {
 
 const QSet<QString>& plantSchemas() {
   static const QSet<QString> schemas{"ZENTA", "ZENTA_PCP", "ZENTA_VEN", "ZENTA_FIS",
-                                     "ZENTA_RH", "ZENTA_MAT", "ZENTA_PEC", "ZENTA_FIN"};
+                                     "ZENTA_RH", "ZENTA_MAT", "ZENTA_PEC", "ZENTA_FIN",
+                                     "SAIDA_PRODUCAO"};  // the station's own tables
   return schemas;
 }
 

@@ -20,12 +20,17 @@ class Error : public std::runtime_error {
     BadValue = 1007,
   };
   Error(int code, const QString& message) : std::runtime_error(message.toStdString()), code_(code) {}
+  // An error whose message is meant for the operator and whose `detail` is the technical text
+  // behind it (the database's own error), kept for support.
+  Error(int code, const QString& message, const QString& detail) : Error(code, message) { detail_ = detail; }
   explicit Error(const QString& message) : Error(UserRaised, message) {}
   int code() const noexcept { return code_; }
   QString message() const { return QString::fromUtf8(what()); }
+  QString detail() const { return detail_; }
 
  private:
   int code_;
+  QString detail_;
 };
 
 }  // namespace db

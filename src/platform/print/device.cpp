@@ -284,9 +284,62 @@ class TcpDevice final : public Device {
   // or drops the connection before that has not received the label.
   void close() override {
     if (fd_ < 0) return;
-    const milliseconds idle = timeouts().write;
     if (::shutdown(fd_, SHUT_WR) != 0)
       fail(DeviceStep::Write, QStringLiteral("%1: the printer dropped the connection (%2)").arg(description(), errnoText(errno)));
+    waitAcknowledged();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+      throw DeviceError(DeviceStep::Close, QStringLiteral("%1: %2").arg(description(), errnoText(errno)));
+  }
+
+  std::optional<QByteArray> query(const QByteArray& request, const std::function<bool(const QByteArray&)>& complete) override {
+    if (fd_ < 0) fail(DeviceStep::Write, QStringLiteral("%1: not connected").arg(description()));
+    waitAcknowledged();
+    // A connection the printer already dropped cannot take the request: the data went with it.
+    // Once the request is out, a failure leaves it unknown whether the printer acts on the data.
+    write(request);
+    const milliseconds idle = timeouts().write;
+    const auto deadline = Clock::now() + idle;
+    QByteArray answer;
+    while (!complete(answer)) {
+      const short ev = waitFor(fd_, POLLIN, deadline);
+      if (ev == 0)
+        fail(DeviceStep::Close, QStringLiteral("%1: no answer from the printer within %2 ms").arg(description()).arg(idle.count()));
+      char buf[4096];
+      const ssize_t r = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+      if (r > 0) {
+        answer.append(buf, r);
+        continue;
+      }
+      if (r < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      if (r == 0) fail(DeviceStep::Close, QStringLiteral("%1: the printer closed the connection without answering").arg(description()));
+      fail(DeviceStep::Close, QStringLiteral("%1: the printer dropped the connection before answering (%2)").arg(description(), errnoText(errno)));
+    }
+    return answer;
+  }
+
+  void abort() override {
+    if (fd_ < 0) return;
+    linger l{1, 0};  // reset: nothing more is sent
+    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  [[noreturn]] void fail(DeviceStep step, const QString& detail) {
+    abort();
+    throw DeviceError(step, detail);
+  }
+
+  // Waits until the printer acknowledged every byte sent so far, as long as it keeps taking data.
+  void waitAcknowledged() {
+    int soError = 0;
+    socklen_t len = sizeof soError;
+    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError != 0)
+      fail(DeviceStep::Write, QStringLiteral("%1: the printer dropped the connection (%2)").arg(description(), errnoText(soError)));
+    const milliseconds idle = timeouts().write;
     int pending = unacknowledged();
     auto deadline = Clock::now() + idle;
     bool peerClosed = false;
@@ -309,24 +362,6 @@ class TcpDevice final : public Device {
       if (now < pending) deadline = Clock::now() + idle;
       pending = now;
     }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR)
-      throw DeviceError(DeviceStep::Close, QStringLiteral("%1: %2").arg(description(), errnoText(errno)));
-  }
-
-  void abort() override {
-    if (fd_ < 0) return;
-    linger l{1, 0};  // reset: nothing more is sent
-    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
-    ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  [[noreturn]] void fail(DeviceStep step, const QString& detail) {
-    abort();
-    throw DeviceError(step, detail);
   }
 
   int unacknowledged() const {

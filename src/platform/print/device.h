@@ -14,7 +14,9 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace print {
@@ -55,6 +57,18 @@ class Device {
   virtual void close() = 0;
   // Gives up: drops what was not sent and releases the device without waiting.
   virtual void abort() = 0;
+  // Asks the device a question after the data written so far. Devices that can answer (network
+  // printers) first wait until every byte written was taken (bounded by the write timeout; a
+  // failure there, or in writing the request, is a DeviceError of step Write: the connection was
+  // lost with the data), then write `request` and read the answer until `complete` holds it. A
+  // failure once the request is out (no answer within the write timeout, connection lost) is a
+  // DeviceError of step Close: the data may have arrived.
+  // Devices that cannot answer return nullopt and do nothing.
+  virtual std::optional<QByteArray> query(const QByteArray& request, const std::function<bool(const QByteArray&)>& complete) {
+    (void)request;
+    (void)complete;
+    return std::nullopt;
+  }
   virtual QString description() const = 0;
 };
 

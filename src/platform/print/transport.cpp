@@ -13,6 +13,7 @@
 #include "platform/print/cups_printer.h"
 #include "platform/print/device.h"
 #include "platform/print/print_log.h"
+#include "platform/print/zpl_status.h"
 #include "platform/ui/prompter.h"
 
 namespace print {
@@ -67,15 +68,90 @@ int readWholeFile(const QString& path, QByteArray* out) {
   return 0;
 }
 
+// Sends `data` through an opened-here device and, for ZPL on a network printer, asks the printer
+// for its host status afterwards. Never throws a DeviceError: the outcome says what happened;
+// `step` is the device step that failed (for the operator's message of a label not sent).
+struct Outcome {
+  DeliveryReport report;
+  DeviceStep step = DeviceStep::Write;
+};
+
+Outcome deliver(Device& device, const QString& port, const QByteArray& data) {
+  Outcome out;
+  const auto failed = [&](Delivery d, const DeviceError& e) {
+    device.abort();
+    out.report.delivery = d;
+    out.report.detail = e.detail();
+    out.step = e.step();
+    return out;
+  };
+  try {
+    device.open();
+    device.write(data);
+  } catch (const DeviceError& e) {
+    return failed(Delivery::NotSent, e);
+  }
+  std::optional<QByteArray> answer;
+  if (isNetworkPort(port) && looksLikeZpl(data) && hostStatusWanted()) {
+    try {
+      answer = device.query(HostStatusRequest, hostStatusComplete);
+    } catch (const DeviceError& e) {
+      return failed(e.step() == DeviceStep::Close ? Delivery::Unknown : Delivery::NotSent, e);
+    }
+  }
+  try {
+    device.close();
+  } catch (const DeviceError& e) {
+    // After the printer answered its status it has the label: closing no longer matters.
+    if (!answer) return failed(e.step() == DeviceStep::Close ? Delivery::Unknown : Delivery::NotSent, e);
+    device.abort();
+    qCWarning(lcPrint) << "closing" << port << "after its status answer failed:" << e.detail();
+  }
+  if (answer) {
+    const std::optional<ZplHostStatus> status = parseHostStatus(*answer);
+    if (!status) {
+      out.report.delivery = Delivery::Unknown;
+      out.report.detail = QStringLiteral("%1: the printer's status answer is not readable (%2 bytes)").arg(port).arg(answer->size());
+      out.step = DeviceStep::Close;
+      return out;
+    }
+    if (!status->faults().isEmpty()) {
+      out.report.delivery = Delivery::PrinterFault;
+      out.report.faults = status->faults();
+      out.report.detail = QStringLiteral("%1 reports: %2").arg(port, status->faults().join(QStringLiteral(", ")));
+      out.step = DeviceStep::Close;
+      return out;
+    }
+  }
+  return out;
+}
+
+QString notSentMessage(DeviceStep step, const QString& port) {
+  switch (step) {
+    case DeviceStep::Open: return QStringLiteral("Problemas ao abrir a porta %1 da impressora !").arg(port);
+    case DeviceStep::Write: return QStringLiteral("Problemas ao enviar dados para a impressora !");
+    case DeviceStep::Close: return unconfirmedMessage();
+  }
+  return unconfirmedMessage();
+}
+
 }  // namespace
+
+QString unconfirmedMessage() { return QStringLiteral("Problemas ao fechar a conexão com a impressora !"); }
+
+QString printerFaultMessage(const QStringList& faults) {
+  return QStringLiteral("A impressora informou: %1 !").arg(faults.join(QStringLiteral(", ")));
+}
 
 MessageRelay standardMessageRelay() {
   return [](const QString& text, int fontSize) { ui::prompter().standardMessage(text, fontSize, true); };
 }
 
-bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, const MessageRelay& mostraMensagem) {
+bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, const MessageRelay& mostraMensagem,
+                       DeliveryReport* relatorio) {
   const MessageRelay show = mostraMensagem ? mostraMensagem : standardMessageRelay();
   bool failed = false;
+  if (relatorio) *relatorio = DeliveryReport{Delivery::NotSent, {}, {}};
 
   const QFileInfo info(arquivo);
   if (arquivo.isEmpty() || !info.exists()) return true;
@@ -107,10 +183,15 @@ bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, const Messa
     QString text = fromAnsi(content);
     text.remove(QLatin1Char('\r'));
     text.remove(QLatin1Char('\n'));
-    if (text.isEmpty()) return failed;
+    if (text.isEmpty()) {
+      if (relatorio && !failed) relatorio->delivery = Delivery::Sent;
+      return failed;
+    }
 
     if (isGeneric(porta)) {
+      if (relatorio) relatorio->delivery = Delivery::Sent;
       if (const auto error = sendRaw(porta, text)) {
+        if (relatorio) *relatorio = DeliveryReport{Delivery::NotSent, error->detail(), {}};
         show(error->step() == DeviceStep::Open ? QStringLiteral("Problemas ao abrir a porta %1 da impressora !").arg(porta)
                                                : QStringLiteral("Problemas ao enviar dados para a impressora !"),
              20);
@@ -121,19 +202,25 @@ bool EnviaArquivoPorta(const QString& arquivo, const QString& porta, const Messa
 
     const bool textDevice = porta == QLatin1String("TSPRN") || porta == QLatin1String("PRN");
     std::unique_ptr<Device> device = textDevice ? printerTextDevice() : portDevice(porta);
-    try {
-      device->open();
-      device->write(toAnsi(text) + kLineEnd);
-      device->close();
-    } catch (const DeviceError& e) {
-      qCWarning(lcPrint) << "sending" << arquivo << "to" << porta << "failed:" << e.detail();
-      device->abort();
-      switch (e.step()) {
-        case DeviceStep::Open: show(QStringLiteral("Problemas ao abrir a porta %1 da impressora !").arg(porta), 20); break;
-        case DeviceStep::Write: show(QStringLiteral("Problemas ao enviar dados para a impressora !"), 20); break;
-        case DeviceStep::Close: show(QStringLiteral("Problemas ao fechar a conexão com a impressora !"), 20); break;
-      }
-      failed = true;
+    const Outcome out = deliver(*device, porta, toAnsi(text) + kLineEnd);
+    if (relatorio) *relatorio = out.report;
+    switch (out.report.delivery) {
+      case Delivery::Sent: break;
+      case Delivery::NotSent:
+        qCWarning(lcPrint) << "sending" << arquivo << "to" << porta << "failed:" << out.report.detail;
+        show(notSentMessage(out.step, porta), 20);
+        failed = true;
+        break;
+      case Delivery::Unknown:
+        qCWarning(lcPrint) << "the printer" << porta << "did not confirm" << arquivo << ":" << out.report.detail;
+        show(unconfirmedMessage(), 20);
+        failed = true;
+        break;
+      case Delivery::PrinterFault:
+        qCWarning(lcPrint) << out.report.detail;
+        show(printerFaultMessage(out.report.faults), 20);
+        failed = true;
+        break;
     }
   } catch (const std::exception& e) {
     qCWarning(lcPrint) << "sending" << arquivo << "to" << porta << "failed:" << e.what();
@@ -202,14 +289,24 @@ void EnviaTextoPorta(const QString& texto, const QString& porta, bool /*unicode*
     return;
   }
   std::unique_ptr<Device> device = porta == QLatin1String("TSPRN") ? printerTextDevice() : portDevice(porta);
+  Outcome out;
   try {
-    device->open();
-    device->write(texto.toUtf8() + kLineEnd);
-    device->close();
+    out = deliver(*device, porta, texto.toUtf8() + kLineEnd);
   } catch (const std::exception& e) {
     device->abort();
-    qCWarning(lcPrint) << "sending text to" << porta << "failed:" << e.what();
-    throw TransportError(message, QString::fromUtf8(e.what()));
+    out.report = DeliveryReport{Delivery::NotSent, QString::fromUtf8(e.what()), {}};
+  }
+  switch (out.report.delivery) {
+    case Delivery::Sent: return;
+    case Delivery::NotSent:
+      qCWarning(lcPrint) << "sending text to" << porta << "failed:" << out.report.detail;
+      throw TransportError(message, out.report.detail, Delivery::NotSent);
+    case Delivery::Unknown:
+      qCWarning(lcPrint) << "the printer" << porta << "did not confirm a text:" << out.report.detail;
+      throw TransportError(unconfirmedMessage(), out.report.detail, Delivery::Unknown);
+    case Delivery::PrinterFault:
+      qCWarning(lcPrint) << out.report.detail;
+      throw TransportError(printerFaultMessage(out.report.faults), out.report.detail, Delivery::PrinterFault);
   }
 }
 

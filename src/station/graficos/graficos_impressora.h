@@ -1,5 +1,11 @@
 #pragma once
 // Printer graphics from the station: the "Carregar GRF" button and the upload forms.
+#include "labels/grf_ordem.h"
+
+#include <functional>
+
+class TF_ImpressaoEtiquetaInternaGRF;
+
 namespace station {
 
 class TF_ImpressaoEtiquetas;
@@ -8,12 +14,18 @@ class GraficosImpressora {
  public:
   explicit GraficosImpressora(TF_ImpressaoEtiquetas& tela);
 
-  // After a product is entered: whether the button is offered.
+  // After a product is entered: the graphics query of the current order; the button is offered
+  // once the order has items.
   void reabrirGRF();
   void btnCarregarGRFClick();
 
+  const labels::ConsultaGRF& Q_GRF() const { return Q_GRF_; }
+  // How the package dialog is shown (default exec()).
+  std::function<void(TF_ImpressaoEtiquetaInternaGRF&)> mostraPacotes;
+
  private:
   TF_ImpressaoEtiquetas& tela_;
+  labels::ConsultaGRF Q_GRF_;
 };
 
 }  // namespace station

@@ -1,13 +1,30 @@
 #pragma once
-// Readings at the station: pre-labels, the internal labels of a box (conference) and the
-// barcode readers.
+// Readings at the station: pre-labels, order labels, the internal labels of a box (conference)
+// and the barcode readers (serial reader and keyboard reader with its 200 ms timer), plus the
+// piece-traceability panel of the order item.
+#include "labels/etiqueta.h"
+#include "platform/db/query.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QDialog;
+class QLabel;
+
 namespace station {
 
 class TF_ImpressaoEtiquetas;
+class LeitorCodigoBarras;
+class TF_LeituraPreEtiqueta;
 
 class LeiturasEtiqueta {
  public:
   explicit LeiturasEtiqueta(TF_ImpressaoEtiquetas& tela);
+  ~LeiturasEtiqueta();
+
+  // Wiring with the screen's controls (once they exist).
+  void conectar();
 
   void btnLerPreEtiquetaClick();   // F9
   // F3 outside the slaughter-lot panel: true when the internal-label reading took over.
@@ -15,9 +32,47 @@ class LeiturasEtiqueta {
   void iniciarLeituraEtiquetasInternas();
   // The internal labels read for a box are forgotten (box issued or product changed).
   void esquecerEtiquetasInternas();
+  // The conference of the internal labels; true when the product requires them.
+  bool ConfereEtiquetasInternas();
+  // The internal labels confirmed for the next box, as the label record carries them.
+  std::vector<labels::TEtiquetaInterna> etiquetasDaCaixa() const;
+
+  // Order label (leaving the order-label field).
+  void edtEtiquetaExit();
+
+  // Serial reader of the screen: opened with the screen and at production start, closed with it.
+  void abrirLeitor();
+  void fecharLeitor();
+  LeitorCodigoBarras& leitor() { return *leitor_; }
+  void DataPacketLeitorPacket(const QString& pacote);
+  void ProcessarLeituraLeitor();
+  void LocalizarProdutoGTIN(const QString& codigo);
+  // Keyboard reader: Enter in the product box (before the box's own Enter), and the timer.
+  void Edit2KeyDownEnter();
+  void TimerLeitorUSBTimer();
+  // A change of the product text starts the keyboard reader's timer in barcode mode.
+  void Edit2Alterado();
+
+  // Piece traceability of the order item: the panel gbRastreabilidadePc and its query.
+  db::Query Q_Rastreabilidade;
+  void AbreRastreabilidadePecas(const QString& codigoProduto, double idItem);
+  void mostrarRastreabilidade();
+  QLabel* lblRastreabilidade = nullptr;
+
+  // How the forms of the readings are shown (modal by default); tests drive them here.
+  std::function<int(QDialog&)> mostrarFormulario;
+  // The pre-label form while it is open (a serial reading goes to it).
+  TF_LeituraPreEtiqueta* preEtiquetaAberta() const { return preEtiqueta_; }
 
  private:
+  int mostrar(QDialog& dialogo);
+  void recusarOrdem();
+
   TF_ImpressaoEtiquetas& tela_;
+  LeitorCodigoBarras* leitor_ = nullptr;
+  TF_LeituraPreEtiqueta* preEtiqueta_ = nullptr;
+  QString DadosEntrada;
+  bool conferindo_ = false;
 };
 
 }  // namespace station

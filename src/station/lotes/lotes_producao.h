@@ -3,26 +3,34 @@
 // parameters, the operator's lot change, the piece-quantity range, and the slaughter-lot panel
 // whose rows go with each box.
 #include "labels/etiqueta.h"
+#include "platform/db/query.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
 
 namespace station {
 
 class TF_ImpressaoEtiquetas;
 
-class LotesProducao {
+class LotesProducao : public QObject {
+  Q_OBJECT
  public:
   explicit LotesProducao(TF_ImpressaoEtiquetas& tela);
 
   // The lot in force: by the order item when the order has no programming date, else by the
   // station's operation; colours and the lot's parameters follow.
   void BuscaLote();
+  // Loads the parameters of the lot number shown ("0" and empty load nothing).
+  void CarregaParametroLote();
   // Shows or hides the slaughter-lot panel and the lot summary for the product and order.
   void regraPainelLoteAbate();
   // F3 inside the slaughter-lot panel.
   void entradaLoteAbateF3();
   void b_confirmaLoteClick();
   void B_LoteClick();
-  // Arrow keys that move through the slaughter-lot grid.
-  void navegarGradeLote(int tecla);
+  // Keys that move through the slaughter-lot grid (arrows, Enter, Ctrl+Delete).
+  void navegarGradeLote(int tecla, Qt::KeyboardModifiers modificadores = Qt::NoModifier);
   // The slaughter lots of the box are ready (false refuses the box; the message is shown here).
   bool lotesAbateProntos();
   // Leaving "Peças (F3)": the piece range of the lot; ends with weighing active again.
@@ -30,9 +38,52 @@ class LotesProducao {
   // The slaughter lots of the box into the label record (with the panel shown).
   void lotesAbateEtiqueta(labels::TEtiqueta& etiqueta);
 
+  // The slaughter-lot grid: rows of (sequence, pieces), the slaughter lot each sequence resolved
+  // to, kept on the station only.
+  int linhasLoteAbate() const;
+  // Sets a row's sequence and pieces as typed (a new row when `linha` is the row count) and
+  // posts it; false when the row was refused (it stays as typed, not posted).
+  bool informarLoteAbate(int linha, const QString& sequencia, const QString& pecas);
+  // Validates a row before it is posted: the sequence among the order's raw-material lots and
+  // positive pieces. False after the refusal was shown.
+  bool ValidaLoteOP(int linha);
+  // Pre-fills an empty grid with the slaughter lots of the previous box of the product and order.
+  void CarregaUltimosLotesAbate();
+  // The piece field holds the sum of the grid's pieces.
+  void SomaPecasLoteAbate();
+  // Entering the slaughter-lot group: the grid takes the pieces over until the operator confirms.
+  void entrarGrupoLoteAbate();
+  // The slaughter lots of the box selected in the box list.
+  void atualizarResumoLote();
+  QVariant idLoteAbate(int linha) const;
+  bool lotesConfirmados() const { return confirmados_; }
+
+  db::Query Q_BuscaLote;
+  db::Query Q_Funcionario;
+  db::Query Q_ValidaLote;
+  db::Query Q_LoteAbateOrdemProducao;
+  db::Query Q_UltimoLoteInformado;
+  db::Query Q_ResumoLote;
+  QString sqlBuscaLote;
+  QString sqlBuscaLoteOP;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
-  void CarregaParametroLote();
+  void prepararGrade();
+  QString texto(int linha, int coluna) const;
+  void definirTexto(int linha, int coluna, const QString& valor);
+  double idTabelaPcp() const;
+  void esvaziarGrade();
+  void recusarRange(double minimo, double maximo);
+
   TF_ImpressaoEtiquetas& tela_;
+  bool gradePreparada_ = false;
+  bool painelVisivel_ = false;
+  bool confirmados_ = false;
+  bool preenchendo_ = false;
+  QString ordemDaGrade_;
 };
 
 }  // namespace station

@@ -2,7 +2,9 @@
 // Pallets and shelves of the station: the pallet of the order item with its programmed quantity,
 // closing and reopening, the pallet label, and the shelf slot each box of a product takes.
 #include "labels/etiqueta.h"
+#include "platform/db/query.h"
 
+#include <QString>
 #include <QVariant>
 
 namespace station {
@@ -13,27 +15,68 @@ class PalletsPrateleiras {
  public:
   explicit PalletsPrateleiras(TF_ImpressaoEtiquetas& tela);
 
-  // After the order dataset opens: pallet panel and button for the item.
+  // After the order dataset opens or the order box picks another order: pallet mode for the
+  // item of the order's current row (the pallet panel, the "Etq. Pallet" button).
   void regraPallet();
   void VerificaPrateleira();
   // Before a single box: closes a full pallet, prints its label and opens the next.
   void palletAntesDaCaixa();
   void b_palletClick();          // F4
   void b_reabrirpalletClick();   // F6
+  // "Etq. Pallet": a second copy of the current pallet's label.
   void btnEtqPalletClick();
   // The pallet of the box in the label record, when the item prints pallets.
   void palletEtiqueta(labels::TEtiqueta& etiqueta);
 
   // Named operations for the other workflows (the reversal reopens pallets and reprints them).
   // The current item prints pallet labels (pallet mode).
-  bool modoPallet() const;
-  // Reopens the current pallet (Q_BuscaPallet) with its after-open rules.
+  bool modoPallet() const { return modo_; }
+  // Reopens the current pallet (Q_BuscaPallet) with its after-open rules; during a reversal an
+  // emptied current pallet gives way to the previous one while that one is below its programme.
   void atualizaPallet();
   // Prints the pallet label of the given pallet through the label job.
   void ImprimeEtiquetaPallet(const QVariant& idPallet);
 
+  // Shows or hides pallet mode and refreshes (or opens) the current pallet.
+  void habilitarPallet(bool ativo);
+  // Opens a pallet for the item and returns its id.
+  double CriaPallet(const QString& codigoProduto, double codigoAlmoxarifado, double idItemTabelaPcp);
+  // Addressing and closing. True when this station closed it (false: it was closed already).
+  bool ConcluirPallet(double idPallet);
+  // The after-open of Q_BuscaPallet: counters, reopen offer, automatic close.
+  void Q_BuscaPalletAfterOpen();
+
+  double nId_PalletAnterior() const { return anterior_; }
+
+  db::Query Q_BuscaPallet;
+  db::Query Q_BuscaPalletAnterior;
+  db::Query Q_LayoutPallet;
+
  private:
+  // The pallet settings of the order item in force, taken when pallet mode was switched on.
+  struct Item {
+    double idItemTabelaPcp = 0;
+    QString unidade;              // "Cx" or "Kg"
+    double programado = 0;
+    bool distinto = false;
+    bool enderecar = false;
+    QVariant idEndereco;
+    double codigoAlmoxarifado = 0;
+  };
+  void abrirBuscaPallet();
+  // Looks up the previous pallet of `idPallet`; false when there is none.
+  bool buscaAnterior(double idPallet, double* id, double* produzido);
+  void oferecerAnterior(double id);
+  void esconderReabrir();
+  QString formatar(double valor) const;
+  double almoxarifadoNovoPallet();
+  bool produtoInformado() const;
+
   TF_ImpressaoEtiquetas& tela_;
+  bool modo_ = false;
+  Item item_;
+  double anterior_ = 0;         // nId_PalletAnterior
+  int geracao_ = 0;             // refreshes started; a nested one supersedes the outer
 };
 
 }  // namespace station

@@ -13,6 +13,7 @@
 
 #include "label_sink.h"
 #include "platform/print/transport.h"
+#include "platform/print/zpl_status.h"
 #include "print_test_prompter.h"
 #include "print_test_support.h"
 
@@ -161,12 +162,15 @@ TEST_F(NetworkRoad, ConnectionDroppedMidWriteIsReported) {
 }
 
 // A printer that hangs up as soon as it answers: even a small label, which fits in the socket
-// buffers, is known not to have arrived.
+// buffers, is never counted as printed.
 TEST_F(NetworkRoad, PrinterHangingUpAtOnceIsReported) {
   ShortTimeouts timeouts;
   startSink(labelsink::LabelSink::Mode::Drop, 0);
-  // The reset may come before the connection is set up or while the label goes out.
-  const QStringList either = {QStringLiteral("Problemas ao abrir a porta %1 da impressora !").arg(port()), kSendFailed};
+  // The reset may come before the connection is set up, while the label goes out, or only after
+  // the label was handed over and the printer's status asked (then nobody can tell whether the
+  // label arrived: not confirmed).
+  const QStringList either = {QStringLiteral("Problemas ao abrir a porta %1 da impressora !").arg(port()), kSendFailed,
+                              QStringLiteral("Problemas ao fechar a conexão com a impressora !")};
   for (int i = 0; i < 3; ++i) {
     QStringList shown;
     const print::MessageRelay relay = [&](const QString& text, int size) {
@@ -200,3 +204,105 @@ TEST_F(NetworkRoad, BadAddressesAreRefusedClearly) {
 }
 
 }  // namespace
+
+// ---- Confirmation by the printer's host status (~HS)
+
+// What the transport reports for a small ZPL label, by what the printer does.
+struct CasoConfirmacao {
+  const char* nome;
+  labelsink::LabelSink::Mode modo;
+  qint64 dropAfter;        // Drop: -1 = right after the label (the status request is not answered)
+  bool semPapel, cabecaAberta, pausa;
+  print::Delivery esperado;
+  const char* mensagem;    // the operator's message, empty when none
+};
+
+class Confirmacao : public NetworkRoad, public ::testing::WithParamInterface<CasoConfirmacao> {};
+
+TEST_P(Confirmacao, TheLabelCountsAsSentOnlyWhenThePrinterConfirmsIt) {
+  const CasoConfirmacao& c = GetParam();
+  ShortTimeouts timeouts;
+  const QByteArray rotulo("^XA^FO10,10^FDCaixa 000001234007^FS^XZ");
+  const QString arquivo = printFile(rotulo + "\r\n");
+  const qint64 enviados = rotulo.size() + 2 + print::HostStatusRequest.size();
+  startSink(c.modo, c.dropAfter < 0 ? enviados : c.dropAfter);
+  sink->setFaults(c.semPapel, c.cabecaAberta, c.pausa);
+
+  QStringList mostradas;
+  print::DeliveryReport relatorio;
+  const bool falhou = EnviaArquivoPorta(arquivo, port(), [&](const QString& t, int) { mostradas << t; }, &relatorio);
+  EXPECT_EQ(relatorio.delivery, c.esperado) << relatorio.detail.toStdString();
+  EXPECT_EQ(falhou, c.esperado != print::Delivery::Sent);
+  EXPECT_EQ(mostradas, QString::fromUtf8(c.mensagem).isEmpty() ? QStringList{} : QStringList{QString::fromUtf8(c.mensagem)});
+
+  // The template road reports the same outcome through its error.
+  startSink(c.modo, c.dropAfter < 0 ? enviados : c.dropAfter);
+  sink->setFaults(c.semPapel, c.cabecaAberta, c.pausa);
+  try {
+    EnviaTextoPorta(QString::fromLatin1(rotulo), port());
+    EXPECT_EQ(c.esperado, print::Delivery::Sent);
+  } catch (const print::TransportError& e) {
+    EXPECT_EQ(e.delivery(), c.esperado) << e.detail().toStdString();
+    if (c.esperado != print::Delivery::NotSent) {
+      EXPECT_EQ(e.message(), QString::fromUtf8(c.mensagem));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, Confirmacao,
+    ::testing::Values(
+        CasoConfirmacao{"Pronta", labelsink::LabelSink::Mode::Normal, 0, false, false, false, print::Delivery::Sent, ""},
+        CasoConfirmacao{"SemPapel", labelsink::LabelSink::Mode::Normal, 0, true, false, false, print::Delivery::PrinterFault,
+                        "A impressora informou: sem papel !"},
+        CasoConfirmacao{"CabecaAberta", labelsink::LabelSink::Mode::Normal, 0, false, true, false, print::Delivery::PrinterFault,
+                        "A impressora informou: cabeça de impressão aberta !"},
+        CasoConfirmacao{"EmPausa", labelsink::LabelSink::Mode::Normal, 0, false, false, true, print::Delivery::PrinterFault,
+                        "A impressora informou: em pausa !"},
+        CasoConfirmacao{"SemPapelEmPausa", labelsink::LabelSink::Mode::Normal, 0, true, false, true, print::Delivery::PrinterFault,
+                        "A impressora informou: sem papel, em pausa !"},
+        // Accepts the connection and never reads: the label sits in its socket buffer.
+        CasoConfirmacao{"NuncaLe", labelsink::LabelSink::Mode::Stall, 0, false, false, false, print::Delivery::Unknown,
+                        "Problemas ao fechar a conexão com a impressora !"},
+        // Took the whole label, then dropped the connection instead of answering.
+        CasoConfirmacao{"CaiAoFechar", labelsink::LabelSink::Mode::Drop, -1, false, false, false, print::Delivery::Unknown,
+                        "Problemas ao fechar a conexão com a impressora !"}),
+    [](const ::testing::TestParamInfo<CasoConfirmacao>& i) { return std::string(i.param.nome); });
+
+TEST_F(NetworkRoad, TheStatusRequestIsNotPartOfTheLabelAndOnlyFollowsZpl) {
+  startSink();
+  print::DeliveryReport relatorio;
+  EXPECT_FALSE(EnviaArquivoPorta(printFile("^XA^FDum^FS^XZ\r\n"), port(), {}, &relatorio));
+  EXPECT_EQ(relatorio.delivery, print::Delivery::Sent);
+  // Not ZPL (another printer language): nothing is asked.
+  EXPECT_FALSE(EnviaArquivoPorta(printFile("N\r\nA50,0,0,1,1,1,N,\"Caixa\"\r\nP1\r\n"), port()));
+  ASSERT_TRUE(sink->waitForJobs(2, std::chrono::seconds(10)));
+  EXPECT_EQ(sink->jobs()[0].data, QByteArray("^XA^FDum^FS^XZ\r\n"));
+  EXPECT_EQ(sink->statusRequests(), 1);
+}
+
+TEST_F(NetworkRoad, TheHostStatusRequestCanBeSwitchedOff) {
+  ScopedEnv off{"SAIDA_PRINTING_ZPL_HOST_STATUS", "0"};
+  startSink(labelsink::LabelSink::Mode::Normal);
+  sink->setFaults(true, false, false);
+  EXPECT_FALSE(EnviaArquivoPorta(printFile("^XA^FDum^FS^XZ\r\n"), port()));
+  EXPECT_EQ(sink->statusRequests(), 0);
+}
+
+// The answers label-sink gives, read back; malformed answers are no status.
+TEST(HostStatus, ReadsTheFaultsOfTheThreeLines) {
+  for (int bits = 0; bits < 8; ++bits) {
+    const bool papel = bits & 1, cabeca = bits & 2, pausa = bits & 4;
+    const auto s = print::parseHostStatus(labelsink::LabelSink::hostStatusAnswer(papel, cabeca, pausa));
+    ASSERT_TRUE(s) << bits;
+    EXPECT_EQ(s->paperOut, papel);
+    EXPECT_EQ(s->headOpen, cabeca);
+    EXPECT_EQ(s->paused, pausa);
+    EXPECT_EQ(s->faults().isEmpty(), bits == 0);
+  }
+  const QByteArray boa = labelsink::LabelSink::hostStatusAnswer(false, false, false);
+  EXPECT_TRUE(print::hostStatusComplete(boa));
+  EXPECT_FALSE(print::hostStatusComplete(boa.left(boa.size() - 4)));
+  EXPECT_FALSE(print::parseHostStatus(QByteArray("\x02" "030,X,0\x03\r\n\x02" "1\x03\r\n\x02" "2\x03\r\n")));
+  EXPECT_FALSE(print::parseHostStatus(QByteArray("nada")));
+}

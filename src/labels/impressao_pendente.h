@@ -1,0 +1,105 @@
+#pragma once
+// Boxes whose label is not known to be on the box (table SAIDA_PRODUCAO.IMPRESSAO_PENDENTE, owned
+// by the station). The label job writes a row in the transaction of the production entry, deletes
+// it once the label reached the printer, and changes its situation when the label was undone, could
+// not be confirmed or the printer reported a fault. A station that stopped between recording a box
+// and sending its label leaves the row behind; the station lists these rows to the operator of the
+// workstation, who checks each box and reprints its label, reverses it or confirms it.
+//
+//   RegistraImpressaoPendente   inside the entry's transaction (GravaLoteEntrada)
+//   LimpaImpressaoPendente      the label reached the printer (also a reprint of an existing box)
+//   MarcaImpressaoPendente      undone / not confirmed / printer fault
+//   ListaImpressoesPendentes    what the station shows: rows of the workstation that need the
+//                               operator, without the boxes a running label job is handling
+//   ConfereImpressaoPendente    the operator saw the label on the box
+//
+// Every operation runs its statements on `database` on the calling thread and throws on failure.
+#include "labels/etiqueta.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace db {
+class Database;
+}
+
+namespace labels {
+
+enum class SituacaoPendente {
+  Pendente,        // recorded, the label was not (yet) confirmed sent
+  Incerta,         // sent, but the printer did not confirm it: it may or may not be on the box
+  Impressora,      // the printer reported a fault after the label (paper out, head open, paused)
+  Desfeita,        // the label was undone with a reason (the entry is gone)
+  Estornada,       // the operator reversed the box from the list
+  Conferida,       // the operator checked the box and saw its label
+};
+QString textoSituacao(SituacaoPendente s);
+
+struct ImpressaoPendente {
+  QVariant idLoteEntrada;
+  QString nomeTerminal;
+  QString numeroCaixa;
+  QDateTime dataRegistro;
+  QString situacao;                 // PENDENTE, INCERTA, IMPRESSORA
+  QString motivo;
+  QString processoEstacao;
+  // From the entry.
+  QString codigoProduto;
+  double peso = 0;
+};
+
+// The entry of the label (idLoteEntradaGerado of a new label, else idLoteEntrada of an existing box).
+QVariant entradaDaEtiqueta(const TEtiqueta& etiqueta);
+
+// Inserts the PENDENTE row of etiqueta.idLoteEntradaGerado. Call it inside the transaction that
+// records the entry, so that both or neither exist.
+void RegistraImpressaoPendente(const TEtiqueta& etiqueta, db::Database& database);
+
+// The label reached the printer: the open row of the label's entry (any situation but CONFERIDA,
+// ESTORNADA, DESFEITA) is deleted. Returns the rows deleted.
+int LimpaImpressaoPendente(const TEtiqueta& etiqueta, db::Database& database);
+
+// Sets the situation and reason of the row of the label's entry. For INCERTA and IMPRESSORA a row
+// is inserted when there is none (a reprint of an existing box that could not be confirmed).
+void MarcaImpressaoPendente(const TEtiqueta& etiqueta, db::Database& database, SituacaoPendente situacao,
+                            const QString& motivo);
+
+// Rows of the workstation in PENDENTE, INCERTA or IMPRESSORA whose entry exists and is not
+// reversed, oldest first, leaving out the boxes a label job of this process is handling and those
+// recorded by another station process that is still running on this computer.
+std::vector<ImpressaoPendente> ListaImpressoesPendentes(db::Database& database, const QString& nomeTerminal);
+
+// The operator checked the box and saw its label: CONFERIDA with the user and the time.
+void ConfereImpressaoPendente(db::Database& database, const QVariant& idLoteEntrada, const QString& usuario);
+
+// The operator reversed the box from the list.
+void EstornaImpressaoPendente(db::Database& database, const QVariant& idLoteEntrada, const QString& usuario);
+
+// ---- The boxes being handled by this process's label jobs.
+
+// This process, as written in PROCESSO_ESTACAO: "host/pid/start".
+QString processoEstacaoAtual();
+// Whether the process named by `processo` is running on this computer (false for another
+// computer or a name that is not one of ours).
+bool processoEstacaoAtivo(const QString& processo);
+
+// Marks a box (by its number, known before its entry is recorded) as handled by a running label
+// job of this process while the object lives.
+class EntradaEmImpressao {
+ public:
+  EntradaEmImpressao() = default;
+  explicit EntradaEmImpressao(const QString& numeroCaixa);
+  ~EntradaEmImpressao();
+  EntradaEmImpressao(EntradaEmImpressao&& o) noexcept;
+  EntradaEmImpressao& operator=(EntradaEmImpressao&& o) noexcept;
+  EntradaEmImpressao(const EntradaEmImpressao&) = delete;
+  EntradaEmImpressao& operator=(const EntradaEmImpressao&) = delete;
+  static bool emImpressao(const QString& numeroCaixa);
+
+ private:
+  QString caixa_;
+};
+
+}  // namespace labels

@@ -1,0 +1,352 @@
+#include "station/paradas/controle_parada_producao.h"
+
+#include "host/session_services.h"
+#include "platform/db/database.h"
+#include "platform/ui/prompter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcParada, "saida.station.paradas")
+
+namespace station {
+
+namespace {
+
+const QColor kVermelhoEscuro(0x80, 0x00, 0x00);
+const QColor kRosaClaro(0xFF, 0xCF, 0xCE);   // colour value 13553407 (BGR 0xCECFFF)
+const QColor kAreaDeTrabalho(0xAB, 0xAB, 0xAB);
+const QColor kAmarelo(Qt::yellow);
+
+QTableWidget* novaGrade(const char* nome, QWidget* pai) {
+  auto* g = new QTableWidget(pai);
+  g->setObjectName(QString::fromLatin1(nome));
+  g->horizontalHeader()->setVisible(false);
+  g->verticalHeader()->setVisible(false);
+  g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  g->setSelectionMode(QAbstractItemView::NoSelection);
+  g->setFocusPolicy(Qt::NoFocus);
+  g->setWordWrap(true);
+  g->setShowGrid(false);
+  g->setStyleSheet(QStringLiteral("QTableWidget { background: #800000; border: 2px solid #400000; }"
+                                  "QTableWidget::item { margin: 4px; }"));
+  QFont f = g->font();
+  f.setPointSize(16);
+  f.setBold(true);
+  g->setFont(f);
+  return g;
+}
+
+QLabel* rotulo(const char* nome, const QString& texto, int pontos, QWidget* pai, bool negrito = true) {
+  auto* l = new QLabel(texto, pai);
+  l->setObjectName(QString::fromLatin1(nome));
+  QFont f = l->font();
+  f.setPointSize(pontos);
+  f.setBold(negrito);
+  l->setFont(f);
+  l->setStyleSheet(QStringLiteral("color: white;"));
+  return l;
+}
+
+}  // namespace
+
+std::chrono::milliseconds TF_ControleParadaProducao::duracaoPiscar{150};
+
+TF_ControleParadaProducao::TF_ControleParadaProducao(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("F_ControleParadaProducao"));
+  setWindowTitle(QStringLiteral("Controle Parada Produção"));
+  setModal(true);
+  setWindowState(Qt::WindowMaximized);
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, kVermelhoEscuro);
+  setPalette(p);
+
+  auto* raiz = new QVBoxLayout(this);
+  lblTitulo = rotulo("lblTitulo", QStringLiteral("Estação de Trabalho Parada"), 30, this);
+  lblTitulo->setAlignment(Qt::AlignCenter);
+  raiz->addWidget(lblTitulo);
+
+  auto* tempo = new QHBoxLayout;
+  lblParadoDesde = rotulo("lblParadoDesde", QStringLiteral("Parado desde"), 18, this, false);
+  lblDataInicio = rotulo("lblDataInicio", QString(), 18, this);
+  lblCronometro = rotulo("lblCronometro", QStringLiteral("00:00:00"), 44, this);
+  lblCronometro->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  tempo->addWidget(lblParadoDesde);
+  tempo->addWidget(lblDataInicio);
+  tempo->addStretch(1);
+  tempo->addWidget(lblCronometro);
+  raiz->addLayout(tempo);
+
+  auto* grades = new QHBoxLayout;
+  auto* colunaCategorias = new QVBoxLayout;
+  colunaCategorias->addWidget(rotulo("lblCategorias", QStringLiteral("Categoria"), 16, this));
+  gridCategorias = novaGrade("gridCategorias", this);
+  gridCategorias->setColumnCount(1);
+  colunaCategorias->addWidget(gridCategorias, 1);
+  auto* colunaMotivos = new QVBoxLayout;
+  colunaMotivos->addWidget(rotulo("lblMotivos", QStringLiteral("Motivo"), 16, this));
+  gridMotivos = novaGrade("gridMotivos", this);
+  gridMotivos->setColumnCount(3);
+  colunaMotivos->addWidget(gridMotivos, 1);
+  grades->addLayout(colunaCategorias, 1);
+  grades->addLayout(colunaMotivos, 3);
+  raiz->addLayout(grades, 1);
+
+  auto* rodape = new QHBoxLayout;
+  auto* dados = new QVBoxLayout;
+  lblOperador = rotulo("lblOperador", QString(), 13, this, false);
+  lblEstacao = rotulo("lblEstacao", QString(), 13, this, false);
+  lblLinha = rotulo("lblLinha", QString(), 13, this, false);
+  dados->addWidget(lblOperador);
+  dados->addWidget(lblEstacao);
+  dados->addWidget(lblLinha);
+  rodape->addLayout(dados, 1);
+  btnLogoff = new QPushButton(QStringLiteral("&Logoff"), this);
+  btnLogoff->setObjectName(QStringLiteral("btnLogoff"));
+  btnLogoff->setToolTip(QStringLiteral("Logoff na aplicação"));
+  btnVoltar = new QPushButton(QStringLiteral("&Voltar"), this);
+  btnVoltar->setObjectName(QStringLiteral("btnVoltar"));
+  btnVoltar->setToolTip(QStringLiteral("Fechar a tela"));
+  for (QPushButton* b : {btnLogoff, btnVoltar}) {
+    QFont f = b->font();
+    f.setPointSize(16);
+    f.setBold(true);
+    b->setFont(f);
+    b->setMinimumSize(180, 56);
+    b->setAutoDefault(false);
+    rodape->addWidget(b);
+  }
+  raiz->addLayout(rodape);
+
+  TimerCronometro = new QTimer(this);
+  TimerCronometro->setObjectName(QStringLiteral("TimerCronometro"));
+  TimerCronometro->setInterval(1000);
+  connect(TimerCronometro, &QTimer::timeout, this, [this] { TimerCronometroTimer(); });
+  connect(gridCategorias, &QTableWidget::cellClicked, this, [this](int r, int) { categoriaClick(r); });
+  connect(gridMotivos, &QTableWidget::cellClicked, this, [this](int r, int c) { motivoClick(r, c); });
+  connect(btnVoltar, &QPushButton::clicked, this, [this] { close(); });
+  connect(btnLogoff, &QPushButton::clicked, this, [this] { btnLogoffClick(); });
+  encerraAplicacao = [] { EncerraAplicacao(); };
+}
+
+TF_ControleParadaProducao::~TF_ControleParadaProducao() = default;
+
+void TF_ControleParadaProducao::abrirParada(const QVariant& idControleParada, const QDateTime& inicio) {
+  idControleParada_ = idControleParada;
+  dataInicial = inicio;
+  vUltimaCategoriaParadaSelecionada = 0;
+  vUltimoMotivoParadaSelecioado = 0;
+  const db::Rows r = host::dataBase().connection().select(
+      QStringLiteral("SELECT /*PRG# 4902*/ OPERADOR, ESTACAO_TRABALHO, DESCRICAO_ESTACAO_TRABALHO,"
+                     " DESCRICAO_LINHA_PRODUCAO FROM ZENTA_PCP.CONTROLE_PARADA_PRODUCAO"
+                     " WHERE ID_CONTROLE_PARADA_PRODUCAO = :ID"),
+      {{QStringLiteral("ID"), idControleParada}});
+  const auto valor = [&r](const char* c) { return r.empty() ? QString() : db::toText(r.value(0, QString::fromLatin1(c))); };
+  const QString descricaoEstacao = valor("DESCRICAO_ESTACAO_TRABALHO");
+  lblOperador->setText(QStringLiteral("Operador: ") + valor("OPERADOR"));
+  lblEstacao->setText(QStringLiteral("Estação de Trabalho: ") +
+                      (descricaoEstacao.isEmpty() ? valor("ESTACAO_TRABALHO") : descricaoEstacao));
+  lblLinha->setText(QStringLiteral("Linha de Produção: ") + valor("DESCRICAO_LINHA_PRODUCAO"));
+  lblDataInicio->setText(inicio.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+}
+
+void TF_ControleParadaProducao::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;
+  carregarCategorias();
+  TimerCronometroTimer();
+  TimerCronometro->start();
+}
+
+void TF_ControleParadaProducao::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  ajustarLinhas(gridCategorias);
+  ajustarLinhas(gridMotivos);
+}
+
+void TF_ControleParadaProducao::ajustarLinhas(QTableWidget* grade) {
+  // Five entries a column fill the grid; more scroll.
+  const int altura = std::max(40, grade->viewport()->height() / 5);
+  grade->verticalHeader()->setDefaultSectionSize(altura);
+}
+
+void TF_ControleParadaProducao::TimerCronometroTimer() {
+  const qint64 s = std::max<qint64>(0, dataInicial.secsTo(host::DataHoraServidor()));
+  // Whole hours: a stop taken over after a weekend shows its full length.
+  lblCronometro->setText(QStringLiteral("%1:%2:%3")
+                             .arg(s / 3600, 2, 10, QLatin1Char('0'))
+                             .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+                             .arg(s % 60, 2, 10, QLatin1Char('0')));
+}
+
+void TF_ControleParadaProducao::preencherGrade(QTableWidget* grade, const std::vector<Entrada>& entradas, int colunas) {
+  grade->clearContents();
+  grade->setRowCount(static_cast<int>((entradas.size() + colunas - 1) / colunas));
+  for (size_t i = 0; i < entradas.size(); ++i) {
+    auto* item = new QTableWidgetItem(entradas[i].descricao);
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setBackground(kRosaClaro);
+    item->setForeground(Qt::black);
+    item->setData(Qt::UserRole, entradas[i].id);
+    grade->setItem(static_cast<int>(i) / colunas, static_cast<int>(i) % colunas, item);
+  }
+  ajustarLinhas(grade);
+}
+
+void TF_ControleParadaProducao::carregarCategorias() {
+  categorias_.clear();
+  const db::Rows r = host::dataBase().connection().select(
+      QStringLiteral("SELECT /*PRG# 4902*/ ID_CATEGORIA_PARADA, DESCRICAO FROM ZENTA_PCP.CATEGORIA_PARADA ORDER BY DESCRICAO"));
+  for (const auto& l : r.rows) categorias_.push_back({db::toFloat(l[0]), db::toText(l[1])});
+  preencherGrade(gridCategorias, categorias_, 1);
+  // The entries were drawn again: no category chosen.
+  vUltimaCategoriaParadaSelecionada = 0;
+  categoriaAtual_ = categorias_.empty() ? -1 : 0;
+  carregarMotivos();
+}
+
+void TF_ControleParadaProducao::carregarMotivos() {
+  motivos_.clear();
+  if (categoriaAtual_ >= 0) {
+    const db::Rows r = host::dataBase().connection().select(
+        QStringLiteral("SELECT /*PRG# 4902*/ ID_CATEGORIA_PARADA_MOTIVO, DESCRICAO FROM ZENTA_PCP.CATEGORIA_PARADA_MOTIVO"
+                       " WHERE ID_CATEGORIA_PARADA = :C ORDER BY DESCRICAO"),
+        {{QStringLiteral("C"), categorias_[static_cast<size_t>(categoriaAtual_)].id}});
+    for (const auto& l : r.rows) motivos_.push_back({db::toFloat(l[0]), db::toText(l[1])});
+  }
+  preencherGrade(gridMotivos, motivos_, 3);
+  // A reason belongs to the category current when it was clicked.
+  vUltimoMotivoParadaSelecioado = 0;
+}
+
+void TF_ControleParadaProducao::piscar(QTableWidget* grade, int linha, int coluna) {
+  QTableWidgetItem* item = grade->item(linha, coluna);
+  if (!item) return;
+  piscando_ = true;
+  item->setBackground(kAreaDeTrabalho);
+  grade->viewport()->repaint();
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < duracaoPiscar.count()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+  item->setBackground(kAmarelo);
+  piscando_ = false;
+}
+
+void TF_ControleParadaProducao::categoriaClick(int linha) {
+  if (piscando_ || linha < 0 || linha >= static_cast<int>(categorias_.size())) return;
+  if (linha != categoriaAtual_) {
+    categoriaAtual_ = linha;
+    carregarMotivos();
+  }
+  for (int i = 0; i < gridCategorias->rowCount(); ++i)
+    if (QTableWidgetItem* it = gridCategorias->item(i, 0)) it->setBackground(kRosaClaro);
+  piscar(gridCategorias, linha, 0);
+  vUltimaCategoriaParadaSelecionada = categorias_[static_cast<size_t>(linha)].id;
+}
+
+void TF_ControleParadaProducao::motivoClick(int linha, int coluna) {
+  const int i = linha * 3 + coluna;
+  if (piscando_ || linha < 0 || coluna < 0 || coluna > 2 || i >= static_cast<int>(motivos_.size())) return;
+  for (int r = 0; r < gridMotivos->rowCount(); ++r)
+    for (int c = 0; c < 3; ++c)
+      if (QTableWidgetItem* it = gridMotivos->item(r, c)) it->setBackground(kRosaClaro);
+  piscar(gridMotivos, linha, coluna);
+  vUltimoMotivoParadaSelecioado = motivos_[static_cast<size_t>(i)].id;
+}
+
+bool TF_ControleParadaProducao::gravarFim() {
+  try {
+    host::dataBase().connection().execute(
+        QStringLiteral("UPDATE /*PRG# 4902*/ ZENTA_PCP.CONTROLE_PARADA_PRODUCAO SET DATA_HORA_FINAL = :FIM,"
+                       " ID_CATEGORIA_PARADA_MOTIVO = :MOTIVO WHERE ID_CONTROLE_PARADA_PRODUCAO = :ID"),
+        {{QStringLiteral("FIM"), host::DataHoraServidor()},
+         {QStringLiteral("MOTIVO"), vUltimoMotivoParadaSelecioado},
+         {QStringLiteral("ID"), idControleParada_}});
+    return true;
+  } catch (const std::exception& e) {
+    qCWarning(lcParada) << "end of stop" << idControleParada_ << "not recorded:" << e.what();
+    return false;
+  }
+}
+
+void TF_ControleParadaProducao::done(int r) {
+  // Every way out (Voltar, Esc, the window's close button) passes here.
+  if (vUltimaCategoriaParadaSelecionada == 0 || vUltimoMotivoParadaSelecioado == 0) {
+    ui::warning(QStringLiteral("ATENÇÃO! É obrigatório informar o motivo da parada!"));
+    return;
+  }
+  const bool gravou = gravarFim();
+  TimerCronometro->stop();
+  if (!gravou) ui::error(QStringLiteral("Erro ao gravar o motivo da parada!"));
+  QDialog::done(r);
+}
+
+void TF_ControleParadaProducao::btnLogoffClick() {
+  if (ui::prompter().message(QStringLiteral("Confirma o Logoff da Aplicação?"), ui::MessageType::Warning,
+                             {ui::Button::Yes, ui::Button::No}) != ui::Button::Yes)
+    return;
+  TimerCronometro->stop();
+  if (encerraAplicacao) encerraAplicacao();
+}
+
+// ---- Ending the station's own processes
+
+std::vector<qint64> processosDescendentes(qint64 pid) {
+  // Parent of every process, from /proc/<pid>/stat (the field after the parenthesised name).
+  std::vector<std::pair<qint64, qint64>> pais;
+  const QStringList entradas = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& e : entradas) {
+    bool numero = false;
+    const qint64 p = e.toLongLong(&numero);
+    if (!numero) continue;
+    QFile f(QStringLiteral("/proc/%1/stat").arg(e));
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    const QByteArray stat = f.readAll();
+    const int fim = stat.lastIndexOf(')');
+    if (fim < 0) continue;
+    const QList<QByteArray> campos = stat.mid(fim + 2).split(' ');
+    if (campos.size() < 2) continue;
+    pais.emplace_back(p, campos[1].toLongLong());
+  }
+  std::vector<qint64> resultado;
+  std::vector<qint64> fila{pid};
+  for (size_t i = 0; i < fila.size(); ++i)
+    for (const auto& [filho, pai] : pais)
+      if (pai == fila[i] && filho != pid) {
+        fila.push_back(filho);
+        resultado.push_back(filho);
+      }
+  return resultado;
+}
+
+int encerraProcessosDescendentes() {
+  int n = 0;
+  for (qint64 p : processosDescendentes(::getpid()))
+    if (::kill(static_cast<pid_t>(p), SIGTERM) == 0) ++n;
+  return n;
+}
+
+void EncerraAplicacao() {
+  qCInfo(lcParada) << "logoff: ending the station process" << ::getpid() << "and its descendants";
+  encerraProcessosDescendentes();
+  // The process itself, as a terminated program: committed work is already durable.
+  std::_Exit(0);
+}
+
+}  // namespace station

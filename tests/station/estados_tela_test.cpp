@@ -1,0 +1,85 @@
+// States the screen is left in: "Pesagem Automática" after a portioned label, weighing after the
+// pieces box is left, and long texts in the message box and the tare display.
+#include "estacao_fixture.h"
+#include "station/captura_peso.h"
+#include "station/pesagem_impressao.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace station_test;
+
+namespace {
+
+class EstadosTela : public EstacaoFixture {
+ protected:
+  void SetUp() override {
+    sql(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET EMBALAGEM_INDIVIDUAL = 0.05, EMBALAGEM_COLETIVA = 0.1,"
+                       " QUANTIDADE_EMBALAGEM = 4 WHERE CODIGO_PRODUTO = 2002"));
+  }
+};
+
+}  // namespace
+
+TEST_F(EstadosTela, EtiquetaDePorcionadoDeixaPesagemAutomaticaHabilitada) {
+  // Automatic standard weight for 2002, allowed to the user.
+  sql(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET PERMITE_PESO_PADRAO = 1, TIPO_PESO_PADRAO = 'A', PESO_LIQUIDO = 10"
+                     " WHERE CODIGO_PRODUTO = 2002"));
+  sql(QStringLiteral("UPDATE ZENTA_RH.FUNCIONARIO SET UTILIZA_PESO_PADRAO = 1 WHERE USERNAME = 'DEMO'"));
+  abrir(102);
+  iniciarProducao();
+  // Without a portioned label: "Peso Padrão" checked and free, automatic weighing off.
+  entrarProduto(QStringLiteral("2002"));
+  ASSERT_TRUE(tela->CheckBox5->isChecked());
+  EXPECT_TRUE(tela->CheckBox5->isEnabled());
+  EXPECT_FALSE(tela->CheckBox2->isEnabled());
+  EXPECT_FALSE(tela->CheckBox2->isChecked());
+  // A portioned label of 2002 (gross 10.850 kg, net 10 kg, 4 pieces): the weight comes from the
+  // label, "Peso Padrão" is held checked and automatic weighing may be chosen.
+  tela->Edit2->clear();
+  entrarProduto(QStringLiteral("F00002002010850010000004") + QStringLiteral("15122026"));
+  ASSERT_TRUE(tela->estado.leituraEtiquetaPorcionado);
+  EXPECT_TRUE(tela->CheckBox5->isChecked());
+  EXPECT_FALSE(tela->CheckBox5->isEnabled());
+  EXPECT_TRUE(tela->CheckBox2->isEnabled());
+}
+
+TEST_F(EstadosTela, SairDePecasRetomaAPesagem) {
+  abrir(102);
+  iniciarProducao();
+  entrarProduto(QStringLiteral("2002"));
+  ASSERT_TRUE(tela->produtoCarregado());
+  pesoEstavel(10.85);
+  ASSERT_EQ(tela->lblPesoLiq->text(), QStringLiteral("10.000"));
+  // A new piece count pauses weighing while the field is being typed in.
+  tela->AdrockSpinEdit1->setFocus();
+  QCoreApplication::processEvents();
+  tela->AdrockSpinEdit1->setValue(6);
+  EXPECT_FALSE(tela->estado.pesagemAtiva);
+  // Leaving the field: weighing goes on with the tare of 6 pieces (0.550 + 0.100 + 6 x 0.050).
+  tecla(Qt::Key_Return);
+  EXPECT_TRUE(tela->Edit2->hasFocus());
+  EXPECT_TRUE(tela->estado.pesagemAtiva);
+  EXPECT_EQ(tela->lblTara->text(), QStringLiteral("0.950"));
+  pesar(12.0, false);
+  EXPECT_EQ(tela->lblPesoBruto->text(), QStringLiteral("12.000"));
+  EXPECT_EQ(tela->lblPesoLiq->text(), QStringLiteral("11.050"));
+}
+
+TEST_F(EstadosTela, SairDePecasNaoRetomaComPesosDeArquivo) {
+  abrir(102);
+  sessao->setArquivoBalanca(QDir::temp().filePath(QStringLiteral("pesos-estados-tela.txt")));
+  iniciarProducao();
+  entrarProduto(QStringLiteral("2002"));
+  ASSERT_TRUE(tela->produtoCarregado());
+  tela->AdrockSpinEdit1->setFocus();
+  QCoreApplication::processEvents();
+  tela->AdrockSpinEdit1->setValue(6);
+  ASSERT_FALSE(tela->estado.pesagemAtiva);
+  tecla(Qt::Key_Return);
+  EXPECT_FALSE(tela->estado.pesagemAtiva);
+}

@@ -1,0 +1,357 @@
+// Production lots and slaughter lots on the offal line (product 2002, item 22 of order 2; lot
+// 2402 of origin M, operation PR, checking pieces 4 to 6) and on the deboning line.
+#include "station/estacao_fixture.h"
+#include "host/login_liberacao.h"
+#include "station/lotes/altera_lote.h"
+#include "station/lotes/lotes_producao.h"
+#include "support/modal_script.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace station_test;
+using station::TF_ImpressaoEtiquetasAlteraLote;
+using testing_support::ModalScript;
+
+namespace {
+
+class Lotes : public EstacaoFixture {
+ protected:
+  void SetUp() override {
+    // A second lot of the offal origin the demo user may choose.
+    sql(QStringLiteral("INSERT INTO ZENTA_PCP.PARAMETRO_LOTE (ID_PARAMETRO_LOTE, CODIGO_EMPRESA, NUMERO_LOTE, DESCRICAO,"
+                       " ORIGEM, OPERACAO, VALIDA_PESO, VALIDA_QTDE_PECA) VALUES (60, 1, 2460, 'Miúdos - segunda câmara',"
+                       " 'M', 'PR', 0, 0)"));
+    sql(QStringLiteral("INSERT INTO ZENTA_PCP.PARAMETRO_LOTE_USUARIO (ID_PARAMETRO_LOTE, USUARIO) VALUES (60, 'DEMO')"));
+    // A lot of the origin that is not the demo user's.
+    sql(QStringLiteral("INSERT INTO ZENTA_PCP.PARAMETRO_LOTE (ID_PARAMETRO_LOTE, CODIGO_EMPRESA, NUMERO_LOTE, DESCRICAO,"
+                       " ORIGEM, OPERACAO) VALUES (61, 1, 2461, 'Miúdos - outro usuário', 'M', 'PR')"));
+  }
+  station::LotesProducao& lotes() { return tela->lotes(); }
+  void produto2002() {
+    abrir(102);
+    iniciarProducao();
+    entrarProduto(QStringLiteral("2002"));
+    ASSERT_TRUE(tela->produtoCarregado());
+  }
+  // The lot-change form: types the number and presses OK.
+  static ModalScript::Action digitarLote(const QString& numero, bool definitivo = false) {
+    return [numero, definitivo](QWidget* w) {
+      auto* f = qobject_cast<TF_ImpressaoEtiquetasAlteraLote*>(w);
+      ASSERT_NE(f, nullptr) << w->metaObject()->className();
+      f->Edit1->setText(numero);
+      f->CheckBox1->setChecked(definitivo);
+      f->SpeedButton2->click();
+    };
+  }
+};
+
+}  // namespace
+
+TEST_F(Lotes, LoteAutomaticoAzulComParametros) {
+  produto2002();
+  EXPECT_EQ(tela->Label22->text(), QStringLiteral("2402"));
+  EXPECT_EQ(tela->Label16->text(), QStringLiteral("Miúdos - produção"));
+  EXPECT_EQ(tela->estado.parametro_lote, 2);
+  EXPECT_TRUE(tela->estado.valida_qtde_peca);
+  EXPECT_TRUE(tela->estado.validaPesoMinimoMaximo);
+  EXPECT_EQ(tela->estado.operacao_lote, QStringLiteral("PR"));
+  EXPECT_TRUE(tela->Label22->styleSheet().contains(QStringLiteral("blue")));
+  EXPECT_TRUE(tela->B_Lote->styleSheet().contains(QStringLiteral("navy")));
+}
+
+TEST_F(Lotes, SemLoteParaOUsuarioLimpaONumero) {
+  sql(QStringLiteral("DELETE FROM ZENTA_PCP.PARAMETRO_LOTE_USUARIO WHERE USUARIO = 'DEMO'"));
+  abrir(102);
+  // At production start and at the lot lookup that ends the product's entry.
+  for (int i = 0; i < 2; ++i)
+    prompter.expectStationMessage(
+        QStringLiteral("Lote não cadastrado nos lotes de produção para este tipo de operação ou usuário sem permissão "
+                       "para o mesmo!"),
+        1);
+  iniciarProducao();
+  entrarProduto(QStringLiteral("2002"));
+  EXPECT_TRUE(tela->Label22->text().isEmpty());
+}
+
+TEST_F(Lotes, LoteZeroOuVazioNaoCarregaNada) {
+  produto2002();
+  for (const char* numero : {"0", ""}) {
+    tela->estado.parametro_lote = 99;
+    tela->Label22->setText(QString::fromLatin1(numero));
+    lotes().CarregaParametroLote();
+    EXPECT_EQ(tela->estado.parametro_lote, 99) << numero;
+  }
+  tela->Label22->setText(QStringLiteral("9999"));
+  prompter.expectStationMessage(QStringLiteral("Lote inválido!"), 1);
+  lotes().CarregaParametroLote();
+}
+
+TEST_F(Lotes, TrocaTemporariaFicaVermelhaEVoltaAoAutomatico) {
+  produto2002();
+  ModalScript modais;
+  modais.then(digitarLote(QStringLiteral("2460")));
+  tecla(Qt::Key_F9, Qt::AltModifier);
+  EXPECT_EQ(modais.shown(), 1);
+  EXPECT_TRUE(tela->estado.gerandoCaixaEmLoteEspecificadoPeloUsuario);
+  EXPECT_EQ(tela->Label22->text(), QStringLiteral("2460"));
+  EXPECT_EQ(tela->estado.parametro_lote, 60);
+  EXPECT_FALSE(tela->estado.valida_qtde_peca);
+  EXPECT_EQ(tela->B_Lote->text(), QStringLiteral("<F9>&Voltar Lote"));
+  EXPECT_TRUE(tela->Label22->styleSheet().contains(QStringLiteral("red")));
+  EXPECT_TRUE(tela->estado.pesagemAtiva);
+  // The operator's lot survives the lot lookups after each box and product.
+  lotes().BuscaLote();
+  EXPECT_EQ(tela->Label22->text(), QStringLiteral("2460"));
+  // Pressed again: back to the automatic lot.
+  tecla(Qt::Key_F9, Qt::AltModifier);
+  EXPECT_FALSE(tela->estado.gerandoCaixaEmLoteEspecificadoPeloUsuario);
+  EXPECT_EQ(tela->Label22->text(), QStringLiteral("2402"));
+  EXPECT_EQ(tela->B_Lote->text(), QStringLiteral("<F9>&Lote"));
+  EXPECT_TRUE(tela->Label22->styleSheet().contains(QStringLiteral("blue")));
+}
+
+TEST_F(Lotes, LoteDeOutroUsuarioMantemOFormularioAberto) {
+  produto2002();
+  ModalScript modais;
+  modais.then([&](QWidget* w) {
+    auto* f = qobject_cast<TF_ImpressaoEtiquetasAlteraLote*>(w);
+    ASSERT_NE(f, nullptr);
+    f->Edit1->setText(QStringLiteral("2461"));
+    f->SpeedButton2->click();
+    EXPECT_TRUE(f->isVisible()) << "OK does not close the form on an invalid lot";
+    f->SpeedButton1->click();
+  });
+  prompter.expectStationMessage(QStringLiteral("Lote inválido ou não permitido para o usuário!"), 1);
+  tecla(Qt::Key_F9, Qt::AltModifier);
+  EXPECT_FALSE(tela->estado.gerandoCaixaEmLoteEspecificadoPeloUsuario);
+  EXPECT_EQ(tela->Label22->text(), QStringLiteral("2402"));
+  EXPECT_TRUE(tela->estado.pesagemAtiva);
+}
+
+TEST_F(Lotes, AlterarDefinitivoGravaNoItemDaOrdem) {
+  produto2002();
+  ModalScript modais;
+  modais.then(digitarLote(QStringLiteral("2460"), true));
+  tecla(Qt::Key_F9, Qt::AltModifier);
+  EXPECT_FALSE(tela->estado.gerandoCaixaEmLoteEspecificadoPeloUsuario) << "a definitive change is no operator lot";
+  EXPECT_EQ(db::toInteger(conexao().selectValue(
+                QStringLiteral("SELECT ID_PARAMETRO_LOTE FROM ZENTA_PCP.ITEM_TABELA_PCP WHERE ID_ITEM_TABELA_PCP = 22"))),
+            60);
+  EXPECT_EQ(tela->B_Lote->text(), QStringLiteral("<Alt+F9>&Lote"));
+}
+
+struct CasoPermissao {
+  const char* nome;
+  int permite;
+  int solicitaSenha;
+  const char* liberador;   // user of the release login; null: no release
+  bool liberaConecta;
+  int liberadorPermite;
+  bool abreFormulario;
+  const char* recusa;      // refusal panel, null when none
+};
+
+class LotesPermissao : public Lotes, public ::testing::WithParamInterface<CasoPermissao> {};
+
+TEST_P(LotesPermissao, DireitosDoFuncionarioELiberacao) {
+  const auto& c = GetParam();
+  sql(QStringLiteral("UPDATE ZENTA_RH.FUNCIONARIO SET PERMITE_ALTERAR_LOTE_IMP_EQTA = %1, SOLICITA_SENHA_ALTERA_LOTE = %2"
+                     " WHERE USERNAME = 'DEMO'")
+          .arg(c.permite)
+          .arg(c.solicitaSenha));
+  sql(QStringLiteral("UPDATE ZENTA_RH.FUNCIONARIO SET PERMITE_ALTERAR_LOTE_IMP_EQTA = %1 WHERE USERNAME = 'TENDAL'")
+          .arg(c.liberadorPermite));
+  produto2002();
+  ModalScript modais;
+  if (c.liberador) {
+    const QString usuario = QString::fromLatin1(c.liberador);
+    const bool conecta = c.liberaConecta;
+    modais.then([usuario, conecta](QWidget* w) {
+      auto* l = qobject_cast<host::TF_LoginLiberacaoPesagemDesossa*>(w);
+      ASSERT_NE(l, nullptr) << w->metaObject()->className();
+      if (!conecta) {
+        l->SpeedButton1->click();
+        return;
+      }
+      l->Edit1->setText(usuario);
+      l->Edit2->setText(QString::fromLatin1(testing_support::TestPlant::DemoPassword));
+      l->SpeedButton2->click();
+    });
+  }
+  if (c.abreFormulario) modais.then(digitarLote(QStringLiteral("2460")));
+  if (c.recusa) prompter.expectStationMessage(QString::fromUtf8(c.recusa), 1);
+  tecla(Qt::Key_F9, Qt::AltModifier);
+  EXPECT_TRUE(modais.finished());
+  EXPECT_EQ(tela->estado.gerandoCaixaEmLoteEspecificadoPeloUsuario, c.abreFormulario);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, LotesPermissao,
+    ::testing::Values(
+        CasoPermissao{"SemPermissao", 0, 0, nullptr, false, 0, false, "O usuário \"DEMO\" não possui permissão para alterar o lote!"},
+        CasoPermissao{"PermitidoSemSenha", 1, 0, nullptr, false, 0, true, nullptr},
+        CasoPermissao{"LiberacaoCancelada", 1, 1, "TENDAL", false, 1, false, nullptr},
+        CasoPermissao{"LiberadorComPermissao", 1, 1, "TENDAL", true, 1, true, nullptr},
+        CasoPermissao{"LiberadorSemPermissao", 1, 1, "TENDAL", true, 0, false,
+                      "O usuário \"TENDAL\" não possui permissão para alterar o lote!"}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+// ---- Piece range
+
+struct CasoPecas {
+  const char* nome;
+  int pecas;
+  bool validaLote;
+  bool recusa;
+};
+
+class LotesPecas : public Lotes, public ::testing::WithParamInterface<CasoPecas> {};
+
+TEST_P(LotesPecas, FaixaDePecasInclusivaEZeroSempreAceito) {
+  const auto& c = GetParam();
+  if (!c.validaLote) sql(QStringLiteral("UPDATE ZENTA_PCP.PARAMETRO_LOTE SET VALIDA_QTDE_PECA = 0 WHERE ID_PARAMETRO_LOTE = 2"));
+  produto2002();
+  tela->AdrockSpinEdit1->setValue(c.pecas);
+  tela->estado.pesagemAtiva = false;
+  if (c.recusa)
+    prompter.expectStationMessage(
+        QStringLiteral("A quantidade de peças informada está fora do intervalo configurado em Programação de Produção - "
+                       "Detalhes Programação de Produção - Aba - Produtos a Produzir (4 a 6) !"),
+        1);
+  lotes().AdrockSpinEdit1Exit();
+  EXPECT_EQ(tela->estado.pesagemAtiva, !c.recusa);
+  if (c.recusa) EXPECT_TRUE(tela->AdrockSpinEdit1->hasFocus());
+  const auto& mostrados = prompter.shown();
+  if (c.recusa) {
+    ASSERT_FALSE(mostrados.empty());
+    EXPECT_EQ(mostrados.back().station.panelFontSize.value_or(0), 13);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos, LotesPecas,
+                         ::testing::Values(CasoPecas{"Minimo", 4, true, false}, CasoPecas{"Maximo", 6, true, false},
+                                           CasoPecas{"Zero", 0, true, false}, CasoPecas{"AbaixoDoMinimo", 3, true, true},
+                                           CasoPecas{"AcimaDoMaximo", 7, true, true},
+                                           CasoPecas{"ForaSemValidacaoDoLote", 9, false, false}),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+// ---- Slaughter lots (deboning line: order 1 has slaughter lots 1 and 2 as raw material)
+
+namespace {
+
+class LotesAbate : public Lotes {
+ protected:
+  void SetUp() override {
+    Lotes::SetUp();
+    sql(QStringLiteral("UPDATE ZENTA_PCP.TABELA_PCP SET LOTE_ABATE_ETIQUETA = 1 WHERE ID_TABELA_PCP = 1"));
+    // A second lot with sequence 2 (the higher lot number wins) and a lot outside the order.
+    sql(QStringLiteral("INSERT INTO ZENTA_PEC.LOTE_ABATE (ID_LOTE_ABATE, CODIGO_EMPRESA, NUMERO_LOTE, SEQUENCIA, DATA_ABATE)"
+                       " VALUES (40, 1, 5090, 2, SYSDATE)"));
+    sql(QStringLiteral("INSERT INTO ZENTA_PCP.ORDEM_PRODUCAO_LOTE (ID_ORDEM_PRODUCAO_LOTE, ID_ORDEM_PRODUCAO, ID_LOTE_ABATE,"
+                       " QUANTIDADE_PECA) VALUES (40, 1, 40, 10)"));
+  }
+  void produto1001() {
+    abrir(101);
+    iniciarProducao();
+    entrarProduto(QStringLiteral("1001"));
+    ASSERT_TRUE(tela->produtoCarregado());
+  }
+};
+
+}  // namespace
+
+TEST_F(LotesAbate, PainelAparecePeloProdutoEPeloDestino) {
+  produto1001();
+  EXPECT_TRUE(tela->pnlLoteAbate->isVisible());
+  EXPECT_TRUE(tela->pnlResumoLote->isVisible());
+  EXPECT_TRUE(tela->AdrockSpinEdit1->isReadOnly()) << "the grid owns the piece count";
+  // The line asks for the destination check: the sales order's destination prints no lots.
+  sql(QStringLiteral("UPDATE ZENTA_PCP.LINHA_PRODUCAO SET LOTE_ABATE_ETIQUETA_OP_DESTINO = 1 WHERE ID_LINHA_PRODUCAO = 101"));
+  sql(QStringLiteral("UPDATE ZENTA_PEC.DESTINO_ABATE SET LOTE_ABATE_TESTEIRA = 0 WHERE ID_DESTINO_ABATE = 1"));
+  tela->sessao().Q_Linha().close();
+  tela->sessao().Q_Linha().open();
+  tela->sessao().selecionarLinha(101);
+  lotes().regraPainelLoteAbate();
+  EXPECT_FALSE(tela->pnlLoteAbate->isVisible());
+}
+
+TEST_F(LotesAbate, LoteForaDaMateriaPrimaDaOrdemEPecasZeradas) {
+  produto1001();
+  prompter.expectStandardMessage(QStringLiteral("Lote de Abate 3 não informado na Matéria-Prima da OP!"));
+  EXPECT_FALSE(lotes().informarLoteAbate(0, QStringLiteral("3"), QStringLiteral("5")));
+  EXPECT_FALSE(lotes().idLoteAbate(0).isValid());
+  prompter.expectStandardMessage(QStringLiteral("É necessário Informar a Quantidade de Peças!"));
+  EXPECT_FALSE(lotes().informarLoteAbate(0, QStringLiteral("1"), QStringLiteral("-2")));
+  // The same sequence twice among the raw material: the highest lot number.
+  EXPECT_TRUE(lotes().informarLoteAbate(0, QStringLiteral("2"), QStringLiteral("4")));
+  EXPECT_EQ(db::toInteger(lotes().idLoteAbate(0)), 40);
+  EXPECT_TRUE(lotes().informarLoteAbate(1, QStringLiteral("1"), QStringLiteral("3")));
+  EXPECT_EQ(db::toInteger(lotes().idLoteAbate(1)), 1);
+  EXPECT_EQ(tela->AdrockSpinEdit1->value(), 7);
+}
+
+TEST_F(LotesAbate, EditarPecasDeUmaLinhaRecontaOTotal) {
+  produto1001();
+  ASSERT_TRUE(lotes().informarLoteAbate(0, QStringLiteral("1"), QStringLiteral("10")));
+  ASSERT_TRUE(lotes().informarLoteAbate(1, QStringLiteral("2"), QStringLiteral("20")));
+  EXPECT_EQ(tela->AdrockSpinEdit1->value(), 30);
+  ASSERT_TRUE(lotes().informarLoteAbate(0, QStringLiteral("1"), QStringLiteral("12")));
+  EXPECT_EQ(tela->AdrockSpinEdit1->value(), 32);
+  tela->gridLoteAbate->setFocus();
+  tela->gridLoteAbate->setCurrentCell(1, 0);
+  lotes().navegarGradeLote(Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(lotes().linhasLoteAbate(), 1);
+  EXPECT_EQ(tela->AdrockSpinEdit1->value(), 12);
+}
+
+TEST_F(LotesAbate, ConfirmarGradeVaziaRecusaEACaixaExigeOsLotes) {
+  produto1001();
+  prompter.expectStandardMessage(QStringLiteral("É necessário Informar Lote Abate e a Quantidade de Peças!"));
+  lotes().b_confirmaLoteClick();
+  EXPECT_FALSE(lotes().lotesConfirmados());
+  prompter.expectStandardMessage(QStringLiteral("É necessário confirmar os Lotes <F3> "));
+  EXPECT_FALSE(lotes().lotesAbateProntos());
+}
+
+TEST_F(LotesAbate, LotesVaoParaARegistroDaCaixaEF3CopiaOsDaCaixaAnterior) {
+  produto1001();
+  lotes().entrarGrupoLoteAbate();
+  EXPECT_TRUE(tela->b_confirmaLote->isEnabled());
+  EXPECT_FALSE(tela->estado.pesagemAtiva);
+  ASSERT_TRUE(lotes().informarLoteAbate(0, QStringLiteral("1"), QStringLiteral("3")));
+  ASSERT_TRUE(lotes().informarLoteAbate(1, QStringLiteral("2"), QStringLiteral("0")));
+  lotes().b_confirmaLoteClick();
+  EXPECT_TRUE(lotes().lotesConfirmados());
+  EXPECT_FALSE(tela->b_confirmaLote->isEnabled());
+  EXPECT_TRUE(tela->estado.pesagemAtiva);
+  ASSERT_TRUE(lotes().lotesAbateProntos());
+  EXPECT_EQ(lotes().linhasLoteAbate(), 1) << "rows without pieces leave before the box";
+  labels::TEtiqueta e;
+  lotes().lotesAbateEtiqueta(e);
+  ASSERT_EQ(e.listaLoteAbate.size(), 1u);
+  EXPECT_EQ(db::toInteger(e.listaLoteAbate[0].idLoteAbate), 1);
+  EXPECT_EQ(db::toInteger(e.listaLoteAbate[0].quantidadePeca), 3);
+  EXPECT_EQ(lotes().linhasLoteAbate(), 0) << "the rows went with the box";
+
+  // The box as the label job stores it, then F3 on the empty grid brings its lots back.
+  sql(QStringLiteral("INSERT INTO ZENTA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, ID_TABELA_PCP,"
+                     " ID_ITEM_TABELA_PCP) VALUES (950001, 'X1', 1, 20, 1, 11)"));
+  sql(QStringLiteral("INSERT INTO ZENTA_PCP.LOTE_ENTRADA_LOTE_ABATE (ID_LOTE_ENTRADA_LOTE_ABATE, ID_LOTE_ENTRADA, ID_LOTE_ABATE,"
+                     " QUANTIDADE_PECA) VALUES (1, 950001, 40, 5), (2, 950001, 1, 2)"));
+  tecla(Qt::Key_F3);
+  ASSERT_EQ(lotes().linhasLoteAbate(), 2);
+  EXPECT_EQ(db::toInteger(lotes().idLoteAbate(0)), 40);
+  EXPECT_EQ(db::toInteger(lotes().idLoteAbate(1)), 1);
+  EXPECT_EQ(tela->AdrockSpinEdit1->value(), 7);
+  // On a grid with rows F3 only moves the focus.
+  tecla(Qt::Key_F3);
+  EXPECT_EQ(lotes().linhasLoteAbate(), 2);
+}

@@ -1,0 +1,390 @@
+// Production stops at the station: the idle interval and its automatic stop, F12, the active
+// order, the stop screen's choice and close rule, the takeover of a stop left open, and the
+// logoff that ends only the station's own processes.
+#include "../estacao_fixture.h"
+#include "station/paradas/controle_parada_producao.h"
+#include "station/paradas/controle_paradas.h"
+#include "station/pesagem_impressao.h"
+#include "support/modal_script.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <unistd.h>
+
+using namespace station_test;
+using station::TF_ControleParadaProducao;
+using testing_support::ModalScript;
+
+namespace {
+
+// The idle timer driven by the test: time passes only when the test says so.
+class TemporizadorManual : public station::TemporizadorOcioso {
+ public:
+  int intervalo = -1;
+  qint64 decorrido = 0;
+  bool rodando = false;
+  void iniciar(int ms) override {
+    intervalo = ms;
+    decorrido = 0;
+    rodando = true;
+  }
+  void parar() override { rodando = false; }
+  bool ativo() const override { return rodando; }
+  void avancar(qint64 ms) {
+    if (!rodando) return;
+    decorrido += ms;
+    if (decorrido >= intervalo) {
+      rodando = false;
+      if (aoDisparar) aoDisparar();
+    }
+  }
+};
+
+class Paradas : public EstacaoFixture {
+ protected:
+  Paradas() {
+    agora = QDateTime(QDate::currentDate(), QTime(10, 0, 0));
+    lib.plant.fixClock(agora);
+    sql(QStringLiteral("UPDATE ZENTA_PCP.PARAMETROS SET UTILIZA_CONTROLE_PARADAS = 1, TEMPO_OCIOSO_CTRL_PARADAS = NULL"
+                       " WHERE CODIGO_EMPRESA = 1"));
+  }
+  // The offal line with stop control and the test's idle timer.
+  void abrirComParadas() {
+    abrir(102);
+    ASSERT_TRUE(tela->pnlParar->isVisible());
+    auto t = std::make_unique<TemporizadorManual>();
+    ocioso = t.get();
+    tela->paradas().setTemporizador(std::move(t));
+  }
+  // A box of programme 2 issued today at this workstation on the offal line.
+  void caixaDeHoje(const QString& terminal = QStringLiteral("DEMO-STATION"), qint64 linha = 102) {
+    static int n = 0;
+    ++n;
+    sql(QStringLiteral("INSERT INTO ZENTA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO,"
+                       " ID_TABELA_PCP, ID_ITEM_TABELA_PCP, ID_LINHA_PRODUCAO, NOME_TERMINAL, PRODUCAO, DATA_PRODUCAO,"
+                       " DATA_ETIQUETA) VALUES (%1, 'P%1', 4, 10, 2, 22, %2, '%3', 1, TRUNC(SYSDATE), SYSDATE)")
+            .arg(900000 + n)
+            .arg(linha)
+            .arg(terminal));
+  }
+  db::Rows paradas() {
+    return conexao().select(QStringLiteral(
+        "SELECT ID_CONTROLE_PARADA_PRODUCAO, DATA_HORA_INICIO, DATA_HORA_FINAL, OPERADOR, ORIGEM_PARADA, ID_TABELA_PCP,"
+        " ID_LINHA_PRODUCAO, ESTACAO_TRABALHO, ID_CATEGORIA_PARADA_MOTIVO, DESCRICAO_LINHA_PRODUCAO,"
+        " DESCRICAO_ESTACAO_TRABALHO FROM ZENTA_PCP.CONTROLE_PARADA_PRODUCAO ORDER BY ID_CONTROLE_PARADA_PRODUCAO"));
+  }
+  // Chooses the category and the reason by their descriptions and closes with "&Voltar".
+  static void escolherEFechar(TF_ControleParadaProducao* f, const QString& categoria, const QString& motivo) {
+    for (size_t i = 0; i < f->categorias().size(); ++i)
+      if (f->categorias()[i].descricao == categoria) f->categoriaClick(static_cast<int>(i));
+    for (size_t i = 0; i < f->motivos().size(); ++i)
+      if (f->motivos()[i].descricao == motivo) f->motivoClick(static_cast<int>(i) / 3, static_cast<int>(i) % 3);
+    f->btnVoltar->click();
+  }
+  static int indice(const std::vector<TF_ControleParadaProducao::Entrada>& entradas, const QString& descricao) {
+    for (size_t i = 0; i < entradas.size(); ++i)
+      if (entradas[i].descricao == descricao) return static_cast<int>(i);
+    ADD_FAILURE() << "no entry " << descricao.toStdString();
+    return 0;
+  }
+  static void clicarCelula(QTableWidget* grade, int linha, int coluna) {
+    const QRect r = grade->visualItemRect(grade->item(linha, coluna));
+    QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, r.center());
+  }
+
+  QDateTime agora;
+  TemporizadorManual* ocioso = nullptr;
+  // A stop screen nobody expected fails the test instead of waiting for an operator.
+  ModalScript modais;
+};
+
+struct CasoIntervalo {
+  const char* nome;
+  const char* valor;   // TEMPO_OCIOSO_CTRL_PARADAS as SQL
+  int ms;
+};
+
+class IntervaloOcioso : public Paradas, public ::testing::WithParamInterface<CasoIntervalo> {};
+
+TEST_P(IntervaloOcioso, ParadaAutomaticaDatadaPeloIntervalo) {
+  const CasoIntervalo caso = GetParam();
+  sql(QStringLiteral("UPDATE ZENTA_PCP.PARAMETROS SET TEMPO_OCIOSO_CTRL_PARADAS = %1 WHERE CODIGO_EMPRESA = 1")
+          .arg(QString::fromLatin1(caso.valor)));
+  caixaDeHoje();
+  abrirComParadas();
+  EXPECT_EQ(tela->paradas().intervaloOcioso(), caso.ms);
+  EXPECT_EQ(ocioso->intervalo, caso.ms);
+  ocioso->avancar(caso.ms - 1000);
+  EXPECT_TRUE(paradas().empty()) << "no stop before the interval has passed";
+
+  modais.then<TF_ControleParadaProducao>([&](TF_ControleParadaProducao* f) {
+    EXPECT_EQ(f->windowTitle(), "Controle Parada Produção");
+    EXPECT_TRUE(f->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(f->lblTitulo->text(), "Estação de Trabalho Parada");
+    EXPECT_EQ(f->dataInicial, agora.addMSecs(-caso.ms));
+    const qint64 s = caso.ms / 1000;
+    EXPECT_EQ(f->lblCronometro->text(),
+              QStringLiteral("00:%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0')));
+    const db::Rows r = paradas();
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_TRUE(db::isNull(r.value(0, "DATA_HORA_FINAL")));
+    EXPECT_EQ(db::toDateTime(r.value(0, "DATA_HORA_INICIO")), agora.addMSecs(-caso.ms));
+    escolherEFechar(f, QStringLiteral("Manutenção"), QStringLiteral("Balança com defeito"));
+  });
+  ocioso->avancar(1000);
+  EXPECT_EQ(modais.shown(), 1);
+  const db::Rows r = paradas();
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_EQ(db::toText(r.value(0, "OPERADOR")), "DEMO");
+  EXPECT_EQ(db::toInteger(r.value(0, "ORIGEM_PARADA")), 1);
+  EXPECT_EQ(db::toInteger(r.value(0, "ID_TABELA_PCP")), 2);
+  EXPECT_EQ(db::toInteger(r.value(0, "ID_LINHA_PRODUCAO")), 102);
+  EXPECT_EQ(db::toText(r.value(0, "ESTACAO_TRABALHO")), "DEMO-STATION");
+  EXPECT_EQ(db::toText(r.value(0, "DESCRICAO_LINHA_PRODUCAO")), "MIÚDOS");
+  EXPECT_EQ(db::toDateTime(r.value(0, "DATA_HORA_FINAL")), agora);
+  EXPECT_EQ(db::toInteger(r.value(0, "ID_CATEGORIA_PARADA_MOTIVO")), 11);
+  EXPECT_TRUE(ocioso->rodando) << "the interval counts again after the stop";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tempo, IntervaloOcioso,
+                         ::testing::Values(CasoIntervalo{"Vazio", "NULL", 30000}, CasoIntervalo{"Zero", "0", 30000},
+                                           CasoIntervalo{"DoisMinutos", "2", 120000}),
+                         [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(Paradas, SemOrdemAtivaNadaERegistradoEF12Avisa) {
+  // A box of another workstation and one of this workstation on another line do not count.
+  caixaDeHoje(QStringLiteral("OUTRA-ESTACAO"));
+  caixaDeHoje(QStringLiteral("DEMO-STATION"), 101);
+  abrirComParadas();
+  ocioso->avancar(30000);
+  EXPECT_TRUE(paradas().empty());
+  EXPECT_TRUE(prompter.shown().empty()) << "the idle stop says nothing without an order";
+  EXPECT_TRUE(ocioso->rodando);
+
+  prompter.expectMessage(QStringLiteral("ATENÇÃO! Não existe Ordem de Produção Ativa.")).withType(ui::MessageType::Warning);
+  tecla(Qt::Key_F12);
+  EXPECT_TRUE(prompter.allShown());
+  EXPECT_TRUE(paradas().empty());
+}
+
+TEST_F(Paradas, ProgramaAtualSemCaixasDaEstacaoNaoTemOrdemAtiva) {
+  // Today's box belongs to programme 2; with programme 7 current the workstation has no active order.
+  caixaDeHoje();
+  abrirComParadas();
+  tela->paradas().setIdTabelaPCP(7);
+  ocioso->avancar(30000);
+  EXPECT_TRUE(paradas().empty());
+  tela->paradas().setIdTabelaPCP(2);
+  modais.then<TF_ControleParadaProducao>(
+      [&](TF_ControleParadaProducao* f) { escolherEFechar(f, QStringLiteral("Pausa"), QStringLiteral("Refeição")); });
+  ocioso->avancar(30000);
+  EXPECT_EQ(modais.shown(), 1);
+  EXPECT_EQ(paradas().rows.size(), 1u);
+}
+
+TEST_F(Paradas, F12CategoriaSemMotivoNaoFechaEOMotivoVemDepoisDaCategoria) {
+  caixaDeHoje();
+  abrirComParadas();
+  modais.then<TF_ControleParadaProducao>([&](TF_ControleParadaProducao* f) {
+    EXPECT_EQ(f->dataInicial, agora) << "a stop on demand starts now";
+    EXPECT_EQ(f->lblCronometro->text(), "00:00:00");
+    EXPECT_EQ(f->categorias()[0].descricao, "Falta de matéria-prima") << "categories in description order";
+    EXPECT_EQ(f->categoriaAtual(), 0);
+    EXPECT_EQ(f->motivos().size(), 3u) << "the first category's reasons are shown";
+    // Nothing chosen.
+    prompter.expectMessage(QStringLiteral("ATENÇÃO! É obrigatório informar o motivo da parada!"))
+        .withType(ui::MessageType::Warning);
+    f->btnVoltar->click();
+    EXPECT_TRUE(f->isVisible());
+    // A category without a reason (clicked with the mouse).
+    const int manutencao = indice(f->categorias(), QStringLiteral("Manutenção"));
+    clicarCelula(f->gridCategorias, manutencao, 0);
+    EXPECT_EQ(f->vUltimaCategoriaParadaSelecionada, 1);
+    EXPECT_EQ(f->gridCategorias->item(manutencao, 0)->background().color(), QColor(Qt::yellow));
+    prompter.expectMessage(QStringLiteral("ATENÇÃO! É obrigatório informar o motivo da parada!"));
+    f->btnVoltar->click();
+    EXPECT_TRUE(f->isVisible());
+    // A reason, then another category: the reason must be chosen again.
+    const int balanca = indice(f->motivos(), QStringLiteral("Balança com defeito"));
+    clicarCelula(f->gridMotivos, balanca / 3, balanca % 3);
+    EXPECT_EQ(f->vUltimoMotivoParadaSelecioado, 11);
+    clicarCelula(f->gridCategorias, indice(f->categorias(), QStringLiteral("Pausa")), 0);
+    EXPECT_EQ(f->vUltimoMotivoParadaSelecioado, 0);
+    prompter.expectMessage(QStringLiteral("ATENÇÃO! É obrigatório informar o motivo da parada!"));
+    QTest::keyClick(f, Qt::Key_Escape);   // the window's own way out follows the same rule
+    EXPECT_TRUE(f->isVisible());
+    const int refeicao = indice(f->motivos(), QStringLiteral("Refeição"));
+    clicarCelula(f->gridMotivos, refeicao / 3, refeicao % 3);
+    f->btnVoltar->click();
+  });
+  tecla(Qt::Key_F12);
+  EXPECT_EQ(modais.shown(), 1);
+  EXPECT_TRUE(prompter.allShown());
+  const db::Rows r = paradas();
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_EQ(db::toInteger(r.value(0, "ID_CATEGORIA_PARADA_MOTIVO")), 31);
+  EXPECT_EQ(db::toDateTime(r.value(0, "DATA_HORA_INICIO")), agora);
+  EXPECT_FALSE(db::isNull(r.value(0, "DATA_HORA_FINAL")));
+}
+
+TEST_F(Paradas, ParadaAbertaEAssumidaAoAbrirComOCronometroDesdeOInicio) {
+  const QDateTime inicio = agora.addSecs(-(3600 + 2 * 60 + 5));
+  conexao().execute(QStringLiteral("INSERT INTO ZENTA_PCP.CONTROLE_PARADA_PRODUCAO (ID_CONTROLE_PARADA_PRODUCAO,"
+                                   " ID_LINHA_PRODUCAO, ID_TABELA_PCP, ESTACAO_TRABALHO, DATA_HORA_INICIO, OPERADOR,"
+                                   " ORIGEM_PARADA, DESCRICAO_LINHA_PRODUCAO) VALUES (77, 102, 2, 'DEMO-STATION', :I,"
+                                   " 'OUTRO', 1, 'MIÚDOS')"),
+                    {{QStringLiteral("I"), inicio}});
+  modais.then<TF_ControleParadaProducao>([&](TF_ControleParadaProducao* f) {
+    EXPECT_EQ(f->idControleParada().toLongLong(), 77);
+    EXPECT_EQ(f->lblCronometro->text(), "01:02:05");
+    EXPECT_EQ(db::toText(conexao().selectValue(QStringLiteral(
+                  "SELECT OPERADOR FROM ZENTA_PCP.CONTROLE_PARADA_PRODUCAO WHERE ID_CONTROLE_PARADA_PRODUCAO = 77"))),
+              "DEMO")
+        << "whoever takes the stop over becomes its operator";
+    EXPECT_TRUE(f->lblOperador->text().contains("DEMO"));
+    EXPECT_TRUE(f->lblLinha->text().contains("MIÚDOS"));
+    lib.plant.fixClock(agora.addSecs(10));
+    f->TimerCronometroTimer();
+    EXPECT_EQ(f->lblCronometro->text(), "01:02:15");
+    EXPECT_TRUE(f->TimerCronometro->isActive());
+    if (const QString pasta = qEnvironmentVariable("SAIDA_FOTOS"); !pasta.isEmpty()) {
+      f->categoriaClick(indice(f->categorias(), QStringLiteral("Manutenção")));
+      f->motivoClick(0, 1);
+      for (const QSize tamanho : {QSize(1024, 768), QSize(1920, 1080)}) {
+        f->setWindowState(Qt::WindowNoState);
+        f->resize(tamanho);
+        QCoreApplication::processEvents();
+        f->grab().save(QDir(pasta).filePath(QStringLiteral("parada-producao-%1x%2.png").arg(tamanho.width()).arg(tamanho.height())));
+      }
+    }
+    escolherEFechar(f, QStringLiteral("Falta de matéria-prima"), QStringLiteral("Aguardando carcaças"));
+    EXPECT_FALSE(f->TimerCronometro->isActive());
+  });
+  abrir(102);   // the stop screen comes up while the station opens
+  EXPECT_EQ(modais.shown(), 1);
+  const db::Rows r = paradas();
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_EQ(db::toInteger(r.value(0, "ID_CATEGORIA_PARADA_MOTIVO")), 21);
+  EXPECT_EQ(db::toDateTime(r.value(0, "DATA_HORA_FINAL")), agora.addSecs(10));
+}
+
+struct CasoAtividade {
+  const char* nome;
+  std::function<void(station::TF_ImpressaoEtiquetas&)> agir;
+};
+
+class AtividadeOperador : public Paradas, public ::testing::WithParamInterface<CasoAtividade> {};
+
+TEST_P(AtividadeOperador, AtividadeNoIntervaloEvitaAParada) {
+  caixaDeHoje();
+  abrirComParadas();
+  ocioso->avancar(20000);
+  GetParam().agir(*tela);
+  ocioso->avancar(20000);
+  EXPECT_TRUE(paradas().empty()) << "40 s idle in all, but only 20 s since the activity";
+  modais.then<TF_ControleParadaProducao>(
+      [&](TF_ControleParadaProducao* f) { escolherEFechar(f, QStringLiteral("Pausa"), QStringLiteral("Refeição")); });
+  ocioso->avancar(10000);
+  EXPECT_EQ(modais.shown(), 1);
+  EXPECT_EQ(paradas().rows.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tipos, AtividadeOperador,
+    ::testing::Values(
+        CasoAtividade{"Tecla", [](station::TF_ImpressaoEtiquetas& t) { QTest::keyClick(t.Label5, Qt::Key_Shift); }},
+        CasoAtividade{"BotaoDoMouse", [](station::TF_ImpressaoEtiquetas& t) { QTest::mouseClick(t.Label5, Qt::RightButton); }},
+        CasoAtividade{"PassagemDeImpressao", [](station::TF_ImpressaoEtiquetas& t) { t.pesagem().BitBtn31Click(); }},
+        CasoAtividade{"ItemDeMenu",
+                      [](station::TF_ImpressaoEtiquetas& t) {
+                        QMenu menu(&t);
+                        QAction* a = menu.addAction(QStringLiteral("Opção"));
+                        menu.popup(QPoint(10, 10));
+                        QCoreApplication::processEvents();
+                        menu.setActiveAction(a);
+                        menu.close();
+                      }}),
+    [](const auto& i) { return std::string(i.param.nome); });
+
+TEST_F(Paradas, TimerNaoEAtividade) {
+  caixaDeHoje();
+  abrirComParadas();
+  ocioso->avancar(20000);
+  // Interface timers keep firing while the operator is away.
+  QTimer t;
+  int disparos = 0;
+  QObject::connect(&t, &QTimer::timeout, [&] { ++disparos; });
+  t.start(0);
+  ASSERT_TRUE(aguardar([&] { return disparos >= 3; }));
+  t.stop();
+  modais.then<TF_ControleParadaProducao>(
+      [&](TF_ControleParadaProducao* f) { escolherEFechar(f, QStringLiteral("Pausa"), QStringLiteral("Refeição")); });
+  ocioso->avancar(10000);
+  EXPECT_EQ(modais.shown(), 1);
+}
+
+TEST_F(Paradas, LogoffConfirmadoEncerraAEstacaoComAParadaAberta) {
+  caixaDeHoje();
+  abrirComParadas();
+  int encerrou = 0;
+  TF_ControleParadaProducao& form = tela->paradas().F_ControleParadaProducao();
+  form.encerraAplicacao = [&] {
+    ++encerrou;
+    form.QDialog::done(QDialog::Rejected);   // the test process goes on
+  };
+  modais.then<TF_ControleParadaProducao>([&](TF_ControleParadaProducao* f) {
+    EXPECT_EQ(f->btnLogoff->toolTip(), "Logoff na aplicação");
+    prompter.expectMessage(QStringLiteral("Confirma o Logoff da Aplicação?"), ui::Button::No)
+        .withType(ui::MessageType::Warning)
+        .withButtons({ui::Button::Yes, ui::Button::No});
+    f->btnLogoff->click();
+    EXPECT_EQ(encerrou, 0);
+    EXPECT_TRUE(f->isVisible());
+    prompter.expectMessage(QStringLiteral("Confirma o Logoff da Aplicação?"), ui::Button::Yes);
+    f->btnLogoff->click();
+  });
+  tecla(Qt::Key_F12);
+  EXPECT_EQ(encerrou, 1);
+  const db::Rows r = paradas();
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_TRUE(db::isNull(r.value(0, "DATA_HORA_FINAL"))) << "the stop stays open for the next session";
+}
+
+TEST(EncerraAplicacao, SoOsProcessosDaPropriaEstacao) {
+  // A process of the same program that is not ours (detached) and a tree of our own.
+  qint64 alheio = 0;
+  ASSERT_TRUE(QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("30")}, QString(), &alheio));
+  QProcess arvore;
+  arvore.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 30 & sleep 30; wait")});
+  ASSERT_TRUE(arvore.waitForStarted());
+  ASSERT_TRUE(aguardar([&] { return station::processosDescendentes(::getpid()).size() >= 3; }));
+  const auto nossos = station::processosDescendentes(::getpid());
+  EXPECT_EQ(std::count(nossos.begin(), nossos.end(), arvore.processId()), 1);
+  EXPECT_EQ(std::count(nossos.begin(), nossos.end(), alheio), 0);
+  EXPECT_GE(station::encerraProcessosDescendentes(), 3);
+  EXPECT_TRUE(arvore.waitForFinished(5000));
+  EXPECT_EQ(::kill(static_cast<pid_t>(alheio), 0), 0) << "a process outside the station's tree keeps running";
+  ::kill(static_cast<pid_t>(alheio), SIGKILL);
+  EXPECT_TRUE(aguardar([] { return station::processosDescendentes(::getpid()).empty(); }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Paradas, FilialSulDoDemoControlaParadas) {
+  abrir(201);
+  EXPECT_TRUE(tela->pnlParar->isVisible());
+  EXPECT_EQ(tela->b_parar->text(), "<F12> Parar");
+  EXPECT_TRUE(tela->paradas().ativo());
+  EXPECT_EQ(tela->paradas().intervaloOcioso(), 2 * 60000);
+}
+
+}  // namespace

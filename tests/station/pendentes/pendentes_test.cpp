@@ -1,0 +1,258 @@
+// The boxes of the workstation that wait for their labels, as the station shows them: listed when
+// the screen opens (also after a station process was killed between recording a box and sending
+// its label), confirmed by the operator, and the notice while a slow printer keeps a label job
+// waiting.
+#include "../estacao_fixture.h"
+
+#include "erp/stored_units.h"
+#include "host/data_module.h"
+#include "label_sink.h"
+#include "labels/impressao_pendente.h"
+#include "labels/label_job.h"
+#include "platform/db/session.h"
+#include "station/iniciador_job.h"
+#include "station/pendentes/etiquetas_pendentes.h"
+#include "station/reimpressao/reimpressao_etiqueta.h"
+#include "station/estorno/estorno_etiqueta.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using station_test::aguardar;
+using station_test::EstacaoFixture;
+
+namespace {
+
+// A valid box of the demo deboning line (order 1, item 11, product 1001, lot 2401), printed with
+// the demo field-table layout 1 at `porta`; the job numbers it.
+labels::TEtiqueta etiquetaDemo(const QString& porta) {
+  labels::TEtiqueta e;
+  e.geraLoteEntrada = true;
+  e.validaTesteira = true;
+  e.imprimeTesteira = true;
+  e.qtdEtiquetas = 1;
+  e.origemProcessoLinha = QStringLiteral("D");
+  e.operacaoProcessoTela = QStringLiteral("PR");
+  e.sequencialProduto = 1;
+  e.codigoProduto = QStringLiteral("1001");
+  e.unidadeMedidaProduto = QStringLiteral("P");
+  e.portaImpressora = porta;
+  e.qtdPC = 4;
+  e.validaTara = true;
+  e.tara = 0.95L;
+  e.taraEmbalagem = 0.15L;
+  e.taraCaixa = 0.8L;
+  e.validaPeso = true;
+  e.pesoLiquido = 18.5L;
+  e.pesoBruto = 19.45L;
+  const QDateTime hoje(testing_support::TestPlant::defaultClock().date(), QTime(0, 0));
+  e.dataProducao = hoje;
+  e.dataImpressa = hoje;
+  e.dataValidade = hoje.addDays(60);
+  e.producao = 1;
+  e.tipoMovimento = 10;
+  e.especieMovimento = QStringLiteral("PRD");
+  e.codigoSif = QStringLiteral("1234");
+  e.numeroLote = 2401;
+  e.idParametroLote = 1;
+  e.tipoEmbalagem = 1;
+  e.idTabelaPcp = 1;
+  e.idItemTabelaPcp = 11;
+  e.idIdioma = 1;
+  e.idLinhaProducao = 101;
+  e.codigoEmpresa = 1;
+  e.idLayoutImpressao = 1;
+  e.imprimeCodigoFabricaCodBar = true;
+  e.codigoFabricaCodBar = QStringLiteral("007");
+  e.nomeTerminal = QStringLiteral("DEMO-STATION");
+  return e;
+}
+
+struct Impressora {
+  QTemporaryDir dir;
+  labelsink::LabelSink sink;
+  explicit Impressora(labelsink::LabelSink::Mode modo = labelsink::LabelSink::Mode::Normal)
+      : sink([&] {
+          labelsink::LabelSink::Options o;
+          o.dir = dir.path();
+          o.tcp = true;
+          o.mode = modo;
+          return o;
+        }()) {
+    sink.start();
+  }
+  QString porta() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(sink.tcpPort()); }
+};
+
+QString programa() { return QFile::symLinkTarget(QStringLiteral("/proc/self/exe")); }
+
+// ---- The other process: a station that records one box and is killed before sending its label.
+TEST(PendentesFilho, GravaEMorre) {
+  const QString planta = qEnvironmentVariable("PEND_PLANTA");
+  if (planta.isEmpty()) GTEST_SKIP() << "runs only as a child of EtiquetasPendentes";
+  erp::registerStoredUnits();
+  QTemporaryDir temp;
+  qputenv("SAIDA_FOLDERS_TEMP", QFile::encodeName(temp.path() + QStringLiteral("/")));
+  auto sessao = db::Session::trusted(planta, QStringLiteral("DEMO"));
+  host::TDataModule_Library modulo;
+  host::DataModule_Library = &modulo;
+  modulo.Database1.attachHandle(sessao->handle());
+  labels::OpcoesJob opcoes;
+  opcoes.pausaConfirmacao = 0ms;
+  auto job = labels::CriarEtq(etiquetaDemo(qEnvironmentVariable("PEND_PORTA")), false, nullptr, opcoes);
+  job->WaitFor(60s);
+  host::DataModule_Library = nullptr;
+  ADD_FAILURE() << "the station process was meant to be killed after recording the box";
+}
+
+class EtiquetasPendentesTest : public EstacaoFixture {
+ protected:
+  qint64 inteiro(const QString& s) { return db::toInteger(conexao().selectValue(s)); }
+  QString texto(const QString& s) { return conexao().selectValue(s).toString(); }
+  // A box of the workstation recorded earlier whose label was not confirmed.
+  void caixaPendente(qint64 id, const QString& numero, const QString& situacao = QStringLiteral("PENDENTE")) {
+    conexao().execute(QStringLiteral(
+                          "INSERT INTO ZENTA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, DATA_PRODUCAO, SEQUENCIAL_PRODUTO, PESO, "
+                          "ID_PARAMETRO_LOTE, DATA_VALIDADE, QUANTIDADE, TARA_TOTAL, ID_LINHA_PRODUCAO, NOME_TERMINAL, ID_TABELA_PCP, "
+                          "ID_ITEM_TABELA_PCP) VALUES (:id, :n, TRUNC(SYSDATE), 1, 18.5, 1, TRUNC(SYSDATE) + 60, 4, 0.95, 101, "
+                          "'DEMO-STATION', 1, 11)"),
+                      {{"id", id}, {"n", numero}});
+    conexao().execute(QStringLiteral("INSERT INTO SAIDA_PRODUCAO.IMPRESSAO_PENDENTE (ID_LOTE_ENTRADA, NOME_TERMINAL, NUMERO_CAIXA, "
+                                     "DATA_REGISTRO, SITUACAO) VALUES (:id, 'DEMO-STATION', :n, SYSDATE, :s)"),
+                      {{"id", id}, {"n", numero}, {"s", situacao}});
+  }
+  station::TF_EtiquetasPendentes& lista() { return *tela->pendentes().formulario(); }
+  QString celula(int linha, int coluna) {
+    auto* item = lista().gridPendentes->item(linha, coluna);
+    return item ? item->text() : QString();
+  }
+};
+
+TEST_F(EtiquetasPendentesTest, AStationKilledBetweenRecordingAndSendingListsTheBoxWhenItOpensAgain) {
+  Impressora impressora;
+  QProcess filho;
+  auto ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("PEND_PLANTA"), lib.plant.path());
+  ambiente.insert(QStringLiteral("PEND_PORTA"), impressora.porta());
+  ambiente.insert(QStringLiteral("SAIDA_LABEL_JOB_KILL_AFTER_ENTRY"), QStringLiteral("1"));
+  ambiente.insert(QStringLiteral("PLANTDB_CLOCK"), testing_support::TestPlant::defaultClock().toString(Qt::ISODate));
+  filho.setProcessEnvironment(ambiente);
+  filho.start(programa(), {QStringLiteral("--gtest_filter=PendentesFilho.GravaEMorre")});
+  ASSERT_TRUE(filho.waitForFinished(60000));
+  ASSERT_EQ(filho.exitStatus(), QProcess::CrashExit) << filho.readAllStandardOutput().toStdString();
+  EXPECT_EQ(impressora.sink.jobCount(), 0) << "killed before sending";
+  const QString caixa = texto(QStringLiteral("SELECT NUMERO_CAIXA FROM ZENTA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'DEMO-STATION'"));
+  ASSERT_FALSE(caixa.isEmpty()) << "the box was recorded";
+
+  // The station opens again: the box is listed before anything else is done.
+  abrir(101);
+  ASSERT_TRUE(lista().isVisible());
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
+  EXPECT_EQ(celula(0, 0), caixa);
+  EXPECT_EQ(celula(0, 1), "1001");
+  EXPECT_EQ(celula(0, 2), "18.500");
+  EXPECT_EQ(celula(0, 4), "Etiqueta não enviada");
+  EXPECT_TRUE(lista().btnReimprimir->isEnabled());
+}
+
+TEST_F(EtiquetasPendentesTest, TheOperatorConfirmsABoxWithItsLabelAndTheListEmpties) {
+  caixaPendente(901, QStringLiteral("000000901007"), QStringLiteral("INCERTA"));
+  caixaPendente(902, QStringLiteral("000000902007"), QStringLiteral("IMPRESSORA"));
+  abrir(101);
+  ASSERT_TRUE(lista().isVisible());
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 2);
+  EXPECT_EQ(celula(0, 4), "Impressão não confirmada");
+  EXPECT_EQ(celula(1, 4), "Falha na impressora");
+
+  // "No" changes nothing.
+  prompter.expectMessage(QStringLiteral("Confirma que a caixa 000000901007 está com a etiqueta?"), ui::Button::No);
+  EXPECT_FALSE(tela->pendentes().conferir(0));
+  EXPECT_EQ(lista().gridPendentes->rowCount(), 2);
+
+  prompter.expectMessage(QStringLiteral("Confirma que a caixa 000000901007 está com a etiqueta?"), ui::Button::Yes);
+  EXPECT_TRUE(tela->pendentes().conferir(0));
+  EXPECT_EQ(texto("SELECT SITUACAO || ' ' || USUARIO_CONFERENCIA FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE ID_LOTE_ENTRADA = 901"),
+            "CONFERIDA DEMO");
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
+  EXPECT_EQ(celula(0, 0), "000000902007");
+
+  prompter.expectMessage(QStringLiteral("Confirma que a caixa 000000902007 está com a etiqueta?"), ui::Button::Yes);
+  lista().gridPendentes->selectRow(0);
+  lista().btnConferida->click();
+  EXPECT_FALSE(lista().isVisible()) << "nothing left to check";
+  EXPECT_EQ(tela->pendentes().verificar(), 0);
+  // The timer checks again while the screen is open.
+  EXPECT_TRUE(tela->pendentes().TimerPendentes->isActive());
+  caixaPendente(903, QStringLiteral("000000903007"));
+  EXPECT_EQ(tela->pendentes().verificar(), 1);   // what the timer runs
+  EXPECT_TRUE(lista().isVisible());
+}
+
+// A printer that takes the connection and never reads keeps the job waiting up to the write
+// timeout: the screen says so meanwhile, and the box is listed afterwards as not confirmed.
+TEST_F(EtiquetasPendentesTest, TheScreenSaysWhileALabelIsBeingSentToASlowPrinter) {
+  qputenv("SAIDA_PRINTING_WRITE_TIMEOUT_MS", "1500");
+  Impressora parada(labelsink::LabelSink::Mode::Stall);
+  labels::OpcoesJob opcoes;
+  opcoes.pausaConfirmacao = 0ms;
+  station::IniciadorJob jobs(opcoes);
+  iniciadorDaTela = &jobs;
+  abrir(101);
+  EXPECT_FALSE(lista().isVisible());
+  QLabel* aviso = tela->pendentes().lblEnviandoEtiqueta;
+  prompter.expectStandardMessage(QStringLiteral("lista de etiquetas pendentes"), test_support::Match::Contains);
+  jobs.CriarEtq(etiquetaDemo(parada.porta()), false);
+  EXPECT_TRUE(aguardar([&] { return aviso->isVisible(); }, 10000));
+  EXPECT_TRUE(aviso->text().startsWith("Enviando a etiqueta da caixa ")) << aviso->text().toStdString();
+  ASSERT_TRUE(jobs.aguardar(30s));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(aviso->isVisible());
+  EXPECT_EQ(tela->pendentes().verificar(), 1);
+  EXPECT_EQ(celula(0, 4), "Impressão não confirmada");
+  qunsetenv("SAIDA_PRINTING_WRITE_TIMEOUT_MS");
+  iniciadorDaTela->encerrar();
+}
+
+// Enable once the reprint of an existing box (ReimpressaoEtiqueta::reimprimirCaixa) is built:
+// the operator's reprint from the list reaches the printer through the label job, which deletes
+// the box's row (the job's own clearing in reprint mode is tested in test_labels).
+TEST_F(EtiquetasPendentesTest, DISABLED_TheOperatorsReprintClearsTheBox) {
+  Impressora impressora;
+  portaImpressora = impressora.porta();
+  labels::OpcoesJob opcoes;
+  opcoes.pausaConfirmacao = 0ms;
+  station::IniciadorJob jobs(opcoes);
+  iniciadorDaTela = &jobs;
+  caixaPendente(904, QStringLiteral("000000904007"));
+  abrir(101);
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
+  lista().gridPendentes->selectRow(0);
+  lista().btnReimprimir->click();
+  ASSERT_TRUE(jobs.aguardar(30s));
+  ASSERT_TRUE(impressora.sink.waitForJobs(1, 10s));
+  EXPECT_EQ(inteiro("SELECT COUNT(1) FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE SITUACAO = 'PENDENTE'"), 0);
+  EXPECT_EQ(tela->pendentes().verificar(), 0);
+  EXPECT_FALSE(lista().isVisible());
+  iniciadorDaTela->encerrar();
+}
+
+// Enable once the reversal of a box by its number (EstornoEtiqueta::estornarCaixa) is built: a
+// box reversed from the list leaves it, its row marked ESTORNADA by the operator.
+TEST_F(EtiquetasPendentesTest, DISABLED_TheOperatorsReversalTakesTheBoxOffTheList) {
+  caixaPendente(905, QStringLiteral("000000905007"));
+  abrir(101);
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
+  // The reversal asks its reason like F11 does; the script answers what it asks.
+  EXPECT_TRUE(tela->pendentes().estornar(0));
+  EXPECT_EQ(texto("SELECT SITUACAO || ' ' || USUARIO_CONFERENCIA FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE ID_LOTE_ENTRADA = 905"),
+            "ESTORNADA DEMO");
+  EXPECT_EQ(tela->pendentes().verificar(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="pt_BR">
+<context>
+    <name>TF_ImpressaoEtiquetas</name>
+    <message>
+        <source>Saída da Produção</source>
+        <translation>Production Output</translation>
+    </message>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>Saldo &amp;Produção</source>
+        <translation>&amp;Production Balance</translation>
+    </message>
+    <message>
+        <source>Etq. Pallet</source>
+        <translation>Pallet Label</translation>
+    </message>
+    <message>
+        <source>&amp;Carregar GRF</source>
+        <translation>&amp;Load GRF</translation>
+    </message>
+    <message>
+        <source>&lt;F9&gt; &amp;Ler Pré-Etiqueta</source>
+        <translation>&lt;F9&gt; &amp;Read Pre-Label</translation>
+    </message>
+    <message>
+        <source>Itens a Produzir</source>
+        <translation>Items to Produce</translation>
+    </message>
+    <message>
+        <source>Todos</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Minha Estação</source>
+        <translation>My Workstation</translation>
+    </message>
+    <message>
+        <source>Classificar por</source>
+        <translation>Sort by</translation>
+    </message>
+    <message>
+        <source>Descrição</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Código Produto</source>
+        <translation>Product Code</translation>
+    </message>
+    <message>
+        <source>Mais Produzido</source>
+        <translation>Most Produced</translation>
+    </message>
+    <message>
+        <source>Linha</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>Processo</source>
+        <translation>Process</translation>
+    </message>
+    <message>
+        <source>Ordem Produção</source>
+        <translation>Production Order</translation>
+    </message>
+    <message>
+        <source>Balança</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>Etiqueta O.P(F7)</source>
+        <translation>Order Label (F7)</translation>
+    </message>
+    <message>
+        <source>Lote</source>
+        <translation>Lot</translation>
+    </message>
+    <message>
+        <source>Usuário</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Origem</source>
+        <translation>Origin</translation>
+    </message>
+    <message>
+        <source>Rastreabilidade Peças</source>
+        <translation>Piece Traceability</translation>
+    </message>
+    <message>
+        <source>Produto</source>
+        <translation>Product</translation>
+    </message>
+    <message>
+        <source>Peças (F3)</source>
+        <translation>Pieces (F3)</translation>
+    </message>
+    <message>
+        <source>&amp;Data Impressão</source>
+        <translation>Print &amp;Date</translation>
+    </message>
+    <message>
+        <source>&amp;Fixar</source>
+        <translation>&amp;Fix</translation>
+    </message>
+    <message>
+        <source>Data Abate(Rep.)</source>
+        <translation>Slaughter Date (Rep.)</translation>
+    </message>
+    <message>
+        <source>Taras</source>
+        <translation>Tares</translation>
+    </message>
+    <message>
+        <source>Embalagem</source>
+        <translation>Packaging</translation>
+    </message>
+    <message>
+        <source>Plástico</source>
+        <translation>Plastic</translation>
+    </message>
+    <message>
+        <source>Recipiente</source>
+        <translation>Container</translation>
+    </message>
+    <message>
+        <source>Vara</source>
+        <translation>Rod</translation>
+    </message>
+    <message>
+        <source>Individual</source>
+        <translation>Individual</translation>
+    </message>
+    <message>
+        <source>Coletiva</source>
+        <translation>Collective</translation>
+    </message>
+    <message>
+        <source>Carretilha</source>
+        <translation>Trolley</translation>
+    </message>
+    <message>
+        <source>Gancheira</source>
+        <translation>Hook</translation>
+    </message>
+    <message>
+        <source>Peso Bruto</source>
+        <translation>Gross Weight</translation>
+    </message>
+    <message>
+        <source>Tara</source>
+        <translation>Tare</translation>
+    </message>
+    <message>
+        <source>Peso Líquido</source>
+        <translation>Net Weight</translation>
+    </message>
+    <message>
+        <source>Peso Padrão</source>
+        <translation>Standard Weight</translation>
+    </message>
+    <message>
+        <source>&amp;Pesagem Automática</source>
+        <translation>&amp;Automatic Weighing</translation>
+    </message>
+    <message>
+        <source>&amp;Múltiplas Etiquetas</source>
+        <translation>&amp;Multiple Labels</translation>
+    </message>
+    <message>
+        <source>&amp;Peso Padrão Variável</source>
+        <translation>&amp;Variable Standard Weight</translation>
+    </message>
+    <message>
+        <source>&lt;F5&gt; Imprimir</source>
+        <translation>&lt;F5&gt; Print</translation>
+    </message>
+    <message>
+        <source>Confirma Impressão da Etiqueta</source>
+        <translation>Confirms the label print</translation>
+    </message>
+    <message>
+        <source>Liga / Desliga</source>
+        <translation>On / Off</translation>
+    </message>
+    <message>
+        <source>Pesagem&#xd;
+Realizada</source>
+        <translation>Weighing&#xd;
+Done</translation>
+    </message>
+    <message>
+        <source>Lote Abate (F3)</source>
+        <translation>Slaughter Lot (F3)</translation>
+    </message>
+    <message>
+        <source>Número Lote</source>
+        <translation>Lot Number</translation>
+    </message>
+    <message>
+        <source>Qtd de peças</source>
+        <translation>Pieces</translation>
+    </message>
+    <message>
+        <source>Confirma (F5)</source>
+        <translation>Confirm (F5)</translation>
+    </message>
+    <message>
+        <source>Etiqueta</source>
+        <translation>Label</translation>
+    </message>
+    <message>
+        <source>Peso</source>
+        <translation>Weight</translation>
+    </message>
+    <message>
+        <source>Pallet</source>
+        <translation>Pallet</translation>
+    </message>
+    <message>
+        <source>Programado</source>
+        <translation>Planned</translation>
+    </message>
+    <message>
+        <source>Produzido</source>
+        <translation>Produced</translation>
+    </message>
+    <message>
+        <source>Saldo</source>
+        <translation>Balance</translation>
+    </message>
+    <message>
+        <source>&lt;F4&gt;Encerrar</source>
+        <translation>&lt;F4&gt;Close</translation>
+    </message>
+    <message>
+        <source>&lt;F6&gt; Reabrir</source>
+        <translation>&lt;F6&gt; Reopen</translation>
+    </message>
+    <message>
+        <source>&lt;F1&gt; Pr&amp;odução</source>
+        <translation>&lt;F1&gt; Pr&amp;oduction</translation>
+    </message>
+    <message>
+        <source>F1-Embutidos</source>
+        <translation>F1-Sausages</translation>
+    </message>
+    <message>
+        <source>&lt;F2&gt; Produto</source>
+        <translation>&lt;F2&gt; Product</translation>
+    </message>
+    <message>
+        <source>&lt;F8&gt; Última Etq</source>
+        <translation>&lt;F8&gt; Last Label</translation>
+    </message>
+    <message>
+        <source>&lt;F10&gt;2ª &amp;Via</source>
+        <translation>&lt;F10&gt;2nd &amp;Copy</translation>
+    </message>
+    <message>
+        <source>&lt;F11&gt;&amp;Estorno</source>
+        <translation>&lt;F11&gt;&amp;Reversal</translation>
+    </message>
+    <message>
+        <source>&lt;Alt+F11&gt;&amp;Est. Última</source>
+        <translation>&lt;Alt+F11&gt;&amp;Reverse Last</translation>
+    </message>
+    <message>
+        <source>&lt;Alt+F6&gt;Tara</source>
+        <translation>&lt;Alt+F6&gt;Tare</translation>
+    </message>
+    <message>
+        <source>&lt;Alt+F9&gt;&amp;Lote</source>
+        <translation>&lt;Alt+F9&gt;&amp;Lot</translation>
+    </message>
+    <message>
+        <source>&lt;F12&gt; Parar</source>
+        <translation>&lt;F12&gt; Stop</translation>
+    </message>
+    <message>
+        <source>Desossa</source>
+        <translation>Deboning</translation>
+    </message>
+    <message>
+        <source>Embutidos</source>
+        <translation>Sausages</translation>
+    </message>
+    <message>
+        <source>Miúdos</source>
+        <translation>Offal</translation>
+    </message>
+    <message>
+        <source>Industrializados</source>
+        <translation>Processed Products</translation>
+    </message>
+    <message>
+        <source>Tendal</source>
+        <translation>Carcass Rail</translation>
+    </message>
+    <message>
+        <source>Pesquisa Produto</source>
+        <translation>Product Search</translation>
+    </message>
+    <message>
+        <source>Registra a pesagem automaticamente assim que a balança é estabilizada</source>
+        <translation>Records the weighing as soon as the scale is stable</translation>
+    </message>
+</context>
+</TS>

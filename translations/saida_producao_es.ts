@@ -1,0 +1,313 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="es_ES" sourcelanguage="pt_BR">
+<context>
+    <name>TF_ImpressaoEtiquetas</name>
+    <message>
+        <source>Saída da Produção</source>
+        <translation>Salida de la Producción</translation>
+    </message>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>&amp;Salir</translation>
+    </message>
+    <message>
+        <source>Saldo &amp;Produção</source>
+        <translation>Saldo &amp;Producción</translation>
+    </message>
+    <message>
+        <source>Etq. Pallet</source>
+        <translation>Etq. Palé</translation>
+    </message>
+    <message>
+        <source>&amp;Carregar GRF</source>
+        <translation>&amp;Cargar GRF</translation>
+    </message>
+    <message>
+        <source>&lt;F9&gt; &amp;Ler Pré-Etiqueta</source>
+        <translation>&lt;F9&gt; &amp;Leer Pre-Etiqueta</translation>
+    </message>
+    <message>
+        <source>Itens a Produzir</source>
+        <translation>Ítems a Producir</translation>
+    </message>
+    <message>
+        <source>Todos</source>
+        <translation>Todos</translation>
+    </message>
+    <message>
+        <source>Minha Estação</source>
+        <translation>Mi Estación</translation>
+    </message>
+    <message>
+        <source>Classificar por</source>
+        <translation>Ordenar por</translation>
+    </message>
+    <message>
+        <source>Descrição</source>
+        <translation>Descripción</translation>
+    </message>
+    <message>
+        <source>Código Produto</source>
+        <translation>Código Producto</translation>
+    </message>
+    <message>
+        <source>Mais Produzido</source>
+        <translation>Más Producido</translation>
+    </message>
+    <message>
+        <source>Linha</source>
+        <translation>Línea</translation>
+    </message>
+    <message>
+        <source>Processo</source>
+        <translation>Proceso</translation>
+    </message>
+    <message>
+        <source>Ordem Produção</source>
+        <translation>Orden Producción</translation>
+    </message>
+    <message>
+        <source>Balança</source>
+        <translation>Balanza</translation>
+    </message>
+    <message>
+        <source>Etiqueta O.P(F7)</source>
+        <translation>Etiqueta O.P(F7)</translation>
+    </message>
+    <message>
+        <source>Lote</source>
+        <translation>Lote</translation>
+    </message>
+    <message>
+        <source>Usuário</source>
+        <translation>Usuario</translation>
+    </message>
+    <message>
+        <source>Origem</source>
+        <translation>Origen</translation>
+    </message>
+    <message>
+        <source>Rastreabilidade Peças</source>
+        <translation>Trazabilidad Piezas</translation>
+    </message>
+    <message>
+        <source>Produto</source>
+        <translation>Producto</translation>
+    </message>
+    <message>
+        <source>Peças (F3)</source>
+        <translation>Piezas (F3)</translation>
+    </message>
+    <message>
+        <source>&amp;Data Impressão</source>
+        <translation>&amp;Fecha Impresión</translation>
+    </message>
+    <message>
+        <source>&amp;Fixar</source>
+        <translation>&amp;Fijar</translation>
+    </message>
+    <message>
+        <source>Data Abate(Rep.)</source>
+        <translation>Fecha Faena(Rep.)</translation>
+    </message>
+    <message>
+        <source>Taras</source>
+        <translation>Taras</translation>
+    </message>
+    <message>
+        <source>Embalagem</source>
+        <translation>Embalaje</translation>
+    </message>
+    <message>
+        <source>Plástico</source>
+        <translation>Plástico</translation>
+    </message>
+    <message>
+        <source>Recipiente</source>
+        <translation>Recipiente</translation>
+    </message>
+    <message>
+        <source>Vara</source>
+        <translation>Vara</translation>
+    </message>
+    <message>
+        <source>Individual</source>
+        <translation>Individual</translation>
+    </message>
+    <message>
+        <source>Coletiva</source>
+        <translation>Colectiva</translation>
+    </message>
+    <message>
+        <source>Carretilha</source>
+        <translation>Carretilla</translation>
+    </message>
+    <message>
+        <source>Gancheira</source>
+        <translation>Gancho</translation>
+    </message>
+    <message>
+        <source>Peso Bruto</source>
+        <translation>Peso Bruto</translation>
+    </message>
+    <message>
+        <source>Tara</source>
+        <translation>Tara</translation>
+    </message>
+    <message>
+        <source>Peso Líquido</source>
+        <translation>Peso Neto</translation>
+    </message>
+    <message>
+        <source>Peso Padrão</source>
+        <translation>Peso Estándar</translation>
+    </message>
+    <message>
+        <source>&amp;Pesagem Automática</source>
+        <translation>&amp;Pesaje Automático</translation>
+    </message>
+    <message>
+        <source>&amp;Múltiplas Etiquetas</source>
+        <translation>&amp;Múltiples Etiquetas</translation>
+    </message>
+    <message>
+        <source>&amp;Peso Padrão Variável</source>
+        <translation>&amp;Peso Estándar Variable</translation>
+    </message>
+    <message>
+        <source>&lt;F5&gt; Imprimir</source>
+        <translation>&lt;F5&gt; Imprimir</translation>
+    </message>
+    <message>
+        <source>Confirma Impressão da Etiqueta</source>
+        <translation>Confirma Impresión de la Etiqueta</translation>
+    </message>
+    <message>
+        <source>Liga / Desliga</source>
+        <translation>Enciende / Apaga</translation>
+    </message>
+    <message>
+        <source>Pesagem&#xd;
+Realizada</source>
+        <translation>Pesaje&#xd;
+Realizado</translation>
+    </message>
+    <message>
+        <source>Lote Abate (F3)</source>
+        <translation>Lote Faena (F3)</translation>
+    </message>
+    <message>
+        <source>Número Lote</source>
+        <translation>Número Lote</translation>
+    </message>
+    <message>
+        <source>Qtd de peças</source>
+        <translation>Cant. de piezas</translation>
+    </message>
+    <message>
+        <source>Confirma (F5)</source>
+        <translation>Confirma (F5)</translation>
+    </message>
+    <message>
+        <source>Etiqueta</source>
+        <translation>Etiqueta</translation>
+    </message>
+    <message>
+        <source>Peso</source>
+        <translation>Peso</translation>
+    </message>
+    <message>
+        <source>Pallet</source>
+        <translation>Palé</translation>
+    </message>
+    <message>
+        <source>Programado</source>
+        <translation>Programado</translation>
+    </message>
+    <message>
+        <source>Produzido</source>
+        <translation>Producido</translation>
+    </message>
+    <message>
+        <source>Saldo</source>
+        <translation>Saldo</translation>
+    </message>
+    <message>
+        <source>&lt;F4&gt;Encerrar</source>
+        <translation>&lt;F4&gt;Cerrar</translation>
+    </message>
+    <message>
+        <source>&lt;F6&gt; Reabrir</source>
+        <translation>&lt;F6&gt; Reabrir</translation>
+    </message>
+    <message>
+        <source>&lt;F1&gt; Pr&amp;odução</source>
+        <translation>&lt;F1&gt; Pr&amp;oducción</translation>
+    </message>
+    <message>
+        <source>F1-Embutidos</source>
+        <translation>F1-Embutidos</translation>
+    </message>
+    <message>
+        <source>&lt;F2&gt; Produto</source>
+        <translation>&lt;F2&gt; Producto</translation>
+    </message>
+    <message>
+        <source>&lt;F8&gt; Última Etq</source>
+        <translation>&lt;F8&gt; Última Etq</translation>
+    </message>
+    <message>
+        <source>&lt;F10&gt;2ª &amp;Via</source>
+        <translation>&lt;F10&gt;2ª &amp;Copia</translation>
+    </message>
+    <message>
+        <source>&lt;F11&gt;&amp;Estorno</source>
+        <translation>&lt;F11&gt;&amp;Anulación</translation>
+    </message>
+    <message>
+        <source>&lt;Alt+F11&gt;&amp;Est. Última</source>
+        <translation>&lt;Alt+F11&gt;&amp;Anular Última</translation>
+    </message>
+    <message>
+        <source>&lt;Alt+F6&gt;Tara</source>
+        <translation>&lt;Alt+F6&gt;Tara</translation>
+    </message>
+    <message>
+        <source>&lt;Alt+F9&gt;&amp;Lote</source>
+        <translation>&lt;Alt+F9&gt;&amp;Lote</translation>
+    </message>
+    <message>
+        <source>&lt;F12&gt; Parar</source>
+        <translation>&lt;F12&gt; Parar</translation>
+    </message>
+    <message>
+        <source>Desossa</source>
+        <translation>Deshuesado</translation>
+    </message>
+    <message>
+        <source>Embutidos</source>
+        <translation>Embutidos</translation>
+    </message>
+    <message>
+        <source>Miúdos</source>
+        <translation>Menudencias</translation>
+    </message>
+    <message>
+        <source>Industrializados</source>
+        <translation>Industrializados</translation>
+    </message>
+    <message>
+        <source>Tendal</source>
+        <translation>Tendal</translation>
+    </message>
+    <message>
+        <source>Pesquisa Produto</source>
+        <translation>Búsqueda de Producto</translation>
+    </message>
+    <message>
+        <source>Registra a pesagem automaticamente assim que a balança é estabilizada</source>
+        <translation>Registra el pesaje automáticamente en cuanto la balanza se estabiliza</translation>
+    </message>
+</context>
+</TS>
