@@ -79,6 +79,8 @@ void EstornoEtiqueta::iniciar() {
   EstadoEstacao& e = tela_.estado;
   pesagemAntes_ = e.pesagemAtiva;
   if (tela_.balancaConectada()) e.pesagemAtiva = false;
+  // The form reads with its own port: the station's reader lets it go (F1 opens it again).
+  tela_.leituras().fecharLeitor();
   e.Estorno = true;
   tela_.Habilita_Desabilita_Botoes(0);
 }
@@ -274,7 +276,6 @@ void EstornoEtiqueta::b_EstornaUltimaEtiquetaClick() {
         if (tela_.pallets().modoPallet()) tela_.pallets().atualizaPallet();
         tela_.BuscaResumoProducao(host::UsuarioAtual(), tela_.ordemSelecionada());
         if (tela_.painelProcessoVisivel()) tela_.atualizarProdutos();
-        tela_.pallets().atualizaPallet();
       }
     }
     (void)e;

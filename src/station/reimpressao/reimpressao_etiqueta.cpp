@@ -135,6 +135,7 @@ void ReimpressaoEtiqueta::B_SegundaViaClick() {
   serial::ComPort* porta = tela_.conexao().ComPortBalanca();
   const bool portaFechada = porta && porta->connected();
   if (portaFechada) porta->close();
+  tela_.leituras().fecharLeitor();
   auto senha = std::make_unique<host::TF_VerificaSenha>(&tela_);
   auto fim = [&] {
     // 6.
@@ -235,6 +236,7 @@ void ReimpressaoEtiqueta::B_UltimaEtiquetaClick() {
       } else {
         // 3.
         if (tela_.balancaConectada()) s.pesagemAtiva = false;
+        tela_.leituras().fecharLeitor();
         // 4.
         s.ultima_etiqueta = true;
         s.segunda_via = false;

@@ -458,3 +458,46 @@ TEST_F(Estorno, LeitorSerialDoFormularioCortaOCodigoDeBarras) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pre-labels: the row shows only with pre-weighing or an automated conveyor; a pre-label without
+// production is refused with its last event; a box of a pre-label is reversed and its
+// automatic-production row is unlinked with the reason.
+TEST_F(Estorno, PreEtiquetaIdentificaACaixaEDesvinculaAProducaoAutomatica) {
+  abrir(102);
+  const qint64 id = caixa(kCaixa);
+  conexao().execute(QStringLiteral("INSERT INTO ZENTA_PCP.PRODUCAO_AUTOMATICA (ID_PRODUCAO_AUTOMATICA, ID_PRE_ETIQUETA, ID_LOTE_ENTRADA)"
+                                   " VALUES (9801, 77, :ID)"),
+                    {{QStringLiteral("ID"), id}});
+  sql(QStringLiteral("INSERT INTO ZENTA_PCP.PRODUCAO_AUTOMATICA (ID_PRODUCAO_AUTOMATICA, ID_PRE_ETIQUETA, MENSAGEM_ERRO)"
+                     " VALUES (9802, 78, 'Peso fora da faixa')"));
+  {
+    auto f = tela->estorno().criarDetalhe(true);
+    f->FormShow();
+    EXPECT_TRUE(f->cbPreEtiqueta->isHidden());
+  }
+  auto f = tela->estorno().criarDetalhe(true);
+  f->esteiraAutomatizada = true;
+  f->FormShow();
+  EXPECT_FALSE(f->cbPreEtiqueta->isHidden());
+  f->cbPreEtiqueta->setChecked(true);
+  f->Edit4->setText(QStringLiteral("78"));
+  prompter.expectStationMessage(QStringLiteral("Pré-etiqueta não possui produção relacionada!\rÚltima ocorrência: Peso fora da faixa"), 1);
+  f->Pesquisar();
+  EXPECT_FALSE(f->btnOK->isEnabled());
+  f->Edit4->setText(QStringLiteral("77"));
+  f->Pesquisar();
+  ASSERT_TRUE(f->identificada());
+  EXPECT_EQ(f->numeroCaixa(), kCaixa);
+  EXPECT_EQ(f->lblPreEtiqueta->text(), QStringLiteral("77"));
+  f->edtMotivoEstorno->setText(QStringLiteral("2"));
+  ASSERT_TRUE(f->Confirmar());
+  station::executarEstorno(lib.module->Database1, {f->idLoteEntrada(), f->motivo(), true, f->descricaoMotivo()});
+  EXPECT_EQ(estorno(id), 1);
+  EXPECT_EQ(db::toText(valor(QStringLiteral("SELECT NVL(TO_CHAR(ID_LOTE_ENTRADA), 'nulo') || ' ' || MENSAGEM_ERRO"
+                                            " FROM ZENTA_PCP.PRODUCAO_AUTOMATICA WHERE ID_PRODUCAO_AUTOMATICA = 9801"))),
+            QStringLiteral("nulo REGISTRO ESTORNADO - < Produto trocado > "));
+}
+
+}  // namespace
