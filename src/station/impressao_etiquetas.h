@@ -284,7 +284,8 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   void FormClose();
   void Timer1Timer();
   bool tratarTecla(QKeyEvent* event);
-  void sairPecas();   // leaving the pieces box
+  void sairPecas();          // leaving the pieces box
+  int pecasAoEntrar_ = -1;   // the piece count when the pieces box was entered
   void preencherLinhas();
   void preencherProcessos();
   void cliqueProduto(int linha);

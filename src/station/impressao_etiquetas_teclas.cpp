@@ -30,7 +30,10 @@ bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
       host::guarded([&] {
         if (watched == Edit2 && event->type() == QEvent::FocusIn) entrada_->Edit2Enter();
         else if (watched == Edit2 && Edit2->isEnabled()) entrada_->Edit2Exit();
-        else if (watched == AdrockSpinEdit1 && event->type() == QEvent::FocusIn) entrada_->AdrockSpinEdit1Enter();
+        else if (watched == AdrockSpinEdit1 && event->type() == QEvent::FocusIn) {
+          pecasAoEntrar_ = AdrockSpinEdit1->value();
+          entrada_->AdrockSpinEdit1Enter();
+        }
         else if (watched == AdrockSpinEdit1) sairPecas();
         else if (watched == edtVaras) tara_->AtualizaTaraRecipiente();
       });
@@ -92,7 +95,11 @@ void TF_ImpressaoEtiquetas::sairPecas() {
     if (!arquivoBalancaConfigurado()) captura_->retomar();
   });
   if (produtoCarregado()) tara_->Atualiza_Tara();
-  lotes_->AdrockSpinEdit1Exit();
+  // The range is checked when the operator changed the count; a focus that only passes through
+  // the field (after the check's own message, or a pass that moves on) does not repeat it, nor
+  // does a count that the slaughter-lot grid or the conference owns (read-only field): the pass
+  // checks the range before each box anyway.
+  if (AdrockSpinEdit1->value() != pecasAoEntrar_ && !AdrockSpinEdit1->isReadOnly()) lotes_->AdrockSpinEdit1Exit();
 }
 
 bool TF_ImpressaoEtiquetas::tratarTecla(QKeyEvent* k) {

@@ -104,6 +104,8 @@ TEST_F(EstadosTela, TaraDeMuitasPecasCabeNoMostrador) {
   tela->AdrockSpinEdit1->setFocus();
   QCoreApplication::processEvents();
   tela->AdrockSpinEdit1->setValue(99999);
+  // Far above the item's range (4 to 6) of a lot that checks pieces: the operator is told.
+  prompter.expectStationMessage(QStringLiteral("(4 a 6) !"), 1, test_support::Match::Contains);
   tecla(Qt::Key_Return);
   QCoreApplication::processEvents();
   // 0.550 + 0.100 + 99999 x 0.050

@@ -95,6 +95,8 @@ class Leituras : public EstacaoFixture {
 
   void exigeEtiquetaInterna() {
     sql(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET EXIGE_ETIQUETA_INTERNA = 1 WHERE CODIGO_PRODUTO = 2002"));
+    // Three labels make three pieces: the item's piece range admits them.
+    sql(QStringLiteral("UPDATE ZENTA_PCP.ITEM_TABELA_PCP SET QTD_MINIMA_PECAS = 1 WHERE ID_ITEM_TABELA_PCP = 22"));
   }
 
   void pacote(const QString& texto) { emit tela->leituras().leitor().pacote(texto); }
