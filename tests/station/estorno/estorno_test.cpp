@@ -6,6 +6,7 @@
 #include "station/estorno/caixa_emitida.h"
 #include "station/estorno/detalhe_etiqueta.h"
 #include "station/estorno/estorno_etiqueta.h"
+#include "station/pallets/pallets_prateleiras.h"
 #include "support/modal_script.h"
 
 #include <QCheckBox>
@@ -498,6 +499,41 @@ TEST_F(Estorno, PreEtiquetaIdentificaACaixaEDesvinculaAProducaoAutomatica) {
   EXPECT_EQ(db::toText(valor(QStringLiteral("SELECT NVL(TO_CHAR(ID_LOTE_ENTRADA), 'nulo') || ' ' || MENSAGEM_ERRO"
                                             " FROM ZENTA_PCP.PRODUCAO_AUTOMATICA WHERE ID_PRODUCAO_AUTOMATICA = 9801"))),
             QStringLiteral("nulo REGISTRO ESTORNADO - < Produto trocado > "));
+}
+
+}  // namespace
+
+namespace {
+
+// In pallet mode a box of a closed pallet that holds other boxes asks first; No leaves it, Yes
+// reverses it and prints the pallet's label again.
+TEST_F(Estorno, CaixaDePalletFechadoPerguntaEReimprimeOPallet) {
+  abrir(102);
+  iniciarProducao();
+  entrarProduto(QStringLiteral("2001"));
+  ASSERT_TRUE(tela->pallets().modoPallet());
+  sql(QStringLiteral("INSERT INTO ZENTA_PCP.PALLET (ID_PALLET, SITUACAO, ID_ITEM_TABELA_PCP, NOME_TERMINAL)"
+                     " VALUES (880001, 'F', 21, 'DEMO-STATION')"));
+  const qint64 id = caixa(QStringLiteral("000000801007"), QDateTime(QDate(2026, 12, 15), QTime(8, 0)), 2, 21);
+  caixa(QStringLiteral("000000802007"), QDateTime(QDate(2026, 12, 15), QTime(8, 1)), 2, 21);
+  sql(QStringLiteral("UPDATE ZENTA_PCP.LOTE_ENTRADA SET ID_PALLET = 880001 WHERE NUMERO_CAIXA IN ('000000801007', '000000802007')"));
+  const QString pergunta = QStringLiteral("Atenção! Essa etiqueta pertence ao Pallet 880001 já finalizado, caso confirme a operação"
+                                          " uma nova Etiqueta de Pallet será impressa!");
+  formulario(QStringLiteral("000000801007"), QStringLiteral("1"));
+  prompter.expectMessage(pergunta, ui::Button::No);
+  tecla(Qt::Key_F11);
+  prompter.verifyAndClear();
+  EXPECT_EQ(estorno(id), 0);
+  const size_t antes = iniciador.etiquetas.size();
+  tecla(Qt::Key_F1);
+  formulario(QStringLiteral("000000801007"), QStringLiteral("1"));
+  prompter.expectMessage(pergunta, ui::Button::Yes);
+  prompter.expectStationMessage(QStringLiteral("Estorno de Etiqueta realizado com sucesso!"), 1);
+  tecla(Qt::Key_F11);
+  prompter.verifyAndClear();
+  EXPECT_EQ(estorno(id), 1);
+  ASSERT_GT(iniciador.etiquetas.size(), antes);
+  EXPECT_EQ(db::toInteger(iniciador.etiquetas.back().idPallet), 880001);
 }
 
 }  // namespace

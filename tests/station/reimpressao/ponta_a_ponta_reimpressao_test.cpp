@@ -31,6 +31,19 @@ TEST_F(PontaAPontaReimpressao, CaixaEmitidaSegundaViaIdenticaEEstornoComF11) {
   portaImpressora = QStringLiteral("tcp://127.0.0.1:%1").arg(impressora.tcpPort());
   station::IniciadorJob job;
   iniciadorDaTela = &job;
+  // The screen goes before the job, whatever way the test ends.
+  struct Restaura {
+    std::function<void()> f;
+    ~Restaura() { f(); }
+  } restaura{[this] {
+    iniciadorDaTela->encerrar();
+    tela.reset();
+    iniciadorDaTela = &iniciador;
+  }};
+  // The label job's calls to the screen are served while waiting for the printer.
+  auto etiquetasNaImpressora = [&](size_t n) {
+    return aguardar([&] { return impressora.jobs().size() >= n; }, 15000);
+  };
   sql(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET EMBALAGEM_INDIVIDUAL = 0.05, EMBALAGEM_COLETIVA = 0.1,"
                      " QUANTIDADE_EMBALAGEM = 4 WHERE CODIGO_PRODUTO = 2002"));
   abrir(102);
@@ -39,7 +52,7 @@ TEST_F(PontaAPontaReimpressao, CaixaEmitidaSegundaViaIdenticaEEstornoComF11) {
   pesoEstavel(10.85);
   ASSERT_TRUE(tela->LedConfirma->ligada());
   tecla(Qt::Key_F5);
-  ASSERT_TRUE(impressora.waitForJobs(1, std::chrono::seconds(10)));
+  ASSERT_TRUE(etiquetasNaImpressora(1));
   ASSERT_TRUE(aguardar([&] { return tela->Q_Resumo.recordCount() == 1; }, 10000));
   ASSERT_TRUE(job.aguardar(std::chrono::seconds(10)));
   const QString numero = db::toText(tela->Q_Resumo.result().value(0, QStringLiteral("NUMERO_CAIXA")));
@@ -65,7 +78,7 @@ TEST_F(PontaAPontaReimpressao, CaixaEmitidaSegundaViaIdenticaEEstornoComF11) {
     EXPECT_TRUE(f->Confirmar());
   });
   tecla(Qt::Key_F10);
-  ASSERT_TRUE(impressora.waitForJobs(2, std::chrono::seconds(10)));
+  ASSERT_TRUE(etiquetasNaImpressora(2));
   ASSERT_TRUE(job.aguardar(std::chrono::seconds(10)));
   const auto etiquetas = impressora.jobs();
   ASSERT_EQ(etiquetas.size(), 2u);
@@ -96,9 +109,6 @@ TEST_F(PontaAPontaReimpressao, CaixaEmitidaSegundaViaIdenticaEEstornoComF11) {
   EXPECT_EQ(contar(QStringLiteral("SELECT ID_MOTIVO_ESTORNO FROM ZENTA_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = :N")), 2);
   EXPECT_FALSE(tela->estado.Estorno);
   EXPECT_TRUE(tela->B_Producao->isEnabled());
-  job.encerrar();
-  tela.reset();
-  iniciadorDaTela = &iniciador;
 }
 
 }  // namespace
