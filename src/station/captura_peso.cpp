@@ -1,5 +1,6 @@
 #include "station/captura_peso.h"
 
+#include "host/error_form.h"
 #include "host/session_services.h"
 #include "platform/ui/prompter.h"
 #include "station/controles.h"
@@ -89,6 +90,16 @@ double CapturaPeso::mostrarLeitura(double leitura, const QString& mascara) {
 void CapturaPeso::confirmacaoAutomatica() { tela_.pesagem().PesagemConfirmada(); }
 
 // ---- Sources ----
+
+void CapturaPeso::ligarBalanca() {
+  weighing::ConexaoBalanca& c = tela_.conexao();
+  QObject::connect(&c, &weighing::ConexaoBalanca::pacoteBalanca, &tela_,
+                   [this](const QString& p) { host::guarded([&] { ComDataPacketBalancaPacket(p); }); });
+  QObject::connect(&c, &weighing::ConexaoBalanca::dadosTcpBalanca, &tela_,
+                   [this](const QByteArray& d) { host::guarded([&] { ssClientBalancaRead(d); }); });
+  QObject::connect(&c, &weighing::ConexaoBalanca::balancaTrocada, &tela_,
+                   [this] { host::guarded([&] { balancaTrocada(); }); });
+}
 
 void CapturaPeso::ComDataPacketBalancaPacket(const QString& pacote) {
   AjustarSeparadores();

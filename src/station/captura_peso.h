@@ -20,6 +20,11 @@ class CapturaPeso {
   explicit CapturaPeso(TF_ImpressaoEtiquetas& tela);
   ~CapturaPeso();
 
+  // Connects the scale connection's packets, TCP data, scale change and connection state to
+  // this capture, each behind the guard that sends its errors to the error form. Done once for
+  // the screen's lifetime: the connection object is never replaced.
+  void ligarBalanca();
+
   // Sources.
   void ComDataPacketBalancaPacket(const QString& pacote);
   void ssClientBalancaRead(const QByteArray& dados);

@@ -1,0 +1,46 @@
+// The scale as the screen lives with it: the scale's signals after a change to a line of another
+// company, a network scale that restarts, waits that keep the screen alive.
+#include "estacao_fixture.h"
+#include "host/error_form.h"
+#include "station/widgets_estacao.h"
+#include "support/modal_script.h"
+#include "weighing/conexao_balanca.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace station_test;
+
+namespace {
+
+class BalancaTela : public EstacaoFixture {};
+
+}  // namespace
+
+TEST_F(BalancaTela, TrocaParaLinhaDeOutraEmpresaMantemAGuardaDosSinaisDaBalanca) {
+  abrir(101);
+  iniciarProducao();
+  // The line of the other company, picked in the line box: its scales replace the list.
+  tela->DBLookupComboBox2->setFocus();
+  sessao->selecionarLinha(201);
+  tela->trocaLinha();
+  EXPECT_EQ(tela->Label15->text(), QStringLiteral("Desossa"));
+  // A database error in a scale handler reaches the error form, not the event loop.
+  sql(QStringLiteral("ALTER TABLE ZENTA_RH.FUNCIONARIO RENAME TO FUNCIONARIO_FORA"));
+  testing_support::ModalScript modais;
+  QString mostrado;
+  modais.then<host::TF_Erro>([&](host::TF_Erro* f) {
+    mostrado = f->sMensagemTecnica;
+    f->SpeedButton1->click();
+  });
+  EXPECT_NO_THROW(emit tela->conexao().balancaTrocada());
+  EXPECT_EQ(modais.shown(), 1);
+  EXPECT_TRUE(mostrado.contains(QStringLiteral("FUNCIONARIO"))) << mostrado.toStdString();
+  sql(QStringLiteral("ALTER TABLE FUNCIONARIO_FORA RENAME TO ZENTA_RH.FUNCIONARIO"));
+  // The frames of the scale still reach the screen after the change.
+  tela->estado.pesagemAtiva = true;
+  emit tela->conexao().dadosTcpBalanca(BalancaTcp::quadro(3.5, false));
+  EXPECT_EQ(tela->lblPesoBruto->text(), QStringLiteral("3.500"));
+}
