@@ -639,11 +639,13 @@ bool TF_ImpressaoEtiquetas::balancaConectada() const { return conexao_ && conexa
 bool TF_ImpressaoEtiquetas::arquivoBalancaConfigurado() { return !sessao_.arquivo_balanca().trimmed().isEmpty(); }
 
 void TF_ImpressaoEtiquetas::limparBufferBalanca() {
+  if (captura_) captura_->descartarQuadrosEmEspera();
   if (conexao_ && conexao_->ComPortBalanca() && conexao_->ComPortBalanca()->connected())
     conexao_->ComPortBalanca()->clearBuffers(true, false);
 }
 
 void TF_ImpressaoEtiquetas::limparBuffersBalanca() {
+  if (captura_) captura_->descartarQuadrosEmEspera();
   if (conexao_ && conexao_->ComPortBalanca() && conexao_->ComPortBalanca()->connected())
     conexao_->ComPortBalanca()->clearBuffers(true, true);
 }

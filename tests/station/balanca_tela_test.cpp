@@ -3,6 +3,7 @@
 #include "estacao_fixture.h"
 #include "host/error_form.h"
 #include "station/widgets_estacao.h"
+#include "weighing/cliente_tcp_balanca.h"
 #include "support/modal_script.h"
 #include "weighing/conexao_balanca.h"
 
@@ -43,4 +44,27 @@ TEST_F(BalancaTela, TrocaParaLinhaDeOutraEmpresaMantemAGuardaDosSinaisDaBalanca)
   tela->estado.pesagemAtiva = true;
   emit tela->conexao().dadosTcpBalanca(BalancaTcp::quadro(3.5, false));
   EXPECT_EQ(tela->lblPesoBruto->text(), QStringLiteral("3.500"));
+}
+
+TEST_F(BalancaTela, BalancaDeRedeQueReiniciaVoltaSozinhaEATelaMostra) {
+  abrir(102);
+  iniciarProducao();
+  ASSERT_TRUE(aguardar([this] { return tela->StatusBalanca->ligada(); }));
+  EXPECT_TRUE(tela->lblStatusBalanca->text().isEmpty());
+  tela->conexao().ssClientBalanca()->setEsperasReconexao(20, 200, 2000);
+  const quint16 porta = balanca.porta();
+  // The scale restarts: its connection drops and for a while nobody listens.
+  balanca.servidor.close();
+  balanca.cliente->abort();
+  balanca.cliente = nullptr;
+  ASSERT_TRUE(aguardar([this] { return tela->conexao().ssClientBalanca()->tentativas() >= 1; }));
+  EXPECT_FALSE(tela->StatusBalanca->ligada());
+  EXPECT_TRUE(tela->lblStatusBalanca->text().startsWith(QStringLiteral("Balança desconectada - reconectando")))
+      << tela->lblStatusBalanca->text().toStdString();
+  // Back on its port: the station connects again by itself and weighs on.
+  ASSERT_TRUE(balanca.servidor.listen(QHostAddress::LocalHost, porta));
+  ASSERT_TRUE(aguardar([this] { return balanca.cliente != nullptr && tela->StatusBalanca->ligada(); }, 5000));
+  EXPECT_TRUE(tela->lblStatusBalanca->text().isEmpty());
+  pesar(4.25, false);
+  EXPECT_EQ(tela->lblPesoBruto->text(), QStringLiteral("4.250"));
 }
