@@ -2,6 +2,7 @@
 // company, a network scale that restarts, waits that keep the screen alive.
 #include "estacao_fixture.h"
 #include "host/error_form.h"
+#include "station/captura_peso.h"
 #include "station/widgets_estacao.h"
 #include "weighing/cliente_tcp_balanca.h"
 #include "support/modal_script.h"
@@ -67,4 +68,23 @@ TEST_F(BalancaTela, BalancaDeRedeQueReiniciaVoltaSozinhaEATelaMostra) {
   EXPECT_TRUE(tela->lblStatusBalanca->text().isEmpty());
   pesar(4.25, false);
   EXPECT_EQ(tela->lblPesoBruto->text(), QStringLiteral("4.250"));
+}
+
+TEST_F(BalancaTela, EsperaDaRotinaGenericaNaoParaATelaEMantemAOrdem) {
+  fonte->registros[1].TempoEspera = 200;
+  fonte->registros[0].TempoEspera = 200;
+  abrir(102);
+  iniciarProducao();
+  // The frame waits its turn on a timer; the handler returns at once.
+  pesar(2.5, false);
+  EXPECT_EQ(tela->captura().quadrosEmEspera(), 1u);
+  EXPECT_EQ(tela->lblPesoBruto->text(), QStringLiteral("0.000"));
+  pesar(3.75, false);
+  ASSERT_TRUE(aguardar([this] { return tela->captura().quadrosEmEspera() == 0; }));
+  EXPECT_EQ(tela->lblPesoBruto->text(), QStringLiteral("3.750")) << "the frames are read in the order they came";
+  // A pause clears the scale's input, waiting frames included.
+  pesar(5.0, false);
+  EXPECT_EQ(tela->captura().quadrosEmEspera(), 1u);
+  tela->captura().pausar();
+  EXPECT_EQ(tela->captura().quadrosEmEspera(), 0u);
 }
