@@ -121,9 +121,7 @@ void TF_ImpressaoEtiquetas::criarControles() {
   btnLerPreEtiqueta = addToolButton(QStringLiteral("btnLerPreEtiqueta"), QStringLiteral("<F9> &Ler Pré-Etiqueta"));
   btnLerPreEtiqueta->setEnabled(false);
   // A database that keeps the screen waiting says so at the right end of the tool bar.
-  lblBancoOcupado = nomeado(rotulo(QString(), this, 11, true), "lblBancoOcupado");
-  lblBancoOcupado->setStyleSheet(QStringLiteral("QLabel{background:#ffb000;color:black;padding:2px 8px;}"));
-  lblBancoOcupado->setVisible(false);
+  lblBancoOcupado = new AvisoBancoOcupado(QStringLiteral("lblBancoOcupado"), ToolBar1);
   ToolBar1->layout()->addWidget(lblBancoOcupado);
 
   // Header across the whole width: line, process, order and scale; then the order label, lot,

@@ -1,7 +1,11 @@
 #include "station/widgets_estacao.h"
 
+#include "platform/db/espera_ocupado.h"
+
 #include <QAbstractButton>
 #include <QAction>
+#include <QThread>
+#include <QTimer>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -202,6 +206,47 @@ bool BarraTeclas::event(QEvent* event) {
   // A button shown or hidden changes what must fit.
   if (event->type() == QEvent::LayoutRequest) ajustar();
   return r;
+}
+
+AvisoBancoOcupado::AvisoBancoOcupado(const QString& objectName, QWidget* parent)
+    : QLabel(parent), apagar_(new QTimer(this)) {
+  setObjectName(objectName);
+  QFont f = font();
+  f.setPointSize(11);
+  f.setBold(true);
+  setFont(f);
+  setMargin(2);
+  setMinimumWidth(QFontMetrics(f).horizontalAdvance(texto(99.9)) + 8);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, QColor(255, 176, 0));
+  p.setColor(QPalette::WindowText, Qt::black);
+  setPalette(p);
+  apagar_->setSingleShot(true);
+  apagar_->setInterval(300);
+  connect(apagar_, &QTimer::timeout, this, &AvisoBancoOcupado::apagar);
+  // Only the screen's own thread: that is the one whose wait freezes the screen.
+  chave_ = db::adicionarObservadorOcupado([this](std::chrono::milliseconds esperado) {
+    if (QThread::currentThread() == thread()) mostrar(static_cast<double>(esperado.count()) / 1000.0);
+  });
+}
+
+AvisoBancoOcupado::~AvisoBancoOcupado() { db::removerObservadorOcupado(chave_); }
+
+QString AvisoBancoOcupado::texto(double segundos) {
+  return QStringLiteral("Banco de dados ocupado - aguardando %1 s").arg(segundos, 0, 'f', 1);
+}
+
+void AvisoBancoOcupado::mostrar(double segundos) {
+  setText(texto(segundos));
+  setAutoFillBackground(true);
+  // The event loop is not running: paint now. The timer clears the text once it runs again.
+  repaint();
+  apagar_->start();
+}
+
+void AvisoBancoOcupado::apagar() {
+  clear();
+  setAutoFillBackground(false);
 }
 
 TF_ImpressaoEtiquetasTara::TF_ImpressaoEtiquetasTara(QWidget* parent) : ui::TFilter5(parent) {

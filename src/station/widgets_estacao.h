@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class QAction;
+class QTimer;
 class QHBoxLayout;
 class QDoubleSpinBox;
 
@@ -80,6 +81,25 @@ class BarraTeclas : public QWidget {
   QHBoxLayout* linha_;
   std::vector<QWidget*> itens_;
   bool ajustando_ = false;
+};
+
+// "Banco de dados ocupado": shown while a statement of the screen waits for a plant file that
+// another connection holds, painted at once (the screen's thread is the one waiting), and
+// cleared as soon as the screen runs again. It keeps its room in the layout so that it can be
+// painted without a new layout.
+class AvisoBancoOcupado : public QLabel {
+  Q_OBJECT
+ public:
+  explicit AvisoBancoOcupado(const QString& objectName, QWidget* parent = nullptr);
+  ~AvisoBancoOcupado() override;
+  static QString texto(double segundos);
+  bool ocupado() const { return !text().isEmpty(); }
+
+ private:
+  void mostrar(double segundos);
+  void apagar();
+  int chave_ = 0;
+  QTimer* apagar_ = nullptr;
 };
 
 // "Informe a Tara...": one weight field; Enter confirms, Esc cancels. Every tare computation

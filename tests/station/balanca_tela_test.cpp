@@ -2,6 +2,8 @@
 // company, a network scale that restarts, waits that keep the screen alive.
 #include "estacao_fixture.h"
 #include "host/error_form.h"
+#include "platform/db/espera_ocupado.h"
+#include "platform/db/plant_file.h"
 #include "station/captura_peso.h"
 #include "station/widgets_estacao.h"
 #include "weighing/cliente_tcp_balanca.h"
@@ -9,6 +11,7 @@
 #include "weighing/conexao_balanca.h"
 
 #include <QComboBox>
+#include <sqlite3.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,4 +90,30 @@ TEST_F(BalancaTela, EsperaDaRotinaGenericaNaoParaATelaEMantemAOrdem) {
   EXPECT_EQ(tela->captura().quadrosEmEspera(), 1u);
   tela->captura().pausar();
   EXPECT_EQ(tela->captura().quadrosEmEspera(), 0u);
+}
+
+TEST_F(BalancaTela, BancoOcupadoEAvisadoNaTelaEnquantoOComandoEspera) {
+  abrir(102);
+  EXPECT_TRUE(tela->lblBancoOcupado->text().isEmpty());
+  // Another station holds the plant file for writing.
+  sqlite3* outra = db::PlantFile::openNative(lib.plant.path(), false);
+  ASSERT_EQ(sqlite3_exec(outra, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  QString avisoDuranteAEspera;
+  bool liberada = false;
+  // Heard after the screen: what the screen shows while it waits, then the other one commits.
+  const int chave = db::adicionarObservadorOcupado([&](std::chrono::milliseconds) {
+    if (liberada) return;
+    avisoDuranteAEspera = tela->lblBancoOcupado->text();
+    liberada = true;
+    sqlite3_exec(outra, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  // A statement of the screen's thread that writes waits, and then succeeds.
+  EXPECT_NO_THROW(sql(QStringLiteral("UPDATE ZENTA_PCP.PARAMETROS SET PRODUCAO = PRODUCAO")));
+  db::removerObservadorOcupado(chave);
+  sqlite3_close(outra);
+  EXPECT_TRUE(liberada);
+  EXPECT_TRUE(avisoDuranteAEspera.startsWith(QStringLiteral("Banco de dados ocupado - aguardando")))
+      << avisoDuranteAEspera.toStdString();
+  // Once the screen runs again the notice goes.
+  EXPECT_TRUE(aguardar([this] { return tela->lblBancoOcupado->text().isEmpty(); }));
 }
