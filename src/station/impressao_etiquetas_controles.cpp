@@ -358,7 +358,7 @@ void TF_ImpressaoEtiquetas::criarControles() {
   exp->addWidget(lblConfirmaPesagem);
   pnlEtiquetaExpedida->setVisible(false);
   sobrePesos->addWidget(pnlEtiquetaExpedida, 0, 0);
-  meio->addWidget(painelPesos, 3);
+  meio->addWidget(painelPesos);
 
   // Weighing switches, the standard weight, the print button and its lamp.
   auto* comandos = new QHBoxLayout;
@@ -414,6 +414,7 @@ void TF_ImpressaoEtiquetas::criarControles() {
   la->addWidget(b_confirmaLote, 0, Qt::AlignBottom);
   pnlLoteAbate->setVisible(false);
   meio->addWidget(pnlLoteAbate, 2);
+  meio->addStretch(1);
 
   // Right column: boxes issued at this workstation.
   auto* colunaDireita = nomeado(new QWidget(this), "colunaDireita");

@@ -56,7 +56,7 @@ RotuloAjustado::RotuloAjustado(const QString& objectName, const QString& amostra
   QFont f = font();
   f.setPointSize(minimo_);
   setFont(f);
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
 int RotuloAjustado::flags() const { return static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0); }
@@ -76,6 +76,16 @@ QSize RotuloAjustado::minimumSizeHint() const {
 }
 
 QSize RotuloAjustado::sizeHint() const { return minimumSizeHint(); }
+
+int RotuloAjustado::heightForWidth(int largura) const {
+  const QMargins m = contentsMargins();
+  const int extra = m.top() + m.bottom() + 2 * margin();
+  const QRect area(0, 0, largura - m.left() - m.right() - 2 * margin(), 100000);
+  QFont f = font();
+  f.setPointSize(pontosPara(amostra_, area));
+  const int altura = QFontMetrics(f).boundingRect(area, flags(), semRetorno(amostra_)).height();
+  return std::max(altura + extra + 2, minimumSizeHint().height());
+}
 
 int RotuloAjustado::pontosPara(const QString& texto, const QRect& area) const {
   const QString t = semRetorno(texto);

@@ -44,6 +44,9 @@ class RotuloAjustado : public QLabel {
                  int maximo = 200);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+  // As tall as the sample needs at the size its width allows: the room left goes elsewhere.
+  bool hasHeightForWidth() const override { return sizePolicy().verticalPolicy() != QSizePolicy::Ignored; }
+  int heightForWidth(int largura) const override;
   // Points that fit `texto` in `area` (never below the minimum).
   int pontosPara(const QString& texto, const QRect& area) const;
 
