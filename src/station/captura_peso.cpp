@@ -1,5 +1,6 @@
 #include "station/captura_peso.h"
 
+#include "host/error_form.h"
 #include "host/session_services.h"
 #include "platform/ui/prompter.h"
 #include "station/controles.h"
@@ -23,8 +24,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTextStream>
-#include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 namespace station {
 
@@ -33,7 +34,11 @@ const QString kMascaraPeso = QStringLiteral("###0.000");
 const QString kMascaraLider = QStringLiteral("#000.000");
 }  // namespace
 
-CapturaPeso::CapturaPeso(TF_ImpressaoEtiquetas& tela) : tela_(tela) { reconfigurar(); }
+CapturaPeso::CapturaPeso(TF_ImpressaoEtiquetas& tela) : tela_(tela), esperaQuadro_(std::make_unique<QTimer>()) {
+  esperaQuadro_->setSingleShot(true);
+  QObject::connect(esperaQuadro_.get(), &QTimer::timeout, [this] { host::guarded([this] { proximoQuadroEmEspera(); }); });
+  reconfigurar();
+}
 CapturaPeso::~CapturaPeso() = default;
 
 EstadoEstacao& CapturaPeso::e() { return tela_.estado; }
@@ -48,6 +53,7 @@ void CapturaPeso::AjustarSeparadores() {
 void CapturaPeso::RestaurarSeparadores() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
 
 void CapturaPeso::reconfigurar() {
+  descartarQuadrosEmEspera();
   const weighing::ConfiguracaoModelo c =
       weighing::configuracaoModelo(tela_.conexao().parametroPeriferico(), e().parametrizado);
   lider_ = std::make_unique<weighing::DecodificadorLider>(c);
@@ -91,11 +97,37 @@ void CapturaPeso::confirmacaoAutomatica() { tela_.pesagem().PesagemConfirmada();
 
 // ---- Sources ----
 
+void CapturaPeso::ligarBalanca() {
+  weighing::ConexaoBalanca& c = tela_.conexao();
+  QObject::connect(&c, &weighing::ConexaoBalanca::pacoteBalanca, &tela_,
+                   [this](const QString& p) { host::guarded([&] { ComDataPacketBalancaPacket(p); }); });
+  QObject::connect(&c, &weighing::ConexaoBalanca::dadosTcpBalanca, &tela_,
+                   [this](const QByteArray& d) { host::guarded([&] { ssClientBalancaRead(d); }); });
+  QObject::connect(&c, &weighing::ConexaoBalanca::balancaTrocada, &tela_,
+                   [this] { host::guarded([&] { balancaTrocada(); }); });
+  // A network scale that drops is tried again by its client; the lamp and the text beside the
+  // scale box say so at once.
+  QObject::connect(c.ssClientBalanca(), &weighing::ClienteTcpBalanca::estadoMudou, &tela_,
+                   [this] { host::guarded([&] { mostrarEstadoBalanca(); }); });
+}
+
+QString CapturaPeso::textoEstadoBalanca(int tentativa) {
+  return tentativa > 0 ? QStringLiteral("Balança desconectada - reconectando (tentativa %1)...").arg(tentativa)
+                       : QStringLiteral("Balança desconectada - reconectando...");
+}
+
+void CapturaPeso::mostrarEstadoBalanca() {
+  const weighing::ClienteTcpBalanca* cliente = tela_.conexao().ssClientBalanca();
+  // A new connection is a new stream: a frame cut by the drop is not joined to its data.
+  if (cliente->active()) tela_.objBalanca().limparBufferTcp();
+  tela_.lblStatusBalanca->setText(cliente->reconectando() ? textoEstadoBalanca(cliente->tentativas()) : QString());
+  tela_.StatusBalanca->setLigada(tela_.balancaConectada());
+}
+
 void CapturaPeso::ComDataPacketBalancaPacket(const QString& pacote) {
   AjustarSeparadores();
   if (tela_.CheckBox5->isChecked() || tela_.arquivoBalancaConfigurado()) return;
-  processarModelo(pacote);
-  if (capturaSobDemanda()) tela_.pesagem().BitBtn31Click(true);
+  receberQuadro(pacote, capturaSobDemanda());
 }
 
 void CapturaPeso::ssClientBalancaRead(const QByteArray& dados) {
@@ -105,9 +137,48 @@ void CapturaPeso::ssClientBalancaRead(const QByteArray& dados) {
   // Every complete frame of the received text, oldest first, so that no reading is left behind.
   QString frame = b.geraStringLeitura(QString::fromLatin1(dados));
   while (!frame.trimmed().isEmpty()) {
-    processarModelo(frame);
+    receberQuadro(frame, false);
     frame = b.geraStringLeitura(QStringView());
   }
+}
+
+bool CapturaPeso::esperaAntesDoQuadro() {
+  const auto& p = tela_.conexao().parametroPeriferico();
+  if (p.TempoEspera <= 0) return false;
+  QString modelo;
+  const qint64 item = tela_.cmbBalanca->currentData().toLongLong();
+  for (const auto& b : tela_.sessao().fonteBalancas().balancas())
+    if (b.idParametroBalancaItem == item) modelo = b.nomeModeloBalanca;
+  return weighing::escolherRotina(p.TipoRotinaBalanca, modelo) == weighing::RotinaLeitura::Generica;
+}
+
+void CapturaPeso::receberQuadro(const QString& pacote, bool sobDemanda) {
+  // The generic routine's wait before each frame runs on a timer: the frames wait their turn in
+  // order while the screen goes on painting; the answer of an on-demand scale is recorded only
+  // after its own frame was read.
+  if (!emEspera_.empty() || esperaAntesDoQuadro()) {
+    emEspera_.push_back({pacote, sobDemanda});
+    if (!esperaQuadro_->isActive())
+      esperaQuadro_->start(std::max(0, tela_.conexao().parametroPeriferico().TempoEspera));
+    return;
+  }
+  processarModelo(pacote);
+  if (sobDemanda) tela_.pesagem().BitBtn31Click(true);
+}
+
+void CapturaPeso::proximoQuadroEmEspera() {
+  if (emEspera_.empty()) return;
+  const QuadroEmEspera q = emEspera_.front();
+  emEspera_.pop_front();
+  // The next frame's wait starts now, so that a failure of this one does not stop the queue.
+  if (!emEspera_.empty()) esperaQuadro_->start(std::max(0, tela_.conexao().parametroPeriferico().TempoEspera));
+  processarModelo(q.quadro);
+  if (q.sobDemanda) tela_.pesagem().BitBtn31Click(true);
+}
+
+void CapturaPeso::descartarQuadrosEmEspera() {
+  emEspera_.clear();
+  if (esperaQuadro_) esperaQuadro_->stop();
 }
 
 void CapturaPeso::processarModelo(const QString& pacote) {
@@ -129,11 +200,10 @@ void CapturaPeso::processarModelo(const QString& pacote) {
 // ---- Acceptance ----
 
 void CapturaPeso::LeituraGenerica(const QString& frame) {
+  // The routine's wait (TempoEspera) has passed before the frame gets here: see receberQuadro.
   EstadoEstacao& s = e();
   if (!s.pesagemAtiva) return;
   try {
-    const int espera = tela_.conexao().parametroPeriferico().TempoEspera;
-    if (espera > 0) QThread::msleep(static_cast<unsigned long>(espera));
     weighing::TBalanca& b = tela_.objBalanca();
     b.processarString(frame);
     const double peso = b.Peso();

@@ -8,7 +8,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <deque>
 #include <memory>
+
+class QTimer;
 
 namespace station {
 
@@ -19,6 +22,14 @@ class CapturaPeso {
  public:
   explicit CapturaPeso(TF_ImpressaoEtiquetas& tela);
   ~CapturaPeso();
+
+  // Connects the scale connection's packets, TCP data, scale change and connection state to
+  // this capture, each behind the guard that sends its errors to the error form. Done once for
+  // the screen's lifetime: the connection object is never replaced.
+  void ligarBalanca();
+  // The scale lamp and the text beside the scale box (a network scale being reconnected).
+  void mostrarEstadoBalanca();
+  static QString textoEstadoBalanca(int tentativa);
 
   // Sources.
   void ComDataPacketBalancaPacket(const QString& pacote);
@@ -64,6 +75,10 @@ class CapturaPeso {
   void retomar();
   // The decoders follow the selected scale's record.
   void reconfigurar();
+  // Frames of the generic routine still waiting their turn (the routine's wait between frames).
+  std::size_t quadrosEmEspera() const { return emEspera_.size(); }
+  // Forgets them: they are part of the scale's input, which was cleared.
+  void descartarQuadrosEmEspera();
 
   // Shows a reading by the display rule; returns the net weight.
   double mostrarLeitura(double leitura, const QString& mascara);
@@ -76,6 +91,13 @@ class CapturaPeso {
   double limitePeso() const;
   bool legendaProdutoVazia() const;
   void processarModelo(const QString& pacote);
+  // The generic routine waits TempoEspera before each frame; true when a wait is configured.
+  bool esperaAntesDoQuadro();
+  // A frame of the scale: handed to its routine now, or queued behind the routine's wait;
+  // `sobDemanda`: the weigh-and-print pass runs after it (an on-demand answer).
+  void receberQuadro(const QString& pacote, bool sobDemanda);
+  void proximoQuadroEmEspera();
+  void processarGenerica(const QString& frame);
   void aceitarToledo(const weighing::Leituras& leituras);
 
   TF_ImpressaoEtiquetas& tela_;
@@ -84,6 +106,12 @@ class CapturaPeso {
   std::unique_ptr<weighing::DecodificadorToledo> toledo_;
   std::unique_ptr<weighing::DecodificadorLibraTek> libratek_;
   std::unique_ptr<weighing::DecodificadorDigitron> digitron_;
+  struct QuadroEmEspera {
+    QString quadro;
+    bool sobDemanda;
+  };
+  std::deque<QuadroEmEspera> emEspera_;
+  std::unique_ptr<QTimer> esperaQuadro_;
 };
 
 }  // namespace station

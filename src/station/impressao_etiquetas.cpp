@@ -200,11 +200,7 @@ void TF_ImpressaoEtiquetas::conectarEventos() {
   connect(cmbRecipienteIndustrial, &QComboBox::activated, this, guardado([this] { tara_->AtualizaTaraRecipiente(); }));
   connect(edtVaras, &QSpinBox::editingFinished, this, guardado([this] { tara_->AtualizaTaraRecipiente(); }));
   connect(ndtPesoPadrao, &QDoubleSpinBox::editingFinished, this, guardado([this] { captura_->ndtPesoPadraoExit(); }));
-  connect(&conexao(), &weighing::ConexaoBalanca::pacoteBalanca, this,
-          [this](const QString& p) { host::guarded([&] { captura_->ComDataPacketBalancaPacket(p); }); });
-  connect(&conexao(), &weighing::ConexaoBalanca::dadosTcpBalanca, this,
-          [this](const QByteArray& d) { host::guarded([&] { captura_->ssClientBalancaRead(d); }); });
-  connect(&conexao(), &weighing::ConexaoBalanca::balancaTrocada, this, guardado([this] { captura_->balancaTrocada(); }));
+  captura_->ligarBalanca();
   connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
   connect(TimerEtiquetaLida, &QTimer::timeout, this, [this] {
     pnlEtiquetaExpedida->setVisible(false);
@@ -661,11 +657,13 @@ bool TF_ImpressaoEtiquetas::balancaConectada() const { return conexao_ && conexa
 bool TF_ImpressaoEtiquetas::arquivoBalancaConfigurado() { return !sessao_.arquivo_balanca().trimmed().isEmpty(); }
 
 void TF_ImpressaoEtiquetas::limparBufferBalanca() {
+  if (captura_) captura_->descartarQuadrosEmEspera();
   if (conexao_ && conexao_->ComPortBalanca() && conexao_->ComPortBalanca()->connected())
     conexao_->ComPortBalanca()->clearBuffers(true, false);
 }
 
 void TF_ImpressaoEtiquetas::limparBuffersBalanca() {
+  if (captura_) captura_->descartarQuadrosEmEspera();
   if (conexao_ && conexao_->ComPortBalanca() && conexao_->ComPortBalanca()->connected())
     conexao_->ComPortBalanca()->clearBuffers(true, true);
 }

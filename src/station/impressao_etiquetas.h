@@ -99,6 +99,7 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   QToolButton* btnEtqPallet = nullptr;
   QToolButton* btnCarregarGRF = nullptr;
   QToolButton* btnLerPreEtiqueta = nullptr;
+  QLabel* lblBancoOcupado = nullptr;          // the database keeps the screen waiting
   // Right column.
   QTableView* DBCtrlGrid1 = nullptr;
   QGroupBox* pnlResumoLote = nullptr;
@@ -126,6 +127,7 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   QLabel* lblBalanca = nullptr;
   QComboBox* cmbBalanca = nullptr;
   Lampada* StatusBalanca = nullptr;
+  QLabel* lblStatusBalanca = nullptr;         // what the scale connection is doing (reconnecting)
   QWidget* pnlEtiqueta = nullptr;
   QLineEdit* edtEtiqueta = nullptr;
   QLabel* Label22 = nullptr;   // lot number

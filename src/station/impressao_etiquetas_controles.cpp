@@ -57,30 +57,48 @@ QLabel* valor(const char* nome, QWidget* pai, int tamanho = 11) {
 QPushButton* botao(const char* nome, const QString& texto, QWidget* pai) {
   auto* b = nomeado(new QPushButton(texto, pai), nome);
   b->setFocusPolicy(Qt::NoFocus);
-  b->setMinimumHeight(44);
+  b->setMinimumHeight(40);
   QFont f = b->font();
-  f.setPointSize(11);
+  f.setPointSize(10);
   f.setBold(true);
   b->setFont(f);
   return b;
 }
 
-// A weight display: a caption above a large number on a dark panel.
-QLabel* peso(const char* nome, const QString& titulo, QGridLayout* grade, int coluna, QWidget* pai) {
+// A weight display: a caption above a large number on a dark panel. The number grows with the
+// room the screen gives it.
+QLabel* peso(const char* nome, const QString& titulo, const QString& amostra, QGridLayout* grade, int coluna,
+             QWidget* pai) {
   grade->addWidget(rotulo(titulo, pai, 12, true), 0, coluna, Qt::AlignHCenter);
-  auto* l = nomeado(new QLabel(QStringLiteral("0.000"), pai), nome);
+  auto* l = new RotuloAjustado(QString::fromLatin1(nome), amostra, pai, 18);
   QFont f(QStringLiteral("DejaVu Sans Mono"));
-  f.setPointSize(36);
+  f.setPointSize(18);
   f.setBold(true);
   l->setFont(f);
+  l->setText(QStringLiteral("0.000"));
   l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  // Room for "9999.999" at this size.
-  l->setMinimumWidth(QFontMetrics(f).horizontalAdvance(QStringLiteral("9999.999")) + 28);
-  l->setMinimumHeight(84);
-  l->setStyleSheet(QStringLiteral("QLabel{background:#101010;color:#30ff30;border:2px solid #404040;padding:4px 10px;}"
+  l->setStyleSheet(QStringLiteral("QLabel{background:#101010;color:#30ff30;border:2px solid #404040;padding:2px 8px;}"
                                   "QLabel:disabled{color:#606060;}"));
   grade->addWidget(l, 1, coluna);
+  grade->setRowStretch(1, 1);
   return l;
+}
+
+// A combo box that may be narrower than its longest entry (the entry is elided).
+QComboBox* combo(const char* nome, QWidget* pai, int letras = 10) {
+  auto* c = nomeado(new QComboBox(pai), nome);
+  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  c->setMinimumContentsLength(letras);
+  c->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  return c;
+}
+
+// A caption above its control.
+QVBoxLayout* legenda(QLabel* titulo) {
+  auto* v = new QVBoxLayout;
+  v->setSpacing(1);
+  v->addWidget(titulo);
+  return v;
 }
 
 }  // namespace
@@ -88,6 +106,8 @@ QLabel* peso(const char* nome, const QString& titulo, QGridLayout* grade, int co
 void TF_ImpressaoEtiquetas::criarControles() {
   setObjectName(QStringLiteral("F_ImpressaoEtiquetas"));
   setWindowTitle(QStringLiteral("Saída da Produção"));
+  // Every part of the screen is laid out: it fits 1024x768 with every panel shown and gives a
+  // larger display to the weights and the lists. The first size fills the display up to this.
   resize(1280, 860);
 
   // Top tool bar.
@@ -100,234 +120,251 @@ void TF_ImpressaoEtiquetas::criarControles() {
   btnCarregarGRF->setVisible(false);
   btnLerPreEtiqueta = addToolButton(QStringLiteral("btnLerPreEtiqueta"), QStringLiteral("<F9> &Ler Pré-Etiqueta"));
   btnLerPreEtiqueta->setEnabled(false);
+  // A database that keeps the screen waiting says so at the right end of the tool bar.
+  lblBancoOcupado = new AvisoBancoOcupado(QStringLiteral("lblBancoOcupado"), ToolBar1);
+  ToolBar1->layout()->addWidget(lblBancoOcupado);
+
+  // Header across the whole width: line, process, order and scale; then the order label, lot,
+  // user, origin and the piece traceability.
+  auto* cabecalho = new QGridLayout;
+  cabecalho->setHorizontalSpacing(8);
+  cabecalho->setVerticalSpacing(2);
+  clientLayout()->addLayout(cabecalho);
+  auto* linhaBox = legenda(rotulo(QStringLiteral("Linha"), this));
+  DBLookupComboBox2 = combo("DBLookupComboBox2", this, 14);
+  linhaBox->addWidget(DBLookupComboBox2);
+  cabecalho->addLayout(linhaBox, 0, 0);
+  pnlProcesso = nomeado(new QWidget(this), "pnlProcesso");
+  auto* proc = new QVBoxLayout(pnlProcesso);
+  proc->setContentsMargins(0, 0, 0, 0);
+  proc->setSpacing(1);
+  proc->addWidget(rotulo(QStringLiteral("Processo"), this));
+  cmbProcessoDetalhe = combo("cmbProcessoDetalhe", this, 12);
+  proc->addWidget(cmbProcessoDetalhe);
+  cabecalho->addWidget(pnlProcesso, 0, 1);
+  auto* ordemBox = legenda(rotulo(QStringLiteral("Ordem Produção"), this));
+  cmbPrioridadeOP = combo("cmbPrioridadeOP", this, 12);
+  cmbPrioridadeOP->setEnabled(false);
+  ordemBox->addWidget(cmbPrioridadeOP);
+  cabecalho->addLayout(ordemBox, 0, 2);
+  auto* balancaBox = new QVBoxLayout;
+  balancaBox->setSpacing(1);
+  auto* balancaTitulo = new QHBoxLayout;
+  lblBalanca = nomeado(rotulo(QStringLiteral("Balança"), this), "lblBalanca");
+  balancaTitulo->addWidget(lblBalanca);
+  lblStatusBalanca = nomeado(rotulo(QString(), this, 10, true), "lblStatusBalanca");
+  lblStatusBalanca->setStyleSheet(QStringLiteral("QLabel{color:#b05000;}"));
+  balancaTitulo->addWidget(lblStatusBalanca, 1, Qt::AlignRight);
+  balancaBox->addLayout(balancaTitulo);
+  auto* balanca = new QHBoxLayout;
+  cmbBalanca = combo("cmbBalanca", this, 12);
+  balanca->addWidget(cmbBalanca, 1);
+  StatusBalanca = new Lampada(QStringLiteral("StatusBalanca"), this, 22);
+  balanca->addWidget(StatusBalanca);
+  balancaBox->addLayout(balanca);
+  cabecalho->addLayout(balancaBox, 0, 3);
+
+  pnlEtiqueta = nomeado(new QWidget(this), "pnlEtiqueta");
+  auto* etq = new QVBoxLayout(pnlEtiqueta);
+  etq->setContentsMargins(0, 0, 0, 0);
+  etq->setSpacing(1);
+  etq->addWidget(rotulo(QStringLiteral("Etiqueta O.P(F7)"), this));
+  edtEtiqueta = nomeado(new QLineEdit(this), "edtEtiqueta");
+  edtEtiqueta->setMinimumWidth(120);
+  etq->addWidget(edtEtiqueta);
+  pnlEtiqueta->setVisible(false);
+  cabecalho->addWidget(pnlEtiqueta, 1, 0);
+  auto* loteBox = legenda(rotulo(QStringLiteral("Lote"), this));
+  auto* lote = new QHBoxLayout;
+  Label22 = nomeado(rotulo(QString(), this, 12, true), "Label22");
+  Label22->setMinimumWidth(60);
+  Label16 = nomeado(rotulo(QString(), this, 10), "Label16");
+  Label16->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  lote->addWidget(Label22);
+  lote->addWidget(Label16, 1);
+  loteBox->addLayout(lote);
+  cabecalho->addLayout(loteBox, 1, 1);
+  auto* pessoas = new QHBoxLayout;
+  auto* usuarioBox = legenda(rotulo(QStringLiteral("Usuário"), this));
+  Label14 = nomeado(rotulo(QString(), this, 12, true), "Label14");
+  usuarioBox->addWidget(Label14);
+  pessoas->addLayout(usuarioBox, 1);
+  auto* origemBox = legenda(rotulo(QStringLiteral("Origem"), this));
+  Label15 = nomeado(rotulo(QString(), this, 12, true), "Label15");
+  origemBox->addWidget(Label15);
+  pessoas->addLayout(origemBox, 1);
+  cabecalho->addLayout(pessoas, 1, 2);
+  gbRastreabilidadePc = nomeado(new QGroupBox(QStringLiteral("Rastreabilidade Peças"), this), "gbRastreabilidadePc");
+  auto* rastreio = new QHBoxLayout(gbRastreabilidadePc);
+  rastreio->setContentsMargins(4, 0, 4, 2);
+  gbRastreabilidadePc->setVisible(false);
+  cabecalho->addWidget(gbRastreabilidadePc, 1, 3);
+  for (int c = 0; c < 4; ++c) cabecalho->setColumnStretch(c, 1);
 
   auto* corpo = new QHBoxLayout;
   clientLayout()->addLayout(corpo, 1);
 
   // Left column: the products of the running order.
   pnlProdutosProcessos = nomeado(new QWidget(this), "pnlProdutosProcessos");
-  pnlProdutosProcessos->setMinimumWidth(250);
-  pnlProdutosProcessos->setMaximumWidth(320);
+  pnlProdutosProcessos->setMinimumWidth(150);
+  pnlProdutosProcessos->setMaximumWidth(340);
+  pnlProdutosProcessos->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   auto* esquerda = new QVBoxLayout(pnlProdutosProcessos);
   esquerda->setContentsMargins(0, 0, 0, 0);
   auto* filtros = new QGridLayout;
-  filtros->addWidget(rotulo(QStringLiteral("Itens a Produzir"), this), 0, 0);
-  cmbItens = nomeado(new QComboBox(this), "cmbItens");
+  filtros->addWidget(rotulo(QStringLiteral("Itens a Produzir"), this, 9), 0, 0);
+  cmbItens = combo("cmbItens", this, 6);
   cmbItens->addItems({QStringLiteral("Todos"), QStringLiteral("Minha Estação")});
   filtros->addWidget(cmbItens, 1, 0);
-  filtros->addWidget(rotulo(QStringLiteral("Classificar por"), this), 0, 1);
-  cmbClassificar = nomeado(new QComboBox(this), "cmbClassificar");
+  filtros->addWidget(rotulo(QStringLiteral("Classificar por"), this, 9), 2, 0);
+  cmbClassificar = combo("cmbClassificar", this, 6);
   cmbClassificar->addItems({QStringLiteral("Descrição"), QStringLiteral("Código Produto"), QStringLiteral("Mais Produzido")});
-  filtros->addWidget(cmbClassificar, 1, 1);
+  filtros->addWidget(cmbClassificar, 3, 0);
+  filtros->setVerticalSpacing(1);
   esquerda->addLayout(filtros);
   ctrlProdutos = nomeado(new QTableWidget(this), "ctrlProdutos");
   ctrlProdutos->setColumnCount(1);
   ctrlProdutos->horizontalHeader()->setVisible(false);
   ctrlProdutos->horizontalHeader()->setStretchLastSection(true);
   ctrlProdutos->verticalHeader()->setVisible(false);
-  ctrlProdutos->verticalHeader()->setDefaultSectionSize(64);
+  ctrlProdutos->verticalHeader()->setDefaultSectionSize(72);
   ctrlProdutos->setSelectionBehavior(QAbstractItemView::SelectRows);
   ctrlProdutos->setSelectionMode(QAbstractItemView::SingleSelection);
   ctrlProdutos->setEditTriggers(QAbstractItemView::NoEditTriggers);
   ctrlProdutos->setFocusPolicy(Qt::NoFocus);
+  ctrlProdutos->setMinimumHeight(70);
   esquerda->addWidget(ctrlProdutos, 1);
-  corpo->addWidget(pnlProdutosProcessos);
+  corpo->addWidget(pnlProdutosProcessos, 1);
 
   // Middle column.
   auto* meio = new QVBoxLayout;
-  corpo->addLayout(meio, 1);
-
-  auto* cabecalho = new QGridLayout;
-  meio->addLayout(cabecalho);
-  cabecalho->addWidget(rotulo(QStringLiteral("Linha"), this), 0, 0);
-  DBLookupComboBox2 = nomeado(new QComboBox(this), "DBLookupComboBox2");
-  DBLookupComboBox2->setMinimumWidth(180);
-  cabecalho->addWidget(DBLookupComboBox2, 1, 0);
-  pnlProcesso = nomeado(new QWidget(this), "pnlProcesso");
-  auto* proc = new QVBoxLayout(pnlProcesso);
-  proc->setContentsMargins(0, 0, 0, 0);
-  proc->addWidget(rotulo(QStringLiteral("Processo"), this));
-  cmbProcessoDetalhe = nomeado(new QComboBox(this), "cmbProcessoDetalhe");
-  proc->addWidget(cmbProcessoDetalhe);
-  cabecalho->addWidget(pnlProcesso, 0, 1, 2, 1);
-  cabecalho->addWidget(rotulo(QStringLiteral("Ordem Produção"), this), 0, 2);
-  cmbPrioridadeOP = nomeado(new QComboBox(this), "cmbPrioridadeOP");
-  cmbPrioridadeOP->setMinimumWidth(200);
-  cmbPrioridadeOP->setEnabled(false);
-  cabecalho->addWidget(cmbPrioridadeOP, 1, 2);
-  lblBalanca = nomeado(rotulo(QStringLiteral("Balança"), this), "lblBalanca");
-  cabecalho->addWidget(lblBalanca, 0, 3);
-  auto* balanca = new QHBoxLayout;
-  cmbBalanca = nomeado(new QComboBox(this), "cmbBalanca");
-  cmbBalanca->setMinimumWidth(160);
-  balanca->addWidget(cmbBalanca, 1);
-  StatusBalanca = new Lampada(QStringLiteral("StatusBalanca"), this, 26);
-  balanca->addWidget(StatusBalanca);
-  cabecalho->addLayout(balanca, 1, 3);
-
-  auto* cabecalho2 = new QGridLayout;
-  meio->addLayout(cabecalho2);
-  pnlEtiqueta = nomeado(new QWidget(this), "pnlEtiqueta");
-  auto* etq = new QVBoxLayout(pnlEtiqueta);
-  etq->setContentsMargins(0, 0, 0, 0);
-  etq->addWidget(rotulo(QStringLiteral("Etiqueta O.P(F7)"), this));
-  edtEtiqueta = nomeado(new QLineEdit(this), "edtEtiqueta");
-  etq->addWidget(edtEtiqueta);
-  pnlEtiqueta->setVisible(false);
-  cabecalho2->addWidget(pnlEtiqueta, 0, 0, 2, 1);
-  cabecalho2->addWidget(rotulo(QStringLiteral("Lote"), this), 0, 1);
-  auto* lote = new QHBoxLayout;
-  Label22 = nomeado(rotulo(QString(), this, 12, true), "Label22");
-  Label22->setMinimumWidth(70);
-  Label16 = nomeado(rotulo(QString(), this, 10), "Label16");
-  lote->addWidget(Label22);
-  lote->addWidget(Label16, 1);
-  cabecalho2->addLayout(lote, 1, 1);
-  cabecalho2->addWidget(rotulo(QStringLiteral("Usuário"), this), 0, 2);
-  Label14 = nomeado(rotulo(QString(), this, 12, true), "Label14");
-  cabecalho2->addWidget(Label14, 1, 2);
-  cabecalho2->addWidget(rotulo(QStringLiteral("Origem"), this), 0, 3);
-  Label15 = nomeado(rotulo(QString(), this, 12, true), "Label15");
-  cabecalho2->addWidget(Label15, 1, 3);
-  gbRastreabilidadePc = nomeado(new QGroupBox(QStringLiteral("Rastreabilidade Peças"), this), "gbRastreabilidadePc");
-  gbRastreabilidadePc->setVisible(false);
-  cabecalho2->addWidget(gbRastreabilidadePc, 0, 4, 2, 1);
+  meio->setSpacing(4);
+  corpo->addLayout(meio, 4);
 
   // Product entry.
   auto* entradaBox = new QGridLayout;
+  entradaBox->setVerticalSpacing(1);
   meio->addLayout(entradaBox);
-  entradaBox->addWidget(rotulo(QStringLiteral("Produto"), this, 12, true), 0, 0);
+  entradaBox->addWidget(rotulo(QStringLiteral("Produto"), this, 11, true), 0, 0);
   auto* produto = new QHBoxLayout;
   Edit2 = nomeado(new QLineEdit(this), "Edit2");
   QFont fp = Edit2->font();
-  fp.setPointSize(22);
+  fp.setPointSize(18);
   fp.setBold(true);
   Edit2->setFont(fp);
-  Edit2->setMinimumWidth(200);
+  Edit2->setMinimumWidth(140);
   produto->addWidget(Edit2, 1);
   SpeedButton1 = nomeado(new QToolButton(this), "SpeedButton1");
   SpeedButton1->setText(QStringLiteral("..."));
   SpeedButton1->setToolTip(QStringLiteral("Pesquisa Produto"));
-  SpeedButton1->setMinimumSize(44, 44);
+  SpeedButton1->setMinimumSize(40, 40);
   produto->addWidget(SpeedButton1);
   entradaBox->addLayout(produto, 1, 0);
-  entradaBox->addWidget(rotulo(QStringLiteral("Peças (F3)"), this, 12, true), 0, 1);
+  entradaBox->addWidget(rotulo(QStringLiteral("Peças (F3)"), this, 11, true), 0, 1);
   AdrockSpinEdit1 = nomeado(new QSpinBox(this), "AdrockSpinEdit1");
   AdrockSpinEdit1->setRange(0, 99999);
   AdrockSpinEdit1->setFont(fp);
   AdrockSpinEdit1->setMinimumWidth(110);
   entradaBox->addWidget(AdrockSpinEdit1, 1, 1);
-  auto* datas = new QGridLayout;
-  lblDataImpressao = nomeado(rotulo(QStringLiteral("&Data Impressão"), this, 10, true), "lblDataImpressao");
+  // The slaughter date of reprocessing.
+  pnlDataAbate = nomeado(new QWidget(this), "pnlDataAbate");
+  auto* abate = new QVBoxLayout(pnlDataAbate);
+  abate->setContentsMargins(0, 0, 0, 0);
+  abate->setSpacing(1);
+  abate->addWidget(rotulo(QStringLiteral("Data Abate(Rep.)"), this, 10, true));
+  dtpDataAbate = nomeado(new QDateEdit(this), "dtpDataAbate");
+  dtpDataAbate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+  QFont fa = dtpDataAbate->font();
+  fa.setPointSize(13);
+  dtpDataAbate->setFont(fa);
+  abate->addWidget(dtpDataAbate, 1);
+  pnlDataAbate->setVisible(false);
+  entradaBox->addWidget(pnlDataAbate, 0, 2, 2, 1);
+  entradaBox->setColumnStretch(0, 1);
+
+  // The label date with its switches.
+  auto* datas = new QHBoxLayout;
+  meio->addLayout(datas);
   Checkbox_Data = nomeado(new QCheckBox(this), "Checkbox_Data");
+  lblDataImpressao = nomeado(rotulo(QStringLiteral("&Data Impressão"), this, 10, true), "lblDataImpressao");
   lblDataImpressao->setBuddy(Checkbox_Data);
-  datas->addWidget(Checkbox_Data, 0, 0);
-  datas->addWidget(lblDataImpressao, 0, 1);
+  datas->addWidget(Checkbox_Data);
+  datas->addWidget(lblDataImpressao);
   AdrockDateTimeEdit1 = nomeado(new QDateEdit(this), "AdrockDateTimeEdit1");
   AdrockDateTimeEdit1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
   AdrockDateTimeEdit1->setCalendarPopup(true);
   QFont fd = AdrockDateTimeEdit1->font();
-  fd.setPointSize(14);
+  fd.setPointSize(13);
   AdrockDateTimeEdit1->setFont(fd);
-  datas->addWidget(AdrockDateTimeEdit1, 1, 0, 1, 2);
+  datas->addWidget(AdrockDateTimeEdit1);
   cbDataFixa = nomeado(new QCheckBox(this), "cbDataFixa");
   lblFixar = nomeado(rotulo(QStringLiteral("&Fixar"), this, 10, true), "lblFixar");
   lblFixar->setBuddy(cbDataFixa);
-  datas->addWidget(cbDataFixa, 0, 2);
-  datas->addWidget(lblFixar, 0, 3);
-  entradaBox->addLayout(datas, 0, 2, 2, 1);
-  pnlDataAbate = nomeado(new QWidget(this), "pnlDataAbate");
-  auto* abate = new QVBoxLayout(pnlDataAbate);
-  abate->setContentsMargins(0, 0, 0, 0);
-  abate->addWidget(rotulo(QStringLiteral("Data Abate(Rep.)"), this));
-  dtpDataAbate = nomeado(new QDateEdit(this), "dtpDataAbate");
-  dtpDataAbate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-  abate->addWidget(dtpDataAbate);
-  pnlDataAbate->setVisible(false);
-  entradaBox->addWidget(pnlDataAbate, 0, 3, 2, 1);
+  datas->addSpacing(6);
+  datas->addWidget(cbDataFixa);
+  datas->addWidget(lblFixar);
+  datas->addStretch(1);
 
   Label5 = nomeado(new QLabel(this), "Label5");
   QFont f5 = Label5->font();
-  f5.setPointSize(24);
+  f5.setPointSize(18);
   f5.setBold(true);
   Label5->setFont(f5);
-  Label5->setMinimumHeight(48);
+  Label5->setMinimumHeight(QFontMetrics(f5).height() + 4);
   Label5->setWordWrap(true);
+  Label5->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   Label5->setStyleSheet(QStringLiteral("QLabel{color:#00309a;}"));
   meio->addWidget(Label5);
 
-  // Weights and tares.
-  auto* pesosLinha = new QHBoxLayout;
-  meio->addLayout(pesosLinha);
+  // Weights. The issued-label panel lies over them while it is shown: it says where the weight
+  // was taken, and takes no room of its own.
+  auto* painelPesos = nomeado(new QWidget(this), "painelPesos");
+  auto* sobrePesos = new QGridLayout(painelPesos);
+  sobrePesos->setContentsMargins(0, 0, 0, 0);
   auto* pesos = new QGridLayout;
-  lblPesoBruto = peso("lblPesoBruto", QStringLiteral("Peso Bruto"), pesos, 0, this);
-  lblTara = peso("lblTara", QStringLiteral("Tara"), pesos, 1, this);
-  lblPesoLiq = peso("lblPesoLiq", QStringLiteral("Peso Líquido"), pesos, 2, this);
-  lblTara->setMinimumWidth(QFontMetrics(lblTara->font()).horizontalAdvance(QStringLiteral("99.999")) + 28);
+  pesos->setVerticalSpacing(1);
+  lblPesoBruto = peso("lblPesoBruto", QStringLiteral("Peso Bruto"), QStringLiteral("9999.999"), pesos, 0, this);
+  lblTara = peso("lblTara", QStringLiteral("Tara"), QStringLiteral("9999.999"), pesos, 1, this);
+  lblPesoLiq = peso("lblPesoLiq", QStringLiteral("Peso Líquido"), QStringLiteral("9999.999"), pesos, 2, this);
+  // The standard weight is typed where the gross weight shows.
   ndtPesoPadrao = nomeado(new QDoubleSpinBox(this), "ndtPesoPadrao");
   ndtPesoPadrao->setDecimals(3);
   ndtPesoPadrao->setRange(0, 999999);
   ndtPesoPadrao->setGroupSeparatorShown(true);
   QFont fn = ndtPesoPadrao->font();
-  fn.setPointSize(28);
+  fn.setPointSize(18);
   fn.setBold(true);
   ndtPesoPadrao->setFont(fn);
+  ndtPesoPadrao->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   ndtPesoPadrao->setVisible(false);
-  pesos->addWidget(ndtPesoPadrao, 2, 0);
-  pesosLinha->addLayout(pesos, 1);
+  pesos->addWidget(ndtPesoPadrao, 1, 0, Qt::AlignVCenter);
+  pesos->setColumnMinimumWidth(0, ndtPesoPadrao->minimumSizeHint().width());
+  for (int c = 0; c < 3; ++c) pesos->setColumnStretch(c, 1);
+  sobrePesos->addLayout(pesos, 0, 0);
+  pnlEtiquetaExpedida = nomeado(new QFrame(this), "pnlEtiquetaExpedida");
+  pnlEtiquetaExpedida->setStyleSheet(QStringLiteral("QFrame#pnlEtiquetaExpedida{background:#0a9b2e;border:3px solid #055a1a;}"));
+  pnlEtiquetaExpedida->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  auto* exp = new QVBoxLayout(pnlEtiquetaExpedida);
+  exp->setContentsMargins(4, 2, 4, 2);
+  auto* confirma = new RotuloAjustado(QStringLiteral("lblConfirmaPesagem"), QStringLiteral("Pesagem\nRealizada"),
+                                      pnlEtiquetaExpedida, 12, 60);
+  lblConfirmaPesagem = confirma;
+  QFont fc = lblConfirmaPesagem->font();
+  fc.setBold(true);
+  lblConfirmaPesagem->setFont(fc);
+  lblConfirmaPesagem->setAlignment(Qt::AlignCenter);
+  lblConfirmaPesagem->setStyleSheet(QStringLiteral("color:white;"));
+  lblConfirmaPesagem->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  exp->addWidget(lblConfirmaPesagem);
+  pnlEtiquetaExpedida->setVisible(false);
+  sobrePesos->addWidget(pnlEtiquetaExpedida, 0, 0);
+  meio->addWidget(painelPesos);
 
-  GroupBox2 = nomeado(new QGroupBox(QStringLiteral("Taras"), this), "GroupBox2");
-  auto* taras = new QVBoxLayout(GroupBox2);
-  taras->setSpacing(2);
-  auto* emb = new QGridLayout;
-  emb->addWidget(rotulo(QStringLiteral("Embalagem"), this), 0, 0);
-  PESO_EMBALAGEM = valor("PESO_EMBALAGEM", this);
-  emb->addWidget(PESO_EMBALAGEM, 0, 1);
-  emb->addWidget(rotulo(QStringLiteral("Plástico"), this), 0, 2);
-  PESO_EMBALAGEM_PLASTICA = valor("PESO_EMBALAGEM_PLASTICA", this);
-  emb->addWidget(PESO_EMBALAGEM_PLASTICA, 0, 3);
-  taras->addLayout(emb);
-  pnlTaraRecipienteIndustrial = nomeado(new QWidget(this), "pnlTaraRecipienteIndustrial");
-  auto* rec = new QGridLayout(pnlTaraRecipienteIndustrial);
-  rec->setContentsMargins(0, 0, 0, 0);
-  rec->addWidget(rotulo(QStringLiteral("Recipiente"), this), 0, 0);
-  cmbRecipienteIndustrial = nomeado(new QComboBox(this), "cmbRecipienteIndustrial");
-  rec->addWidget(cmbRecipienteIndustrial, 0, 1);
-  lblTaraRecipiente = valor("lblTaraRecipiente", this);
-  rec->addWidget(lblTaraRecipiente, 0, 2);
-  rec->addWidget(rotulo(QStringLiteral("Vara"), this), 1, 0);
-  edtVaras = nomeado(new QSpinBox(this), "edtVaras");
-  edtVaras->setRange(0, 9999);
-  edtVaras->setGroupSeparatorShown(true);
-  rec->addWidget(edtVaras, 1, 1);
-  lblTaraVara = valor("lblTaraVara", this);
-  rec->addWidget(lblTaraVara, 1, 2);
-  pnlTaraRecipienteIndustrial->setVisible(false);
-  taras->addWidget(pnlTaraRecipienteIndustrial);
-  pnlOutrasTaras = nomeado(new QWidget(this), "pnlOutrasTaras");
-  auto* outras = new QGridLayout(pnlOutrasTaras);
-  outras->setContentsMargins(0, 0, 0, 0);
-  outras->addWidget(rotulo(QStringLiteral("Individual"), this), 0, 0);
-  EMBALAGEM_INDIVIDUAL = valor("EMBALAGEM_INDIVIDUAL", this);
-  outras->addWidget(EMBALAGEM_INDIVIDUAL, 0, 1);
-  outras->addWidget(rotulo(QStringLiteral("Coletiva"), this), 0, 2);
-  EMBALAGEM_COLETIVA = valor("EMBALAGEM_COLETIVA", this);
-  outras->addWidget(EMBALAGEM_COLETIVA, 0, 3);
-  outras->addWidget(rotulo(QStringLiteral("Carretilha"), this), 1, 0);
-  lblCarretilha = valor("lblCarretilha", this);
-  outras->addWidget(lblCarretilha, 1, 1);
-  outras->addWidget(rotulo(QStringLiteral("Gancheira"), this), 1, 2);
-  lblGancheira = valor("lblGancheira", this);
-  outras->addWidget(lblGancheira, 1, 3);
-  taras->addWidget(pnlOutrasTaras);
-  GroupBox2->setFixedHeight(144);
-  GroupBox2->setMinimumWidth(260);
-  pesosLinha->addWidget(GroupBox2);
-
-  // Weighing switches, print button, lamp.
+  // Weighing switches, the standard weight, the print button and its lamp.
   auto* comandos = new QHBoxLayout;
   meio->addLayout(comandos);
   auto* opcoes = new QGridLayout;
+  opcoes->setVerticalSpacing(2);
   CheckBox5 = nomeado(new QCheckBox(QStringLiteral("Peso Padrão"), this), "CheckBox5");
   CheckBox2 = nomeado(new QCheckBox(QStringLiteral("&Pesagem Automática"), this), "CheckBox2");
   CheckBox2->setToolTip(QStringLiteral("Registra a pesagem automaticamente assim que a balança é estabilizada"));
@@ -336,57 +373,55 @@ void TF_ImpressaoEtiquetas::criarControles() {
   cbPesoPadraoVariavel->setVisible(false);
   for (QCheckBox* c : {CheckBox5, CheckBox2, CheckBox1, cbPesoPadraoVariavel}) {
     QFont f = c->font();
-    f.setPointSize(11);
+    f.setPointSize(9);
     c->setFont(f);
   }
   opcoes->addWidget(CheckBox5, 0, 0);
-  opcoes->addWidget(CheckBox2, 0, 1);
-  opcoes->addWidget(CheckBox1, 1, 0);
-  opcoes->addWidget(cbPesoPadraoVariavel, 1, 1);
+  opcoes->addWidget(CheckBox2, 1, 0);
+  opcoes->addWidget(CheckBox1, 2, 0);
+  opcoes->addWidget(cbPesoPadraoVariavel, 3, 0);
   comandos->addLayout(opcoes);
+  comandos->addStretch(1);
+  auto* chave = new QVBoxLayout;
+  chave->setSpacing(2);
+  LedConfirma = new Lampada(QStringLiteral("LedConfirma"), this, 40);
+  chave->addWidget(LedConfirma, 0, Qt::AlignHCenter);
   b_Liga = botao("b_Liga", QStringLiteral("Liga / Desliga"), this);
   b_Liga->setCheckable(true);
+  b_Liga->setMinimumHeight(30);
   b_Liga->setVisible(false);
-  comandos->addWidget(b_Liga);
-  comandos->addStretch(1);
-  LedConfirma = new Lampada(QStringLiteral("LedConfirma"), this, 56);
-  comandos->addWidget(LedConfirma);
+  chave->addWidget(b_Liga);
+  comandos->addLayout(chave);
   BitBtn3 = botao("BitBtn3", QStringLiteral("<F5> Imprimir"), this);
   BitBtn3->setToolTip(QStringLiteral("Confirma Impressão da Etiqueta"));
-  BitBtn3->setMinimumSize(220, 64);
   QFont fb = BitBtn3->font();
-  fb.setPointSize(18);
+  fb.setPointSize(15);
   BitBtn3->setFont(fb);
+  BitBtn3->setMinimumHeight(50);
   comandos->addWidget(BitBtn3);
 
-  pnlEtiquetaExpedida = nomeado(new QFrame(this), "pnlEtiquetaExpedida");
-  pnlEtiquetaExpedida->setStyleSheet(QStringLiteral("QFrame#pnlEtiquetaExpedida{background:#0a9b2e;border:3px solid #055a1a;}"));
-  auto* exp = new QVBoxLayout(pnlEtiquetaExpedida);
-  lblConfirmaPesagem = nomeado(new QLabel(pnlEtiquetaExpedida), "lblConfirmaPesagem");
-  QFont fc = lblConfirmaPesagem->font();
-  fc.setPointSize(30);
-  fc.setBold(true);
-  lblConfirmaPesagem->setFont(fc);
-  lblConfirmaPesagem->setStyleSheet(QStringLiteral("color:white;"));
-  exp->addWidget(lblConfirmaPesagem);
-  pnlEtiquetaExpedida->setMinimumHeight(120);
-  pnlEtiquetaExpedida->setVisible(false);
-  meio->addWidget(pnlEtiquetaExpedida);
-
+  // Slaughter lots of the box: the grid with its confirmation beside it.
   pnlLoteAbate = nomeado(new QGroupBox(QStringLiteral("Lote Abate (F3)"), this), "pnlLoteAbate");
-  auto* la = new QVBoxLayout(pnlLoteAbate);
+  auto* la = new QHBoxLayout(pnlLoteAbate);
+  la->setContentsMargins(6, 2, 6, 4);
   gridLoteAbate = nomeado(new QTableWidget(0, 2, this), "gridLoteAbate");
   gridLoteAbate->setHorizontalHeaderLabels({QStringLiteral("Número Lote"), QStringLiteral("Qtd de peças")});
-  la->addWidget(gridLoteAbate);
+  gridLoteAbate->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  gridLoteAbate->verticalHeader()->setDefaultSectionSize(24);
+  gridLoteAbate->setMinimumHeight(90);
+  la->addWidget(gridLoteAbate, 1);
   b_confirmaLote = botao("b_confirmaLote", QStringLiteral("Confirma (F5)"), this);
-  la->addWidget(b_confirmaLote);
+  la->addWidget(b_confirmaLote, 0, Qt::AlignBottom);
   pnlLoteAbate->setVisible(false);
-  meio->addWidget(pnlLoteAbate);
+  meio->addWidget(pnlLoteAbate, 2);
   meio->addStretch(1);
 
   // Right column: boxes issued at this workstation.
-  auto* direita = new QVBoxLayout;
-  corpo->addLayout(direita);
+  auto* colunaDireita = nomeado(new QWidget(this), "colunaDireita");
+  colunaDireita->setMaximumWidth(480);
+  auto* direita = new QVBoxLayout(colunaDireita);
+  direita->setContentsMargins(0, 0, 0, 0);
+  corpo->addWidget(colunaDireita, 2);
   DBCtrlGrid1 = nomeado(new QTableView(this), "DBCtrlGrid1");
   modeloResumo = new ui::QueryTableModel(this);
   modeloResumo->setQuery(&Q_Resumo, {{QStringLiteral("NUMERO_CAIXA"), QStringLiteral("Etiqueta")},
@@ -397,22 +432,31 @@ void TF_ImpressaoEtiquetas::criarControles() {
   DBCtrlGrid1->verticalHeader()->setVisible(false);
   DBCtrlGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBCtrlGrid1->setFocusPolicy(Qt::NoFocus);
-  DBCtrlGrid1->setMinimumWidth(300);
   QFont fg = DBCtrlGrid1->font();
-  fg.setPointSize(12);
+  fg.setPointSize(10);
   DBCtrlGrid1->setFont(fg);
-  DBCtrlGrid1->verticalHeader()->setDefaultSectionSize(26);
+  // Room for the four columns of a box: a 12-digit number, a weight, the time and the product.
+  const QFontMetrics mg(fg);
+  DBCtrlGrid1->setMinimumWidth(mg.horizontalAdvance(QStringLiteral("000012345007 9,999.999 00:00 999999")) + 44);
+  DBCtrlGrid1->setMinimumHeight(150);
+  DBCtrlGrid1->verticalHeader()->setDefaultSectionSize(mg.height() + 6);
   DBCtrlGrid1->horizontalHeader()->setStretchLastSection(true);
-  direita->addWidget(DBCtrlGrid1, 1);
+  direita->addWidget(DBCtrlGrid1, 3);
   pnlResumoLote = nomeado(new QGroupBox(this), "pnlResumoLote");
   auto* rl = new QVBoxLayout(pnlResumoLote);
+  rl->setContentsMargins(4, 2, 4, 2);
   gridResumoLote = nomeado(new QTableWidget(0, 2, this), "gridResumoLote");
   gridResumoLote->setHorizontalHeaderLabels({QStringLiteral("Lote Abate"), QStringLiteral("Quantidade")});
+  gridResumoLote->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  gridResumoLote->verticalHeader()->setDefaultSectionSize(22);
+  gridResumoLote->setMinimumHeight(80);
   rl->addWidget(gridResumoLote);
   pnlResumoLote->setVisible(false);
-  direita->addWidget(pnlResumoLote);
+  direita->addWidget(pnlResumoLote, 1);
   PnlPallet = nomeado(new QGroupBox(QStringLiteral("Pallet"), this), "PnlPallet");
   auto* pl = new QGridLayout(PnlPallet);
+  pl->setContentsMargins(6, 2, 6, 4);
+  pl->setVerticalSpacing(1);
   lb_Pallet = nomeado(rotulo(QString(), this, 14, true), "lb_Pallet");
   pl->addWidget(lb_Pallet, 0, 0, 1, 3);
   pl->addWidget(rotulo(QStringLiteral("Programado"), this), 1, 0);
@@ -434,12 +478,65 @@ void TF_ImpressaoEtiquetas::criarControles() {
   b_reabrirpallet = botao("b_reabrirpallet", QStringLiteral("<F6> Reabrir"), this);
   pl->addWidget(b_pallet, 4, 0, 1, 2);
   pl->addWidget(b_reabrirpallet, 4, 2);
+  for (QPushButton* b : {b_pallet, b_reabrirpallet}) b->setMinimumHeight(32);
+  PnlPallet->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   PnlPallet->setVisible(false);
   direita->addWidget(PnlPallet);
 
-  // Bottom tool bar.
-  auto* rodape = new QHBoxLayout;
-  clientLayout()->addLayout(rodape);
+  // Tares of the box.
+  GroupBox2 = nomeado(new QGroupBox(QStringLiteral("Taras"), this), "GroupBox2");
+  auto* taras = new QGridLayout(GroupBox2);
+  taras->setContentsMargins(6, 2, 6, 2);
+  taras->setVerticalSpacing(1);
+  taras->addWidget(rotulo(QStringLiteral("Embalagem"), this), 0, 0);
+  PESO_EMBALAGEM = valor("PESO_EMBALAGEM", this);
+  taras->addWidget(PESO_EMBALAGEM, 0, 1);
+  taras->addWidget(rotulo(QStringLiteral("Plástico"), this), 0, 2);
+  PESO_EMBALAGEM_PLASTICA = valor("PESO_EMBALAGEM_PLASTICA", this);
+  taras->addWidget(PESO_EMBALAGEM_PLASTICA, 0, 3);
+  pnlOutrasTaras = nomeado(new QWidget(this), "pnlOutrasTaras");
+  auto* outras = new QGridLayout(pnlOutrasTaras);
+  outras->setContentsMargins(0, 0, 0, 0);
+  outras->setVerticalSpacing(1);
+  outras->addWidget(rotulo(QStringLiteral("Individual"), this), 0, 0);
+  EMBALAGEM_INDIVIDUAL = valor("EMBALAGEM_INDIVIDUAL", this);
+  outras->addWidget(EMBALAGEM_INDIVIDUAL, 0, 1);
+  outras->addWidget(rotulo(QStringLiteral("Coletiva"), this), 0, 2);
+  EMBALAGEM_COLETIVA = valor("EMBALAGEM_COLETIVA", this);
+  outras->addWidget(EMBALAGEM_COLETIVA, 0, 3);
+  outras->addWidget(rotulo(QStringLiteral("Carretilha"), this), 1, 0);
+  lblCarretilha = valor("lblCarretilha", this);
+  outras->addWidget(lblCarretilha, 1, 1);
+  outras->addWidget(rotulo(QStringLiteral("Gancheira"), this), 1, 2);
+  lblGancheira = valor("lblGancheira", this);
+  outras->addWidget(lblGancheira, 1, 3);
+  taras->addWidget(pnlOutrasTaras, 1, 0, 1, 4);
+  pnlTaraRecipienteIndustrial = nomeado(new QWidget(this), "pnlTaraRecipienteIndustrial");
+  auto* rec = new QGridLayout(pnlTaraRecipienteIndustrial);
+  rec->setContentsMargins(0, 0, 0, 0);
+  rec->setVerticalSpacing(1);
+  rec->addWidget(rotulo(QStringLiteral("Recipiente"), this), 0, 0);
+  cmbRecipienteIndustrial = combo("cmbRecipienteIndustrial", this, 8);
+  rec->addWidget(cmbRecipienteIndustrial, 0, 1);
+  lblTaraRecipiente = valor("lblTaraRecipiente", this);
+  rec->addWidget(lblTaraRecipiente, 0, 2);
+  rec->addWidget(rotulo(QStringLiteral("Vara"), this), 1, 0);
+  edtVaras = nomeado(new QSpinBox(this), "edtVaras");
+  edtVaras->setRange(0, 9999);
+  edtVaras->setGroupSeparatorShown(true);
+  rec->addWidget(edtVaras, 1, 1);
+  lblTaraVara = valor("lblTaraVara", this);
+  rec->addWidget(lblTaraVara, 1, 2);
+  rec->setColumnStretch(1, 1);
+  pnlTaraRecipienteIndustrial->setVisible(false);
+  taras->addWidget(pnlTaraRecipienteIndustrial, 2, 0, 1, 4);
+  GroupBox2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  direita->addWidget(GroupBox2);
+
+  // Bottom tool bar: the function keys share the width.
+  auto* rodape = new BarraTeclas(this);
+  rodape->setObjectName(QStringLiteral("rodape"));
+  clientLayout()->addWidget(rodape);
   B_Producao = botao("B_Producao", QStringLiteral("<F1> Pr&odução"), this);
   btnProduto = botao("btnProduto", QStringLiteral("<F2> Produto"), this);
   B_UltimaEtiqueta = botao("B_UltimaEtiqueta", QStringLiteral("<F8> Última Etq"), this);
@@ -450,14 +547,14 @@ void TF_ImpressaoEtiquetas::criarControles() {
   B_Lote = botao("B_Lote", QStringLiteral("<Alt+F9>&Lote"), this);
   for (QPushButton* b : {B_Producao, btnProduto, B_UltimaEtiqueta, B_SegundaVia, B_Estorno, b_EstornaUltimaEtiqueta,
                          B_Tara, B_Lote})
-    rodape->addWidget(b);
+    rodape->adicionar(b);
   pnlParar = nomeado(new QWidget(this), "pnlParar");
   auto* parar = new QHBoxLayout(pnlParar);
   parar->setContentsMargins(0, 0, 0, 0);
   b_parar = botao("b_parar", QStringLiteral("<F12> Parar"), this);
   parar->addWidget(b_parar);
   pnlParar->setVisible(false);
-  rodape->addWidget(pnlParar);
+  rodape->adicionar(pnlParar);
 
   // Timers.
   Timer1 = nomeado(new QTimer(this), "Timer1");

@@ -122,13 +122,8 @@ void TF_ImpressaoEtiquetas::trocaLinha() {
   // 9. Scales of another company.
   e.pesagemAtiva = false;
   if (empresaBalancas_ != codigoEmpresa()) {
-    delete conexao_;
-    conexao_ = new weighing::ConexaoBalanca(sessao_.fonteBalancas(), &objBalanca());
-    connect(conexao_, &weighing::ConexaoBalanca::pacoteBalanca, this,
-            [this](const QString& p) { captura_->ComDataPacketBalancaPacket(p); });
-    connect(conexao_, &weighing::ConexaoBalanca::dadosTcpBalanca, this,
-            [this](const QByteArray& d) { captura_->ssClientBalancaRead(d); });
-    connect(conexao_, &weighing::ConexaoBalanca::balancaTrocada, this, [this] { captura_->balancaTrocada(); });
+    // The same connection, wired once when the screen was made, takes the new company's scales.
+    conexao_->liberarDispositivos();
     carregarBalancas(true);
   } else {
     B_Producao->setEnabled(true);
@@ -284,6 +279,7 @@ void TF_ImpressaoEtiquetas::atualizarGridProdutosProcessos(const QVariant& idTab
       QFont f = d->font();
       f.setBold(true);
       d->setFont(f);
+      d->setWordWrap(true);
       v->addWidget(d);
       auto* c = new QLabel(celula);
       c->setObjectName(QStringLiteral("codigo"));

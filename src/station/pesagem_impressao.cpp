@@ -1,5 +1,6 @@
 #include "station/pesagem_impressao.h"
 
+#include "host/error_form.h"
 #include "host/session_services.h"
 #include "platform/ui/prompter.h"
 #include "station/captura_peso.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QThread>
 #include <QTimer>
 
 namespace station {
@@ -39,7 +39,15 @@ class Marcador {
 const char* PesagemImpressao::kDiasLimiteNaoParametrizado =
     "É necessário parametrizar \"Dias Limite de Produção\" no cadastro de parâmetro de produção, aba Pesagem Desossa";
 
-PesagemImpressao::PesagemImpressao(TF_ImpressaoEtiquetas& tela) : tela_(tela) {}
+PesagemImpressao::PesagemImpressao(TF_ImpressaoEtiquetas& tela)
+    : tela_(tela), esperaSobDemanda_(std::make_unique<QTimer>()) {
+  esperaSobDemanda_->setSingleShot(true);
+  QObject::connect(esperaSobDemanda_.get(), &QTimer::timeout, [this] { host::guarded([this] { fimEsperaSobDemanda(); }); });
+}
+
+PesagemImpressao::~PesagemImpressao() = default;
+
+bool PesagemImpressao::aguardandoBalancaSobDemanda() const { return esperaSobDemanda_->isActive(); }
 
 EstadoEstacao& PesagemImpressao::e() { return tela_.estado; }
 
@@ -57,11 +65,22 @@ void PesagemImpressao::PesagemConfirmada() {
 void PesagemImpressao::rearmar() {
   tela_.limparBufferBalanca();
   if (tela_.captura().capturaSobDemanda() && !tela_.CheckBox5->isChecked() && !tela_.Edit2->text().trimmed().isEmpty()) {
-    // The Prix scale needs its pause before the next request; the screen waits with it.
-    QThread::msleep(static_cast<unsigned long>(tela_.TimerEtiquetaLida->interval()));
-    tela_.captura().aguardarPesagemSobDemanda();
+    // The Prix scale needs its pause before the next request. The screen waits with it on a
+    // timer: it keeps painting and taking the scale's data, and the print button and its lamp
+    // come on when the pause ends.
+    esperaSobDemanda_->start(tela_.TimerEtiquetaLida->interval());
   }
   e().pesagemAtiva = true;
+}
+
+void PesagemImpressao::fimEsperaSobDemanda() {
+  // What the pause ends with, if the scale, the standard weight and the product still ask for it.
+  if (tela_.captura().capturaSobDemanda() && !tela_.CheckBox5->isChecked() && !tela_.Edit2->text().trimmed().isEmpty())
+    tela_.captura().aguardarPesagemSobDemanda();
+  if (pedidoSobDemanda_) {
+    pedidoSobDemanda_ = false;
+    BitBtn31Click();
+  }
 }
 
 void PesagemImpressao::recusar(const QString& texto) {
@@ -89,6 +108,11 @@ void PesagemImpressao::BitBtn31Click(bool pelaBalanca) {
   const auto& periferico = tela_.conexao().parametroPeriferico();
   // 1. On-demand capture: the click asks the scale for a weight.
   if (periferico.protocoloBalancaPrix == 1 && !pelaBalanca && !tela_.CheckBox5->isChecked()) {
+    if (esperaSobDemanda_->isActive()) {
+      // The scale is in its pause: the request goes when the pause ends.
+      pedidoSobDemanda_ = true;
+      return;
+    }
     s.Nova_Pesagem = true;
     serial::ComPort* porta = tela_.conexao().ComPortBalanca();
     if (porta && porta->connected()) porta->write(QByteArray(1, static_cast<char>(periferico.ComandoLeituraPrix)));

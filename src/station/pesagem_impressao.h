@@ -3,6 +3,9 @@
 // handler, which checks the box, fixes its values, hands it to the label issue and re-arms the
 // station for the next box.
 #include <QString>
+#include <memory>
+
+class QTimer;
 
 namespace station {
 
@@ -12,6 +15,7 @@ struct EstadoEstacao;
 class PesagemImpressao {
  public:
   explicit PesagemImpressao(TF_ImpressaoEtiquetas& tela);
+  ~PesagemImpressao();
 
   // Run for every accepted weight; with automatic weighing it presses the print button.
   void PesagemConfirmada();
@@ -19,6 +23,8 @@ class PesagemImpressao {
   void BitBtn31Click(bool pelaBalanca = false);
   void rearmar();
   bool emPassagem() const { return emPassagem_; }
+  // The pause of an on-demand scale before its next request is running.
+  bool aguardandoBalancaSobDemanda() const;
 
   static const char* kDiasLimiteNaoParametrizado;
 
@@ -27,8 +33,13 @@ class PesagemImpressao {
   void recusar(const QString& texto);
   void fimDaPassagem();
   void registrar();
+  void fimEsperaSobDemanda();
   TF_ImpressaoEtiquetas& tela_;
   bool emPassagem_ = false;
+  // The pause of the on-demand re-arm: a timer, so that the screen paints and the scale lamp
+  // lives meanwhile; a request made during the pause is sent when it ends.
+  std::unique_ptr<QTimer> esperaSobDemanda_;
+  bool pedidoSobDemanda_ = false;
 };
 
 }  // namespace station

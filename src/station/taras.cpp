@@ -100,7 +100,6 @@ void CalculoTara::ConfigurarRecipienteIndustrial(const QString& codigoProduto) {
   if (!usa) {
     tela_.pnlTaraRecipienteIndustrial->setVisible(false);
     tela_.estado.vtaraVara = 0;
-    tela_.GroupBox2->setFixedHeight(144);
     tela_.B_Tara->setEnabled(false);
     return;
   }
@@ -109,7 +108,6 @@ void CalculoTara::ConfigurarRecipienteIndustrial(const QString& codigoProduto) {
   tela_.Q_RecipienteIndustrial.open();
   preencherRecipientes();
   tela_.estado.vtaraVara = q.field(1).asFloat();
-  tela_.GroupBox2->setFixedHeight(174);
   tela_.B_Tara->setEnabled(true);
 }
 

@@ -1,10 +1,18 @@
 #include "station/widgets_estacao.h"
 
+#include "platform/db/espera_ocupado.h"
+
+#include <QAbstractButton>
 #include <QAction>
+#include <QThread>
+#include <QTimer>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,6 +47,216 @@ void Lampada::pintar() {
   p.end();
   setPixmap(pix);
   setToolTip(ligada_ ? tr("Ligada") : tr("Desligada"));
+}
+
+RotuloAjustado::RotuloAjustado(const QString& objectName, const QString& amostra, QWidget* parent, int minimo,
+                               int maximo)
+    : QLabel(parent), amostra_(amostra), minimo_(minimo), maximo_(maximo) {
+  setObjectName(objectName);
+  QFont f = font();
+  f.setPointSize(minimo_);
+  setFont(f);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+int RotuloAjustado::flags() const { return static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0); }
+
+namespace {
+QString semRetorno(const QString& texto) { return QString(texto).remove(QLatin1Char('\r')); }
+}  // namespace
+
+QSize RotuloAjustado::minimumSizeHint() const {
+  QFont f = font();
+  f.setPointSize(minimo_);
+  const QSize texto = QFontMetrics(f).boundingRect(QRect(0, 0, 10000, 10000), flags() & ~Qt::TextWordWrap,
+                                                   semRetorno(amostra_)).size();
+  const QMargins m = contentsMargins();
+  return QSize(texto.width() + m.left() + m.right() + 2 * margin() + 4,
+               texto.height() + m.top() + m.bottom() + 2 * margin() + 2);
+}
+
+QSize RotuloAjustado::sizeHint() const { return minimumSizeHint(); }
+
+int RotuloAjustado::heightForWidth(int largura) const {
+  const QMargins m = contentsMargins();
+  const int extra = m.top() + m.bottom() + 2 * margin();
+  const QRect area(0, 0, largura - m.left() - m.right() - 2 * margin(), 100000);
+  QFont f = font();
+  f.setPointSize(pontosPara(amostra_, area));
+  const int altura = QFontMetrics(f).boundingRect(area, flags(), semRetorno(amostra_)).height();
+  return std::max(altura + extra + 2, minimumSizeHint().height());
+}
+
+int RotuloAjustado::pontosPara(const QString& texto, const QRect& area) const {
+  const QString t = semRetorno(texto);
+  auto cabe = [&](int pontos) {
+    QFont f = font();
+    f.setPointSize(pontos);
+    const QRect r = QFontMetrics(f).boundingRect(QRect(0, 0, area.width(), 100000), flags(), t);
+    return r.width() <= area.width() && r.height() <= area.height();
+  };
+  int baixo = minimo_;
+  int alto = maximo_;
+  if (!cabe(baixo)) return baixo;
+  while (baixo < alto) {
+    const int meio = (baixo + alto + 1) / 2;
+    if (cabe(meio)) baixo = meio;
+    else alto = meio - 1;
+  }
+  return baixo;
+}
+
+void RotuloAjustado::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  const int pontos = pontosPara(amostra_, contentsRect().adjusted(margin(), margin(), -margin(), -margin()));
+  if (pontos != font().pointSize()) {
+    QFont f = font();
+    f.setPointSize(pontos);
+    setFont(f);
+  }
+}
+
+void RotuloAjustado::paintEvent(QPaintEvent* event) {
+  // The frame and the background as the label draws them; the text at the fitted size.
+  QFrame::paintEvent(event);
+  const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  QFont f = font();
+  const int cabe = pontosPara(text(), area);
+  if (cabe < f.pointSize()) f.setPointSize(cabe);
+  QPainter p(this);
+  p.setFont(f);
+  p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+  p.drawText(area, flags(), semRetorno(text()));
+}
+
+namespace {
+constexpr int kPontosMinimos = 8;
+constexpr int kPontosMaximos = 12;
+
+QString semMnemonico(QString texto) {
+  texto.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+  texto.remove(QLatin1Char('&'));
+  texto.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+  return texto;
+}
+}  // namespace
+
+BarraTeclas::BarraTeclas(QWidget* parent) : QWidget(parent), linha_(new QHBoxLayout(this)) {
+  linha_->setContentsMargins(0, 0, 0, 0);
+  linha_->setSpacing(4);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void BarraTeclas::adicionar(QWidget* item) {
+  itens_.push_back(item);
+  linha_->addWidget(item, 1);
+}
+
+std::vector<QAbstractButton*> BarraTeclas::botoesVisiveis() const {
+  std::vector<QAbstractButton*> v;
+  for (QWidget* item : itens_) {
+    if (!item->isVisibleTo(this)) continue;
+    if (auto* b = qobject_cast<QAbstractButton*>(item)) v.push_back(b);
+    for (QAbstractButton* b : item->findChildren<QAbstractButton*>())
+      if (b->isVisibleTo(this)) v.push_back(b);
+  }
+  return v;
+}
+
+int BarraTeclas::larguraCom(int pontos) const {
+  const std::vector<QAbstractButton*> botoes = botoesVisiveis();
+  int total = botoes.empty() ? 0 : linha_->spacing() * static_cast<int>(botoes.size() - 1);
+  for (QAbstractButton* b : botoes) {
+    const QString texto = semMnemonico(b->text());
+    // The button's own room around its caption, which does not depend on the font.
+    const int folga = b->sizeHint().width() - QFontMetrics(b->font()).horizontalAdvance(texto);
+    QFont f = b->font();
+    f.setPointSize(pontos);
+    total += QFontMetrics(f).horizontalAdvance(texto) + std::max(folga, 8);
+  }
+  return total;
+}
+
+QSize BarraTeclas::minimumSizeHint() const {
+  int altura = 0;
+  for (QAbstractButton* b : botoesVisiveis()) altura = std::max(altura, b->minimumHeight());
+  return QSize(larguraCom(kPontosMinimos), std::max(altura, 32));
+}
+
+QSize BarraTeclas::sizeHint() const { return QSize(larguraCom(10), minimumSizeHint().height()); }
+
+void BarraTeclas::ajustar() {
+  if (ajustando_) return;
+  ajustando_ = true;
+  // The largest captions whose buttons, as they measure themselves, fit the bar.
+  for (int p = kPontosMaximos; p >= kPontosMinimos; --p) {
+    if (p > kPontosMinimos && larguraCom(p) > width()) continue;
+    for (QAbstractButton* b : botoesVisiveis()) {
+      if (b->font().pointSize() == p) continue;
+      QFont f = b->font();
+      f.setPointSize(p);
+      b->setFont(f);
+    }
+    for (QWidget* item : itens_)
+      if (item->layout()) item->layout()->invalidate();
+    linha_->invalidate();
+    if (linha_->minimumSize().width() <= width()) break;
+  }
+  linha_->activate();
+  ajustando_ = false;
+}
+
+void BarraTeclas::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ajustar();
+}
+
+bool BarraTeclas::event(QEvent* event) {
+  const bool r = QWidget::event(event);
+  // A button shown or hidden changes what must fit.
+  if (event->type() == QEvent::LayoutRequest) ajustar();
+  return r;
+}
+
+AvisoBancoOcupado::AvisoBancoOcupado(const QString& objectName, QWidget* parent)
+    : QLabel(parent), apagar_(new QTimer(this)) {
+  setObjectName(objectName);
+  QFont f = font();
+  f.setPointSize(11);
+  f.setBold(true);
+  setFont(f);
+  setMargin(2);
+  setMinimumWidth(QFontMetrics(f).horizontalAdvance(texto(99.9)) + 8);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, QColor(255, 176, 0));
+  p.setColor(QPalette::WindowText, Qt::black);
+  setPalette(p);
+  apagar_->setSingleShot(true);
+  apagar_->setInterval(300);
+  connect(apagar_, &QTimer::timeout, this, &AvisoBancoOcupado::apagar);
+  // Only the screen's own thread: that is the one whose wait freezes the screen.
+  chave_ = db::adicionarObservadorOcupado([this](std::chrono::milliseconds esperado) {
+    if (QThread::currentThread() == thread()) mostrar(static_cast<double>(esperado.count()) / 1000.0);
+  });
+}
+
+AvisoBancoOcupado::~AvisoBancoOcupado() { db::removerObservadorOcupado(chave_); }
+
+QString AvisoBancoOcupado::texto(double segundos) {
+  return QStringLiteral("Banco de dados ocupado - aguardando %1 s").arg(segundos, 0, 'f', 1);
+}
+
+void AvisoBancoOcupado::mostrar(double segundos) {
+  setText(texto(segundos));
+  setAutoFillBackground(true);
+  // The event loop is not running: paint now. The timer clears the text once it runs again.
+  repaint();
+  apagar_->start();
+}
+
+void AvisoBancoOcupado::apagar() {
+  clear();
+  setAutoFillBackground(false);
 }
 
 TF_ImpressaoEtiquetasTara::TF_ImpressaoEtiquetasTara(QWidget* parent) : ui::TFilter5(parent) {

@@ -1,11 +1,16 @@
 #pragma once
-// Small widgets of the station screen: the lamps (scale connection and weight confirmation) and
-// the tare dialog.
+// Small widgets of the station screen: the lamps (scale connection and weight confirmation), the
+// displays whose text grows with the screen, and the tare dialog.
 #include "platform/ui/base_forms.h"
 
 #include <QLabel>
 
+#include <vector>
+
+class QAbstractButton;
 class QAction;
+class QTimer;
+class QHBoxLayout;
 class QDoubleSpinBox;
 
 namespace station {
@@ -25,6 +30,79 @@ class Lampada : public QLabel {
   bool ligada_ = false;
   int diametro_;
   QColor corLigada_;
+};
+
+// A label whose font follows its size, so that a weight read from a metre or two away uses the
+// room a larger display gives it. The font is the largest (between `minimo` and `maximo` points)
+// at which the sample text fits; a longer text is drawn smaller so that it never overflows. The
+// size hints depend on the sample at the smallest font only, so a font change never moves the
+// layout.
+class RotuloAjustado : public QLabel {
+  Q_OBJECT
+ public:
+  RotuloAjustado(const QString& objectName, const QString& amostra, QWidget* parent, int minimo = 14,
+                 int maximo = 200);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  // As tall as the sample needs at the size its width allows: the room left goes elsewhere.
+  bool hasHeightForWidth() const override { return sizePolicy().verticalPolicy() != QSizePolicy::Ignored; }
+  int heightForWidth(int largura) const override;
+  // Points that fit `texto` in `area` (never below the minimum).
+  int pontosPara(const QString& texto, const QRect& area) const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int flags() const;
+  QString amostra_;
+  int minimo_;
+  int maximo_;
+};
+
+// The row of function-key buttons: they share the width, with the largest font (8 to 12 points)
+// at which every caption of the visible buttons fits.
+class BarraTeclas : public QWidget {
+  Q_OBJECT
+ public:
+  explicit BarraTeclas(QWidget* parent = nullptr);
+  // A button, or a panel holding buttons.
+  void adicionar(QWidget* item);
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
+  // Width the visible buttons need with captions of that many points.
+  int larguraCom(int pontos) const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void ajustar();
+  std::vector<QAbstractButton*> botoesVisiveis() const;
+  QHBoxLayout* linha_;
+  std::vector<QWidget*> itens_;
+  bool ajustando_ = false;
+};
+
+// "Banco de dados ocupado": shown while a statement of the screen waits for a plant file that
+// another connection holds, painted at once (the screen's thread is the one waiting), and
+// cleared as soon as the screen runs again. It keeps its room in the layout so that it can be
+// painted without a new layout.
+class AvisoBancoOcupado : public QLabel {
+  Q_OBJECT
+ public:
+  explicit AvisoBancoOcupado(const QString& objectName, QWidget* parent = nullptr);
+  ~AvisoBancoOcupado() override;
+  static QString texto(double segundos);
+  bool ocupado() const { return !text().isEmpty(); }
+
+ private:
+  void mostrar(double segundos);
+  void apagar();
+  int chave_ = 0;
+  QTimer* apagar_ = nullptr;
 };
 
 // "Informe a Tara...": one weight field; Enter confirms, Esc cancels. Every tare computation

@@ -56,6 +56,8 @@ class TBalanca {
   qint32 quantidadeVezesPesoVerificado() const { return QuantidadeVezesPesoVerificado; }
   // Characters received over TCP that do not yet make a frame.
   const QString& bufferTcp() const { return FStringSerial; }
+  // Forgets a partial frame (a new connection starts a new stream).
+  void limparBufferTcp() { FStringSerial.clear(); }
 
   // Decodes one frame into Peso, PesoEstavel and StringProcessada. A frame that is too short
   // or whose weight field is not a number leaves the previous weight and its stability, and

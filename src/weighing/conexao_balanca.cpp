@@ -70,6 +70,21 @@ void ConexaoBalanca::MontarListaBalancas() {
   }
 }
 
+void ConexaoBalanca::liberarDispositivos() {
+  TratadorSuspenso suspenso(tratadorPacoteAtivo_);
+  pacote_->setComPort(nullptr);
+  cliente_->close();
+  if (comPortBalanca_ && comPortBalanca_->connected()) comPortBalanca_->close();
+  for (QObject* d : lista_) {
+    if (auto* porta = qobject_cast<serial::ComPort*>(d)) porta->close();
+    delete d;
+  }
+  lista_.clear();
+  listaMontada_ = false;
+  comPortBalanca_ = portaProjeto_;
+  pacote_->setComPort(comPortBalanca_);
+}
+
 void ConexaoBalanca::configurarPacote(const TParametrizacaoPeriferico& p) {
   pacote_->setStartString(caractereOuVazio(p.CaracterInicio));
   pacote_->setStopString(caractereOuVazio(p.CaracterFim));

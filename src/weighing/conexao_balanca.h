@@ -29,6 +29,10 @@ class ConexaoBalanca : public QObject {
 
   // Builds the device list once; later calls do nothing.
   void MontarListaBalancas();
+  // Closes and frees every device of the list, closes the TCP client and the scale port and
+  // detaches the packet reader, so that the list can be built again (the scales of another
+  // company). The signals stay connected.
+  void liberarDispositivos();
   // Connects the scale of the selected picker row with the given record.
   void ConectarBalanca(TParametrizacaoPeriferico& p, const LinhaBalanca& selecionada);
   // The operator picked another scale.

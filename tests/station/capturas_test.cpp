@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace station_test;
 
@@ -22,8 +23,8 @@ namespace {
 
 class Capturas : public EstacaoFixture {
  protected:
-  void capturar(const QString& nome) {
-    tela->resize(1280, 860);
+  void capturar(const QString& nome, QSize tamanho = QSize(1280, 860)) {
+    tela->resize(tamanho);
     QCoreApplication::processEvents();
     const QPixmap imagem = tela->grab();
     ASSERT_FALSE(imagem.isNull());
@@ -68,6 +69,14 @@ TEST_F(Capturas, BloqueadaPesandoEEtiquetaEmitida) {
   EXPECT_EQ(tela->DBCtrlGrid1->model()->rowCount(), 1);
   EXPECT_TRUE(impressora.waitForJobs(1, std::chrono::seconds(10)));
   capturar(QStringLiteral("estacao-etiqueta-emitida"));
+  // The same screen on the smallest and the largest display of the plant floor.
+  tela->TimerEtiquetaLida->stop();
+  tela->pnlEtiquetaExpedida->setVisible(false);
+  pesar(0, false);
+  pesoEstavel(12.35);
+  capturar(QStringLiteral("estacao-1024x768"), QSize(1024, 768));
+  EXPECT_EQ(tela->size(), QSize(1024, 768));
+  capturar(QStringLiteral("estacao-1920x1080"), QSize(1920, 1080));
   job.encerrar();
   tela.reset();
   iniciadorDaTela = &iniciador;

@@ -3,12 +3,14 @@
 #include "estacao_fixture.h"
 #include "support/pty_pair.h"
 #include "station/captura_peso.h"
+#include "station/pesagem_impressao.h"
 #include "station/widgets_estacao.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace station_test;
 
@@ -78,4 +80,28 @@ TEST_F(SobDemanda, PesagemAutomaticaFicaDesmarcadaEDesabilitada) {
   tela->captura().CheckBox5Click();
   EXPECT_FALSE(tela->CheckBox2->isChecked());
   EXPECT_FALSE(tela->CheckBox2->isEnabled()) << "after standard weight";
+}
+
+TEST_F(SobDemanda, APausaDoReArmeNaoParaATelaEOPedidoFeitoNelaSaiNoFim) {
+  abrir(102);
+  tela->activateWindow();
+  tecla(Qt::Key_F1);
+  ASSERT_TRUE(aguardar([this] { return tela->StatusBalanca->ligada(); }, 3000)) << "serial scale not open";
+  entrarProduto(QStringLiteral("2002"));
+  ASSERT_TRUE(tela->produtoCarregado());
+  tela->TimerEtiquetaLida->setInterval(300);
+  tela->lblPesoBruto->setText(QStringLiteral("10.850"));
+  tela->pesagem().rearmar();
+  // The pause has begun and the handler has returned: the screen goes on meanwhile.
+  EXPECT_TRUE(tela->pesagem().aguardandoBalancaSobDemanda());
+  EXPECT_EQ(tela->lblPesoBruto->text(), QStringLiteral("10.850"));
+  EXPECT_TRUE(tela->estado.pesagemAtiva);
+  // A request made during the pause goes to the scale when the pause ends, once.
+  tecla(Qt::Key_F5);
+  ASSERT_TRUE(aguardar([this] { return tela->lblPesoBruto->text() == QStringLiteral("Aguardando pesagem..."); }))
+      << tela->lblPesoBruto->text().toStdString();
+  EXPECT_TRUE(tela->BitBtn3->isEnabled());
+  EXPECT_TRUE(tela->LedConfirma->ligada());
+  EXPECT_EQ(pty.read(2000), QByteArray("\x05"));
+  EXPECT_TRUE(iniciador.etiquetas.empty());
 }

@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "platform/db/espera_ocupado.h"
 
 #include <QFileInfo>
 #include <limits>
@@ -43,7 +44,8 @@ sqlite3* PlantFile::openNative(const QString& path, bool create) {
   // As in Oracle, a double-quoted name is always a name, never a text literal.
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-  sqlite3_busy_timeout(db, BusyTimeoutMs);
+  // Waits up to the busy timeout for another connection's lock, telling who listens meanwhile.
+  instalarEsperaOcupado(db, BusyTimeoutMs);
   try {
     // WAL lets readers and one writer work at once across processes; FULL sync makes every
     // commit durable before it returns (a recorded box must survive a power loss).
