@@ -5,6 +5,7 @@
 #include "platform/db/stored_units.h"
 
 #include <QRegularExpression>
+#include <QMap>
 #include <QSet>
 
 #include <algorithm>
@@ -37,15 +38,22 @@ QString partName(const Token& t) {
 
 class Rewriter {
  public:
-  explicit Rewriter(const QString& sql) : in_(tokenize(sql)) {}
+  Rewriter(const QString& sql, Target target) : in_(tokenize(sql)), pg_(target == Target::Postgres) {}
 
   Rewritten run() {
-    handleSequenceDdl();
-    if (!ddlResult_.isEmpty()) return Rewritten{ddlResult_, {}};
+    if (!pg_) {
+      handleSequenceDdl();
+      if (!ddlResult_.isEmpty()) return Rewritten{ddlResult_, {}, {}};
+    }
+    const int f = nextSignificant(in_, 0);
+    const int g = f >= 0 ? nextSignificant(in_, f + 1) : -1;
+    ddl_ = f >= 0 && g >= 0 && (in_[f].is("CREATE") || in_[f].is("ALTER")) && in_[g].is("TABLE");
     firstPass();
     Rewritten r;
     r.sql = emitConcat(0, static_cast<int>(out_.size()));
     r.params = params_;
+    r.units = units_;
+    if (pg_) r.sql = numberParameters(r.sql, r.params);
     return r;
   }
 
@@ -153,13 +161,17 @@ class Rewriter {
       names.removeLast();
       QString seq = names.join('.');
       seq.replace('\'', QLatin1String("''"));
-      out_.push_back(text(QStringLiteral("%1('%2')").arg(last.is("NEXTVAL") ? "NEXTVAL" : "CURRVAL", seq)));
+      if (pg_)
+        out_.push_back(text(QStringLiteral("%1('%2')").arg(last.is("NEXTVAL") ? "nextval" : "currval", seq)));
+      else
+        out_.push_back(text(QStringLiteral("%1('%2')").arg(last.is("NEXTVAL") ? "NEXTVAL" : "CURRVAL", seq)));
       return j;
     }
     if (parts.size() >= 2 && first.kind == Token::Ident && plantSchemas().contains(names[0])) {
       const QString full = names.join('.');
       const auto& units = StoredUnits::instance();
       if (parts.size() == 2 || parts.size() == 3) {
+        if (units.knows(full) && pg_) return unitSite(full, j, callFollows ? after : -1);
         if (units.knows(full)) {
           out_.push_back(text(StoredUnits::sqlFunctionName(full) + (callFollows ? QString() : QStringLiteral("()"))));
           return j;
@@ -173,21 +185,41 @@ class Rewriter {
         if (callFollows && !tablePosition)
           throw Error(Error::NoSuchUnit, QStringLiteral("stored unit %1 is not installed in this plant database").arg(full));
       }
-      // SCHEMA.TABLE[.COLUMN...]
-      QString s = storedTableName(names[0], names[1]);
+      // SCHEMA.TABLE[.COLUMN...]; a server has the schemas themselves.
+      QString s = pg_ ? names[0] + '.' + names[1] : storedTableName(names[0], names[1]);
       for (int k = 2; k < names.size(); ++k) s += '.' + (in_[parts[k]].kind == Token::QuotedIdent ? in_[parts[k]].text : names[k]);
       out_.push_back(text(s));
       return j;
     }
     if (parts.size() == 1 && first.kind == Token::Ident && !afterDot) {
-      if (first.is("SYSDATE") && !callFollows) { out_.push_back(text(QStringLiteral("SYSDATE()"))); return j; }
-      if (first.is("USER") && !callFollows) { out_.push_back(text(QStringLiteral("ORACLE_USER()"))); return j; }
+      if (first.is("SYSDATE") && !callFollows) {
+        out_.push_back(text(pg_ ? QStringLiteral("plantdb.sysdate()") : QStringLiteral("SYSDATE()")));
+        return j;
+      }
+      if (first.is("USER") && !callFollows) {
+        out_.push_back(text(pg_ ? QStringLiteral("plantdb.ora_user()") : QStringLiteral("ORACLE_USER()")));
+        return j;
+      }
+      if (pg_ && ddl_ && !callFollows) {
+        // Oracle column types on the server.
+        static const QMap<QString, QString> types{{"NUMBER", "NUMERIC"}, {"VARCHAR2", "VARCHAR"},
+                                                  {"NVARCHAR2", "VARCHAR"}, {"DATE", "TIMESTAMP(0)"},
+                                                  {"CLOB", "TEXT"}, {"BLOB", "BYTEA"}, {"RAW", "BYTEA"}};
+        const auto type = types.constFind(first.text.toUpper());
+        if (type != types.constEnd()) { out_.push_back(text(*type)); return j; }
+      } else if (pg_ && ddl_ && first.is("NUMBER")) {
+        out_.push_back(text(QStringLiteral("NUMERIC")));
+        return j;
+      } else if (pg_ && (first.is("VARCHAR2") || first.is("NVARCHAR2")) && callFollows) {
+        out_.push_back(text(QStringLiteral("VARCHAR")));
+        return j;
+      }
       if (first.is("ROWNUM")) unsupported(QStringLiteral("ROWNUM"), QStringLiteral("use FETCH FIRST n ROWS ONLY"));
       if (first.is("MINUS")) { out_.push_back(text(QStringLiteral("EXCEPT"))); return j; }
       if (first.is("MERGE")) unsupported(QStringLiteral("MERGE"));
       if (first.is("CONNECT")) unsupported(QStringLiteral("CONNECT BY"));
       if (first.is("PRIOR")) unsupported(QStringLiteral("PRIOR"));
-      if (first.is("FOR")) {
+      if (first.is("FOR") && !pg_) {
         const int a = after;
         if (a >= 0 && in_[a].is("UPDATE")) unsupported(QStringLiteral("SELECT ... FOR UPDATE"), QStringLiteral("use a transaction"));
       }
@@ -421,16 +453,62 @@ class Rewriter {
         break;
       }
       QStringList wrapped;
-      for (const auto& o : operands) wrapped << QStringLiteral("COALESCE(%1,'')").arg(o);
+      for (const auto& o : operands)
+        wrapped << (pg_ ? QStringLiteral("COALESCE(plantdb.ora_text(%1),'')") : QStringLiteral("COALESCE(%1,'')")).arg(o);
       s += QStringLiteral(" NULLIF(%1,'') ").arg(wrapped.join(QStringLiteral(" || ")));
     }
     return s;
+  }
+
+  // A stored unit or package variable in a statement for a server: the layer evaluates it and
+  // binds its value. `open`: index of the call's '(' or -1. Returns the last token consumed.
+  int unitSite(const QString& full, int j, int open) {
+    UnitSite site;
+    site.name = full;
+    site.param = QStringLiteral("PLANTDB_UNIT_%1").arg(units_.size() + 1);
+    int last = j;
+    if (open >= 0) {
+      int depth = 0, k = open;
+      for (; k < static_cast<int>(in_.size()); ++k) {
+        if (in_[k].isPunct("(")) ++depth;
+        if (in_[k].isPunct(")") && --depth == 0) break;
+      }
+      if (k >= static_cast<int>(in_.size())) unsupported(QStringLiteral("unbalanced parentheses"));
+      for (int m = open + 1; m < k; ++m) site.args += in_[m].text;
+      site.args = site.args.trimmed();
+      last = k;
+    } else {
+      site.variable = StoredUnits::instance().isPackageVariable(full);
+    }
+    params_ << site.param;
+    out_.push_back(Token{Token::Param, ':' + site.param});
+    units_.push_back(site);
+    return last;
+  }
+
+  // :NAME parameters become the server's $1, $2 ... (a repeated name keeps its number).
+  static QString numberParameters(const QString& sql, const QStringList& names) {
+    QString out;
+    for (const Token& t : tokenize(sql)) {
+      if (t.kind == Token::Param) {
+        const int index = names.indexOf(t.text.mid(1).toUpper());
+        if (index >= 0) {
+          out += QLatin1Char('$') + QString::number(index + 1);
+          continue;
+        }
+      }
+      out += t.text;
+    }
+    return out;
   }
 
   std::vector<Token> in_;
   std::vector<Token> out_;
   QStringList params_;
   QString ddlResult_;
+  bool pg_ = false;
+  bool ddl_ = false;
+  std::vector<UnitSite> units_;
 };
 
 }  // namespace
@@ -441,7 +519,7 @@ QString storedTableName(const QString& schema, const QString& table) {
   return schema.toUpper() + QStringLiteral("__") + table.toUpper();
 }
 
-Rewritten rewriteStatement(const QString& oracleSql) { return Rewriter(oracleSql).run(); }
+Rewritten rewriteStatement(const QString& oracleSql, Target target) { return Rewriter(oracleSql, target).run(); }
 
 QStringList parameterNames(const QString& oracleSql) {
   QStringList names, seen;

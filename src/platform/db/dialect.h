@@ -5,19 +5,33 @@
 // naming the construct.
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace db {
 
+// The engine a statement is rewritten for.
+enum class Target { Sqlite, Postgres };
+
+// A stored unit or package variable met in a statement for a server, which cannot call back into
+// this process: the layer evaluates it first and binds its value as the parameter `param`.
+struct UnitSite {
+  QString name;       // qualified, upper case
+  QString args;       // the argument list as written (Oracle dialect), empty for none
+  bool variable = false;
+  QString param;      // parameter name standing for the value
+};
+
 struct Rewritten {
-  QString sql;            // native SQLite text
-  QStringList params;     // parameter names in upper case, in order of first use
+  QString sql;            // native text of the target
+  QStringList params;     // parameter names in upper case, in order of first use ($1, $2 ... on a server)
+  std::vector<UnitSite> units;
 };
 
 // Stored table name of a schema-qualified name: "ZENTA_PCP.LOTE_ENTRADA" -> "ZENTA_PCP__LOTE_ENTRADA".
 QString storedTableName(const QString& schema, const QString& table);
 bool isPlantSchema(const QString& identifier);
 
-Rewritten rewriteStatement(const QString& oracleSql);
+Rewritten rewriteStatement(const QString& oracleSql, Target target = Target::Sqlite);
 // Parameter names (as written, without ':') of a statement or block, in order of first use.
 QStringList parameterNames(const QString& oracleSql);
 // True for "BEGIN ... END;" and "DECLARE ... END;" texts.
