@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   try {
     if (command == QLatin1String("create") && args.size() == 1) {
       erp::createPlant(args[0]);
-      std::fprintf(stderr, "created %s\n", qPrintable(args[0]));
+      std::fprintf(stderr, "created %s\n", qPrintable(erp::plantDisplayName(args[0])));
       return 0;
     }
     if (command == QLatin1String("demo") && !args.isEmpty()) {
@@ -118,9 +118,9 @@ int main(int argc, char** argv) {
         args.remove(p, 2);
       }
       if (args.size() != 1) return usage();
-      if (!QFileInfo::exists(args[0])) erp::createPlant(args[0]);
+      if (!erp::plantExists(args[0])) erp::createPlant(args[0]);
       erp::loadDemoPlant(args[0], password);
-      std::fprintf(stderr, "demo plant loaded into %s (users: %s)\n", qPrintable(args[0]),
+      std::fprintf(stderr, "demo plant loaded into %s (users: %s)\n", qPrintable(erp::plantDisplayName(args[0])),
                    qPrintable(erp::demoUsers().join(", ")));
       return 0;
     }

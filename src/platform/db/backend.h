@@ -32,6 +32,8 @@ class Backend {
     execNative(QStringLiteral("RELEASE SAVEPOINT ") + name);
   }
 
+  // A package variable of the session changed (a server's triggers read them).
+  virtual void packageVariableChanged(const QString& qualifiedName, const QVariant& value) {}
   // Called when stored units were added to the process after the connection opened.
   virtual void unitsChanged() {}
   virtual struct sqlite3* sqliteHandle() const { return nullptr; }

@@ -55,6 +55,7 @@ void Connection::setPackageVariable(const QString& qualifiedName, const QVariant
   if (!StoredUnits::instance().isPackageVariable(key))
     throw Error(Error::NoSuchUnit, QStringLiteral("package variable %1 is not installed").arg(key));
   packageVariables_[key] = value;
+  backend_->packageVariableChanged(key, value);
 }
 
 }  // namespace db

@@ -38,7 +38,8 @@ QString partName(const Token& t) {
 
 class Rewriter {
  public:
-  Rewriter(const QString& sql, Target target) : in_(tokenize(sql)), pg_(target == Target::Postgres) {}
+  Rewriter(const QString& sql, Target target, const QSet<QString>& sessionTables)
+      : in_(tokenize(sql)), pg_(target == Target::Postgres), sessionTables_(sessionTables) {}
 
   Rewritten run() {
     if (!pg_) {
@@ -186,7 +187,10 @@ class Rewriter {
           throw Error(Error::NoSuchUnit, QStringLiteral("stored unit %1 is not installed in this plant database").arg(full));
       }
       // SCHEMA.TABLE[.COLUMN...]; a server has the schemas themselves.
-      QString s = pg_ ? names[0] + '.' + names[1] : storedTableName(names[0], names[1]);
+      QString s = !pg_ ? storedTableName(names[0], names[1])
+                  : sessionTables_.contains(names[0] + '.' + names[1])
+                      ? QStringLiteral("pg_temp.") + storedTableName(names[0], names[1]).toLower()
+                      : names[0] + '.' + names[1];
       for (int k = 2; k < names.size(); ++k) s += '.' + (in_[parts[k]].kind == Token::QuotedIdent ? in_[parts[k]].text : names[k]);
       out_.push_back(text(s));
       return j;
@@ -507,6 +511,7 @@ class Rewriter {
   QStringList params_;
   QString ddlResult_;
   bool pg_ = false;
+  const QSet<QString>& sessionTables_;
   bool ddl_ = false;
   std::vector<UnitSite> units_;
 };
@@ -519,7 +524,9 @@ QString storedTableName(const QString& schema, const QString& table) {
   return schema.toUpper() + QStringLiteral("__") + table.toUpper();
 }
 
-Rewritten rewriteStatement(const QString& oracleSql, Target target) { return Rewriter(oracleSql, target).run(); }
+Rewritten rewriteStatement(const QString& oracleSql, Target target, const QSet<QString>& sessionTables) {
+  return Rewriter(oracleSql, target, sessionTables).run();
+}
 
 QStringList parameterNames(const QString& oracleSql) {
   QStringList names, seen;

@@ -4,6 +4,7 @@
 // and comments are never changed. Constructs without a faithful rewrite raise Error(Unsupported)
 // naming the construct.
 #include <QString>
+#include <QSet>
 #include <QStringList>
 #include <vector>
 
@@ -31,7 +32,10 @@ struct Rewritten {
 QString storedTableName(const QString& schema, const QString& table);
 bool isPlantSchema(const QString& identifier);
 
-Rewritten rewriteStatement(const QString& oracleSql, Target target = Target::Sqlite);
+// `sessionTables`: on a server, the session-private tables (SCHEMA.TABLE, upper case), which are
+// the session's temporary tables there.
+Rewritten rewriteStatement(const QString& oracleSql, Target target = Target::Sqlite,
+                           const QSet<QString>& sessionTables = {});
 // Parameter names (as written, without ':') of a statement or block, in order of first use.
 QStringList parameterNames(const QString& oracleSql);
 // True for "BEGIN ... END;" and "DECLARE ... END;" texts.

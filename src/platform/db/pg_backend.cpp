@@ -20,6 +20,16 @@ class ServerBackend final : public Backend {
     // The dialect's functions come first, then the server's own, then the plant's tables.
     link_.exec(QStringLiteral("SET search_path = plantdb, pg_catalog, public"));
     link_.query(QStringLiteral("SELECT set_config('plantdb.user', $1, false)"), {c.user()});
+    // The session-private tables of the plant, as temporary tables of this session.
+    for (const auto& row : link_.query(QStringLiteral("SELECT name, ddl FROM public.sys_session_tables")).rows) {
+      link_.exec(toText(row[1]));
+      sessionTables_.insert(toText(row[0]).toUpper());
+    }
+  }
+
+  void packageVariableChanged(const QString& name, const QVariant& value) override {
+    const QString setting = QStringLiteral("plantdb.v_") + name.toLower().replace(QLatin1Char('.'), QLatin1String("__"));
+    link_.query(QStringLiteral("SELECT set_config($1, $2, false)"), {setting, isNull(value) ? QString() : toText(value)});
   }
 
   Rows select(const QString& sql, const Params& params) override { return run(sql, params, nullptr); }
@@ -50,7 +60,7 @@ class ServerBackend final : public Backend {
     auto it = cache_.find(sql);
     if (it != cache_.end()) return it->second;
     if (cache_.size() > 2000) cache_.clear();
-    return cache_.emplace(sql, rewriteStatement(sql, Target::Postgres)).first->second;
+    return cache_.emplace(sql, rewriteStatement(sql, Target::Postgres, sessionTables_)).first->second;
   }
 
   // The session's clock setting follows the plant's clock (fixed or shifted by tests and demos).
@@ -115,6 +125,7 @@ class ServerBackend final : public Backend {
   PgLink link_;
   std::unordered_map<QString, Rewritten> cache_;
   QString clockSent_;
+  QSet<QString> sessionTables_;
 };
 
 }  // namespace

@@ -31,6 +31,13 @@ INSERT INTO public.dual (dummy) SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM publi
 CREATE TABLE IF NOT EXISTS public.sys_plant (key TEXT PRIMARY KEY, value TEXT);
 INSERT INTO public.sys_plant (key, value) VALUES ('format', 'saida-producao plant 1') ON CONFLICT (key) DO NOTHING;
 CREATE TABLE IF NOT EXISTS public.sys_roles (role TEXT PRIMARY KEY, password_hash TEXT NOT NULL);
+-- Session-private tables: NAME as the SQL writes it (SCHEMA.TABLE, upper case) and the statement
+-- that makes the session's temporary table (named schema__table).
+CREATE TABLE IF NOT EXISTS public.sys_session_tables (name TEXT PRIMARY KEY, ddl TEXT NOT NULL);
+
+-- Package variables of the session, as the layer passes them to the server.
+CREATE OR REPLACE FUNCTION plantdb.package_variable(name TEXT) RETURNS TEXT LANGUAGE sql STABLE AS $$
+  SELECT NULLIF(current_setting('plantdb.v_' || lower(replace(name, '.', '__')), true), '') $$;
 
 -- SYSDATE: the server's clock, unless the session fixed it (ISO text) or shifted it ('+N'/'-N' seconds).
 CREATE OR REPLACE FUNCTION plantdb.sysdate() RETURNS TIMESTAMP(0) LANGUAGE sql STABLE AS $$

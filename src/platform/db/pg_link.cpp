@@ -216,7 +216,7 @@ PgLink::PgLink(const QString& address) : address_(address) {
                 QStringLiteral("cannot connect to the plant database server %1: %2").arg(displayAddress(address), why));
   }
   // Plain Oracle-like session: UTF-8 text, dates as ISO text, numbers with a '.'.
-  exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; SET extra_float_digits = 3"));
+  exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, DMY'; SET extra_float_digits = 3; SET client_min_messages = warning"));
 }
 
 PgLink::~PgLink() {
