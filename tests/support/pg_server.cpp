@@ -87,7 +87,9 @@ QString withDatabase(const QString& address, const QString& dbname) {
   return address + QStringLiteral(" dbname=") + dbname;   // the last keyword wins
 }
 
-QString createTestDatabase(const QString& prefix) {
+namespace {
+
+QString makeDatabase(const QString& prefix, const QString& templateName) {
   static std::atomic<int> counter{0};
   auto& s = server();
   const QString name = QStringLiteral("%1_%2_%3").arg(prefix).arg(::getpid()).arg(++counter).toLower();
@@ -97,7 +99,8 @@ QString createTestDatabase(const QString& prefix) {
     PQfinish(c);
     throw std::runtime_error("cannot reach the test server: " + msg);
   }
-  const QByteArray sql = QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8'").arg(name).toUtf8();
+  const QByteArray sql =
+      QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE \"%2\" ENCODING 'UTF8'").arg(name, templateName).toUtf8();
   PGresult* r = PQexec(c, sql.constData());
   const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
   const std::string msg = PQerrorMessage(c);
@@ -106,6 +109,21 @@ QString createTestDatabase(const QString& prefix) {
   if (!ok) throw std::runtime_error("cannot create a test database: " + msg);
   if (!s.own) s.created.push_back(name);
   return withDatabase(s.address, name);
+}
+
+}  // namespace
+
+QString createTestDatabase(const QString& prefix) { return makeDatabase(prefix, QStringLiteral("template0")); }
+
+QString createTestDatabaseFrom(const QString& templateAddress) {
+  QString name;
+  if (templateAddress.startsWith(QLatin1String("postgres"))) {
+    name = QUrl(templateAddress).path().mid(1);
+  } else {
+    const int at = templateAddress.lastIndexOf(QLatin1String("dbname="));
+    name = templateAddress.mid(at + 7).section(QLatin1Char(' '), 0, 0);
+  }
+  return makeDatabase(QStringLiteral("plant"), name);
 }
 
 }  // namespace testing_support

@@ -19,6 +19,10 @@ QString testServerAddress();
 // when the test program ends).
 QString createTestDatabase(const QString& prefix = QStringLiteral("plant"));
 
+// A new database on the test server, a copy of the database at `templateAddress` (which must
+// have no open connections).
+QString createTestDatabaseFrom(const QString& templateAddress);
+
 // The same address with another database name.
 QString withDatabase(const QString& address, const QString& dbname);
 

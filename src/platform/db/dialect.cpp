@@ -54,7 +54,7 @@ class Rewriter {
     r.sql = emitConcat(0, static_cast<int>(out_.size()));
     r.params = params_;
     r.units = units_;
-    if (pg_) r.sql = numberParameters(r.sql, r.params);
+    if (pg_) r.sql = numberParameters(decodeToCase(r.sql), r.params);
     return r;
   }
 
@@ -106,7 +106,17 @@ class Rewriter {
     const int n = static_cast<int>(in_.size());
     for (int i = 0; i < n; ++i) {
       const Token& t = in_[i];
-      if (t.isTrivia() || t.kind == Token::String || t.kind == Token::Number) {
+      if (t.kind == Token::Number) {
+        // Oracle divides exactly: a whole literal divided by something is not an integer
+        // division (1/24 is an hour, not 0).
+        const int n = nextSignificant(in_, i + 1);
+        if (n >= 0 && in_[n].isPunct("/") && !t.text.contains('.') && !t.text.contains('e') && !t.text.contains('E'))
+          out_.push_back(Token{Token::Number, t.text + QStringLiteral(".0")});
+        else
+          out_.push_back(t);
+        continue;
+      }
+      if (t.isTrivia() || t.kind == Token::String) {
         out_.push_back(t);
         continue;
       }
@@ -162,10 +172,14 @@ class Rewriter {
       names.removeLast();
       QString seq = names.join('.');
       seq.replace('\'', QLatin1String("''"));
+      // Every NEXTVAL of one sequence in a statement gives the row the same number.
+      bool next = last.is("NEXTVAL");
+      if (next && nextvals_.contains(seq)) next = false;
+      if (next) nextvals_.insert(seq);
       if (pg_)
-        out_.push_back(text(QStringLiteral("%1('%2')").arg(last.is("NEXTVAL") ? "nextval" : "currval", seq)));
+        out_.push_back(text(QStringLiteral("%1('%2')").arg(next ? "nextval" : "currval", seq)));
       else
-        out_.push_back(text(QStringLiteral("%1('%2')").arg(last.is("NEXTVAL") ? "NEXTVAL" : "CURRVAL", seq)));
+        out_.push_back(text(QStringLiteral("%1('%2')").arg(next ? "NEXTVAL" : "CURRVAL", seq)));
       return j;
     }
     if (parts.size() >= 2 && first.kind == Token::Ident && plantSchemas().contains(names[0])) {
@@ -490,6 +504,46 @@ class Rewriter {
     return last;
   }
 
+  // DECODE(e, s1, r1, ..., [default]) as a CASE: the server has no DECODE of that meaning.
+  // Two NULLs count as equal, as in Oracle.
+  static QString decodeToCase(const QString& sql) {
+    if (!sql.contains(QLatin1String("DECODE"), Qt::CaseInsensitive)) return sql;
+    const auto t = tokenize(sql);
+    QString out;
+    const int n = static_cast<int>(t.size());
+    for (int i = 0; i < n; ++i) {
+      const int open = nextSignificant(t, i + 1);
+      if (!(t[i].kind == Token::Ident && t[i].is("DECODE") && open >= 0 && t[open].isPunct("("))) {
+        out += t[i].text;
+        continue;
+      }
+      QStringList args;
+      QString cur;
+      int depth = 0, k = open;
+      for (; k < n; ++k) {
+        if (t[k].isPunct("(") && depth++ == 0) continue;
+        if (t[k].isPunct(")") && --depth == 0) break;
+        if (depth == 1 && t[k].isPunct(",")) {
+          args << cur;
+          cur.clear();
+          continue;
+        }
+        cur += t[k].text;
+      }
+      if (k >= n) unsupported(QStringLiteral("unbalanced parentheses in DECODE"));
+      args << cur;
+      if (args.size() < 3) unsupported(QStringLiteral("DECODE with fewer than three arguments"));
+      for (auto& a : args) a = decodeToCase(a).trimmed();
+      QString c = QStringLiteral(" (CASE");
+      for (int p = 1; p + 1 < args.size(); p += 2)
+        c += QStringLiteral(" WHEN (%1) IS NOT DISTINCT FROM (%2) THEN %3").arg(args[0], args[p], args[p + 1]);
+      if (args.size() % 2 == 0) c += QStringLiteral(" ELSE ") + args.last();
+      out += c + QStringLiteral(" END) ");
+      i = k;
+    }
+    return out;
+  }
+
   // :NAME parameters become the server's $1, $2 ... (a repeated name keeps its number).
   static QString numberParameters(const QString& sql, const QStringList& names) {
     QString out;
@@ -513,6 +567,7 @@ class Rewriter {
   bool pg_ = false;
   const QSet<QString>& sessionTables_;
   bool ddl_ = false;
+  QSet<QString> nextvals_;
   std::vector<UnitSite> units_;
 };
 

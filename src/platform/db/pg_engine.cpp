@@ -120,6 +120,16 @@ CREATE OR REPLACE FUNCTION plantdb.to_number(n NUMERIC) RETURNS NUMERIC LANGUAGE
 CREATE OR REPLACE FUNCTION plantdb.to_char(n NUMERIC) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$ SELECT plantdb.ora_text(n) $$;
 CREATE OR REPLACE FUNCTION plantdb.to_char(d TIMESTAMP) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$ SELECT plantdb.ora_text(d) $$;
 CREATE OR REPLACE FUNCTION plantdb.to_char(t TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$ SELECT t $$;
+-- A number too large for its mask fills the whole field with '#', sign position included.
+CREATE OR REPLACE FUNCTION plantdb.to_char(n NUMERIC, fmt TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN r LIKE '%#%' THEN repeat('#', length(r)) ELSE NULLIF(r, '') END
+    FROM (SELECT pg_catalog.to_char(n, fmt) AS r) x $$;
+CREATE OR REPLACE FUNCTION plantdb.to_char(n INT, fmt TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
+  SELECT plantdb.to_char(n::NUMERIC, fmt) $$;
+CREATE OR REPLACE FUNCTION plantdb.to_char(n BIGINT, fmt TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
+  SELECT plantdb.to_char(n::NUMERIC, fmt) $$;
+CREATE OR REPLACE FUNCTION plantdb.to_char(n DOUBLE PRECISION, fmt TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
+  SELECT plantdb.to_char(n::NUMERIC, fmt) $$;
 CREATE OR REPLACE FUNCTION plantdb.to_char(n NUMERIC, fmt TEXT, nls TEXT) RETURNS TEXT LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
   chars TEXT := substring(nls FROM '(?i)NLS_NUMERIC_CHARACTERS\s*=\s*''(..)''');
@@ -128,7 +138,7 @@ BEGIN
   IF n IS NULL OR fmt IS NULL OR nls IS NULL THEN RETURN NULL; END IF;
   IF chars IS NULL THEN RAISE EXCEPTION 'TO_CHAR: NLS parameter ''%'' is not supported', nls; END IF;
   -- D and G with the server's own characters, then swapped for the asked ones.
-  plain := to_char(n, replace(replace(upper(fmt), 'D', '.'), 'G', ','));
+  plain := plantdb.to_char(n, replace(replace(upper(fmt), 'D', '.'), 'G', ','));
   RETURN translate(plain, '.,', substr(chars, 1, 1) || substr(chars, 2, 1));
 END $$;
 
@@ -142,6 +152,10 @@ BEGIN
   IF st < 1 OR st > l THEN RETURN NULL; END IF;
   RETURN NULLIF(CASE WHEN len IS NULL THEN pg_catalog.substr(s, st) ELSE pg_catalog.substr(s, st, trunc(len)::INT) END, '');
 END $$;
+CREATE OR REPLACE FUNCTION plantdb.substr(s TEXT, pos INT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
+  SELECT plantdb.substr(s, pos::NUMERIC, NULL::NUMERIC) $$;
+CREATE OR REPLACE FUNCTION plantdb.substr(s TEXT, pos INT, len INT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
+  SELECT plantdb.substr(s, pos::NUMERIC, len::NUMERIC) $$;
 CREATE OR REPLACE FUNCTION plantdb.instr(s TEXT, sub TEXT, pos NUMERIC DEFAULT 1, occ NUMERIC DEFAULT 1) RETURNS INT
   LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE l INT := length(s); m INT := length(sub); p INT := trunc(pos)::INT; o INT := trunc(occ)::INT; found INT := 0; i INT;
@@ -164,6 +178,14 @@ CREATE OR REPLACE FUNCTION plantdb.rpad(s TEXT, n NUMERIC, fill TEXT DEFAULT ' '
   SELECT CASE WHEN n < 1 THEN NULL ELSE NULLIF(pg_catalog.rpad(s, trunc(n)::INT, fill), '') END $$;
 CREATE OR REPLACE FUNCTION plantdb.lpad(s TEXT, n NUMERIC, fill TEXT DEFAULT ' ') RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN n < 1 THEN NULL ELSE NULLIF(pg_catalog.lpad(s, trunc(n)::INT, fill), '') END $$;
+CREATE OR REPLACE FUNCTION plantdb.rpad(s TEXT, n INT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
+  SELECT plantdb.rpad(s, n::NUMERIC, ' ') $$;
+CREATE OR REPLACE FUNCTION plantdb.rpad(s TEXT, n INT, fill TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
+  SELECT plantdb.rpad(s, n::NUMERIC, fill) $$;
+CREATE OR REPLACE FUNCTION plantdb.lpad(s TEXT, n INT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
+  SELECT plantdb.lpad(s, n::NUMERIC, ' ') $$;
+CREATE OR REPLACE FUNCTION plantdb.lpad(s TEXT, n INT, fill TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
+  SELECT plantdb.lpad(s, n::NUMERIC, fill) $$;
 )SQL";
 
 }  // namespace
