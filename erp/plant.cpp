@@ -65,6 +65,7 @@ void createServerPlant(const QString& address) {
       for (const QString& name : serverScriptNames(QStringLiteral("before"))) link.exec(scriptText(name));
       for (const auto& row : link.query(QStringLiteral("SELECT name FROM public.sys_session_tables")).rows)
         sessionTables.insert(db::toText(row[0]).toUpper());
+      // The server units' list is complete only after the schema; the schema calls none of them.
     }
     auto session = db::Session::trusted(address, QStringLiteral("SYSTEM"));
     auto& c = session->connection();

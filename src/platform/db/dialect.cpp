@@ -38,8 +38,9 @@ QString partName(const Token& t) {
 
 class Rewriter {
  public:
-  Rewriter(const QString& sql, Target target, const QSet<QString>& sessionTables)
-      : in_(tokenize(sql)), pg_(target == Target::Postgres), sessionTables_(sessionTables) {}
+  Rewriter(const QString& sql, Target target, const ServerCatalog& catalog)
+      : in_(tokenize(sql)), pg_(target == Target::Postgres), sessionTables_(catalog.sessionTables),
+        serverUnits_(catalog.serverUnits) {}
 
   Rewritten run() {
     if (!pg_) {
@@ -186,6 +187,11 @@ class Rewriter {
       const QString full = names.join('.');
       const auto& units = StoredUnits::instance();
       if (parts.size() == 2 || parts.size() == 3) {
+        if (pg_ && serverUnits_.contains(full)) {
+          QString fn = names[0] + '.' + names.mid(1).join(QStringLiteral("__"));
+          out_.push_back(text(fn.toLower() + (callFollows ? QString() : QStringLiteral("()"))));
+          return j;
+        }
         if (units.knows(full) && pg_) return unitSite(full, j, callFollows ? after : -1);
         if (units.knows(full)) {
           out_.push_back(text(StoredUnits::sqlFunctionName(full) + (callFollows ? QString() : QStringLiteral("()"))));
@@ -566,6 +572,7 @@ class Rewriter {
   QString ddlResult_;
   bool pg_ = false;
   const QSet<QString>& sessionTables_;
+  const QSet<QString>& serverUnits_;
   bool ddl_ = false;
   QSet<QString> nextvals_;
   std::vector<UnitSite> units_;
@@ -579,8 +586,8 @@ QString storedTableName(const QString& schema, const QString& table) {
   return schema.toUpper() + QStringLiteral("__") + table.toUpper();
 }
 
-Rewritten rewriteStatement(const QString& oracleSql, Target target, const QSet<QString>& sessionTables) {
-  return Rewriter(oracleSql, target, sessionTables).run();
+Rewritten rewriteStatement(const QString& oracleSql, Target target, const ServerCatalog& catalog) {
+  return Rewriter(oracleSql, target, catalog).run();
 }
 
 QStringList parameterNames(const QString& oracleSql) {

@@ -32,10 +32,16 @@ struct Rewritten {
 QString storedTableName(const QString& schema, const QString& table);
 bool isPlantSchema(const QString& identifier);
 
-// `sessionTables`: on a server, the session-private tables (SCHEMA.TABLE, upper case), which are
-// the session's temporary tables there.
+// What a server plant declares: its session-private tables (SCHEMA.TABLE, upper case), which are
+// the session's temporary tables there, and the stored functions that run on the server itself
+// (SCHEMA.PACKAGE.UNIT, called there as SCHEMA.PACKAGE__UNIT).
+struct ServerCatalog {
+  QSet<QString> sessionTables;
+  QSet<QString> serverUnits;
+};
+
 Rewritten rewriteStatement(const QString& oracleSql, Target target = Target::Sqlite,
-                           const QSet<QString>& sessionTables = {});
+                           const ServerCatalog& catalog = {});
 // Parameter names (as written, without ':') of a statement or block, in order of first use.
 QStringList parameterNames(const QString& oracleSql);
 // True for "BEGIN ... END;" and "DECLARE ... END;" texts.

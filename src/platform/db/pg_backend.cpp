@@ -23,8 +23,10 @@ class ServerBackend final : public Backend {
     // The session-private tables of the plant, as temporary tables of this session.
     for (const auto& row : link_.query(QStringLiteral("SELECT name, ddl FROM public.sys_session_tables")).rows) {
       link_.exec(toText(row[1]));
-      sessionTables_.insert(toText(row[0]).toUpper());
+      catalog_.sessionTables.insert(toText(row[0]).toUpper());
     }
+    for (const auto& row : link_.query(QStringLiteral("SELECT name FROM public.sys_server_units")).rows)
+      catalog_.serverUnits.insert(toText(row[0]).toUpper());
   }
 
   void packageVariableChanged(const QString& name, const QVariant& value) override {
@@ -60,7 +62,7 @@ class ServerBackend final : public Backend {
     auto it = cache_.find(sql);
     if (it != cache_.end()) return it->second;
     if (cache_.size() > 2000) cache_.clear();
-    return cache_.emplace(sql, rewriteStatement(sql, Target::Postgres, sessionTables_)).first->second;
+    return cache_.emplace(sql, rewriteStatement(sql, Target::Postgres, catalog_)).first->second;
   }
 
   // The session's clock setting follows the plant's clock (fixed or shifted by tests and demos).
@@ -125,7 +127,7 @@ class ServerBackend final : public Backend {
   PgLink link_;
   std::unordered_map<QString, Rewritten> cache_;
   QString clockSent_;
-  QSet<QString> sessionTables_;
+  ServerCatalog catalog_;
 };
 
 }  // namespace

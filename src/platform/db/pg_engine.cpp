@@ -34,6 +34,9 @@ CREATE TABLE IF NOT EXISTS public.sys_roles (role TEXT PRIMARY KEY, password_has
 -- Session-private tables: NAME as the SQL writes it (SCHEMA.TABLE, upper case) and the statement
 -- that makes the session's temporary table (named schema__table).
 CREATE TABLE IF NOT EXISTS public.sys_session_tables (name TEXT PRIMARY KEY, ddl TEXT NOT NULL);
+-- Stored functions that run on the server itself (SCHEMA.PACKAGE.UNIT, upper case), as the
+-- function SCHEMA.PACKAGE__UNIT; every other stored unit runs in the calling process.
+CREATE TABLE IF NOT EXISTS public.sys_server_units (name TEXT PRIMARY KEY);
 
 -- Package variables of the session, as the layer passes them to the server.
 CREATE OR REPLACE FUNCTION plantdb.package_variable(name TEXT) RETURNS TEXT LANGUAGE sql STABLE AS $$

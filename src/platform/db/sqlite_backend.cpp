@@ -8,6 +8,7 @@
 #include "platform/db/stored_units.h"
 
 #include <optional>
+#include <unordered_map>
 #include <sqlite3.h>
 
 namespace db {
@@ -140,29 +141,24 @@ class SqliteBackend final : public Backend {
     registerFunctions();
   }
   ~SqliteBackend() override {
+    cache_.clear();
     if (db_) sqlite3_close_v2(db_);
   }
 
   Rows select(const QString& sql, const Params& params) override {
     registerUnits();
-    const Rewritten r = rewriteStatement(sql);
-    Statement st(c_, r.sql);
-    if (st.hasMoreStatements())
-      throw Error(Error::Unsupported, QStringLiteral("Unsupported SQL construct: several statements in one text"));
-    st.bindAll(params);
-    return st.fetchAll();
+    Lease st(*this, sql);
+    st->bindAll(params);
+    return st->fetchAll();
   }
 
   int execute(const QString& sql, const Params& params) override {
     registerUnits();
-    const Rewritten r = rewriteStatement(sql);
-    Statement st(c_, r.sql);
-    if (st.hasMoreStatements())
-      throw Error(Error::Unsupported, QStringLiteral("Unsupported SQL construct: several statements in one text"));
-    st.bindAll(params);
-    while (st.step()) {
+    Lease st(*this, sql);
+    st->bindAll(params);
+    while (st->step()) {
     }
-    return st.changes();
+    return st->changes();
   }
 
   void execNative(const QString& sql) override {
@@ -198,12 +194,60 @@ class SqliteBackend final : public Backend {
   sqlite3* sqliteHandle() const override { return db_; }
 
  private:
+  // Statements are rewritten and prepared once per connection and text, and kept. A statement
+  // in use (a stored unit may run the same text while its caller steps) is not shared: the
+  // second user gets a statement of its own.
+  struct Cached {
+    std::unique_ptr<Statement> statement;
+    bool busy = false;
+  };
+  class Lease {
+   public:
+    Lease(SqliteBackend& b, const QString& sql) {
+      auto it = b.cache_.find(sql);
+      if (it != b.cache_.end() && !it->second.busy) {
+        cached_ = &it->second;
+        cached_->busy = true;
+        st_ = cached_->statement.get();
+        return;
+      }
+      auto fresh = prepare(b.c_, sql);
+      if (it == b.cache_.end() && b.cache_.size() < kCacheSize) {
+        cached_ = &b.cache_.emplace(sql, Cached{std::move(fresh), true}).first->second;
+        st_ = cached_->statement.get();
+      } else {
+        own_ = std::move(fresh);
+        st_ = own_.get();
+      }
+    }
+    ~Lease() {
+      if (!cached_) return;
+      st_->reset();
+      st_->clearBindings();
+      cached_->busy = false;
+    }
+    Statement* operator->() { return st_; }
+
+   private:
+    static std::unique_ptr<Statement> prepare(Connection& c, const QString& sql) {
+      auto st = std::make_unique<Statement>(c, rewriteStatement(sql).sql);
+      if (st->hasMoreStatements())
+        throw Error(Error::Unsupported, QStringLiteral("Unsupported SQL construct: several statements in one text"));
+      return st;
+    }
+    Cached* cached_ = nullptr;
+    std::unique_ptr<Statement> own_;
+    Statement* st_ = nullptr;
+  };
+  static constexpr size_t kCacheSize = 512;
+
   void registerFunctions();
   void registerUnits();
 
   Connection& c_;
   sqlite3* db_ = nullptr;
   std::map<QString, qint64> currentValues_;   // CURRVAL of the sequences drawn in this session
+  std::unordered_map<QString, Cached> cache_;
   quint64 unitsGeneration_ = 0;
 };
 
