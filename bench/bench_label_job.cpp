@@ -28,10 +28,10 @@ class SemTela : public labels::LabelJobDelegate {
 };
 
 struct Estacao {
-  Estacao() {
+  explicit Estacao(const QString& plant) {
     qputenv("SAIDA_FOLDERS_TEMP", temp.path().toLocal8Bit());
     qputenv("ClientName", "DEMO-STATION");
-    session = db::Session::trusted(bench_support::benchPlantPath(), QStringLiteral("DEMO"));
+    session = db::Session::trusted(plant, QStringLiteral("DEMO"));
     module = std::make_unique<host::TDataModule_Library>();
     host::DataModule_Library = module.get();
     module->Database1.attachHandle(session->handle());
@@ -98,13 +98,23 @@ struct Estacao {
   labels::TEtiqueta etiqueta;
 };
 
-Estacao& estacao() {
-  static Estacao e;
-  return e;
+// One station at a time: the data module is the process's.
+std::unique_ptr<Estacao> atual;
+QString plantaAtual;
+
+Estacao& estacao(const QString& plant) {
+  if (!atual || plantaAtual != plant) {
+    atual.reset();
+    atual = std::make_unique<Estacao>(plant);
+    plantaAtual = plant;
+  }
+  return *atual;
 }
 
-void BM_EtiquetaCompleta(benchmark::State& state) {
-  auto& s = estacao();
+// The same label on the plant file and on the plant server, side by side (the ratio server/file
+// is the second mean over the first).
+void etiquetaCompleta(benchmark::State& state, const QString& plant) {
+  auto& s = estacao(plant);
   auto delegate = std::make_shared<SemTela>();
   labels::OpcoesJob opcoes;
   opcoes.pausaConfirmacao = std::chrono::milliseconds(0);
@@ -120,14 +130,21 @@ void BM_EtiquetaCompleta(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_EtiquetaCompleta)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  benchmark::RegisterBenchmark("BM_EtiquetaCompleta/File", [](benchmark::State& s) {
+    etiquetaCompleta(s, bench_support::benchPlantPath());
+  })->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+  if (qEnvironmentVariableIntValue("BENCH_NO_SERVER") == 0)
+    benchmark::RegisterBenchmark("BM_EtiquetaCompleta/Server", [](benchmark::State& s) {
+      etiquetaCompleta(s, bench_support::benchServerPlant());
+    })->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  atual.reset();
   return 0;
 }

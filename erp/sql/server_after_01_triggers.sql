@@ -59,3 +59,21 @@ END $$;
 DROP TRIGGER IF EXISTS trg_segunda_via_bi ON zenta_pcp.segunda_via;
 CREATE TRIGGER trg_segunda_via_bi BEFORE INSERT ON zenta_pcp.segunda_via
   FOR EACH ROW EXECUTE FUNCTION zenta_pcp.trg_segunda_via_bi();
+
+-- Stations on many machines: a shelf slot or an internal label that belongs to a box is never
+-- given to another box. The row lock of the first station's update makes the second wait; when
+-- the first commits, the second finds the slot or label taken and fails instead of overwriting.
+CREATE OR REPLACE FUNCTION zenta_pcp.trg_ocupado_por_outra_caixa() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF OLD.id_lote_entrada IS NOT NULL AND NEW.id_lote_entrada IS NOT NULL
+     AND NEW.id_lote_entrada <> OLD.id_lote_entrada THEN
+    RAISE EXCEPTION 'ORA-20011: % já pertence a outra caixa!', TG_ARGV[0];
+  END IF;
+  RETURN NEW;
+END $$;
+DROP TRIGGER IF EXISTS trg_item_prateleira_bu ON zenta_pcp.item_prateleira;
+CREATE TRIGGER trg_item_prateleira_bu BEFORE UPDATE OF id_lote_entrada ON zenta_pcp.item_prateleira
+  FOR EACH ROW EXECUTE FUNCTION zenta_pcp.trg_ocupado_por_outra_caixa('A posição da prateleira');
+DROP TRIGGER IF EXISTS trg_etiqueta_interna_bu ON zenta_pcp.etiqueta_interna;
+CREATE TRIGGER trg_etiqueta_interna_bu BEFORE UPDATE OF id_lote_entrada ON zenta_pcp.etiqueta_interna
+  FOR EACH ROW EXECUTE FUNCTION zenta_pcp.trg_ocupado_por_outra_caixa('A etiqueta interna');

@@ -55,7 +55,7 @@ class Rewriter {
     r.sql = emitConcat(0, static_cast<int>(out_.size()));
     r.params = params_;
     r.units = units_;
-    if (pg_) r.sql = numberParameters(decodeToCase(r.sql), r.params);
+    if (pg_) r.sql = numberParameters(foldQuotedNames(aliasSubqueries(decodeToCase(r.sql))), r.params);
     return r;
   }
 
@@ -546,6 +546,58 @@ class Rewriter {
       if (args.size() % 2 == 0) c += QStringLiteral(" ELSE ") + args.last();
       out += c + QStringLiteral(" END) ");
       i = k;
+    }
+    return out;
+  }
+
+  // A quoted name in capitals is Oracle's folded form of an unquoted name; the server folds
+  // unquoted names to small letters, so it is written that way there.
+  static QString foldQuotedNames(const QString& sql) {
+    if (!sql.contains(QLatin1Char('"'))) return sql;
+    QString out;
+    for (const Token& t : tokenize(sql)) {
+      if (t.kind == Token::QuotedIdent && t.text == t.text.toUpper() && t.text != t.text.toLower())
+        out += t.text.toLower();
+      else
+        out += t.text;
+    }
+    return out;
+  }
+
+  // A subquery in FROM or JOIN needs a name on the server; Oracle takes it without one.
+  static QString aliasSubqueries(const QString& sql) {
+    if (!sql.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) return sql;
+    const auto t = tokenize(sql);
+    const int n = static_cast<int>(t.size());
+    std::vector<int> needsAlias;   // indexes of ')' closing an unnamed subquery
+    std::vector<std::pair<int, bool>> open;   // '(' index, opened after FROM/JOIN
+    for (int i = 0; i < n; ++i) {
+      if (t[i].isPunct("(")) {
+        const int p = prevSignificant(t, i - 1);
+        const int q = nextSignificant(t, i + 1);
+        open.emplace_back(i, p >= 0 && (t[p].is("FROM") || t[p].is("JOIN")) && q >= 0 && (t[q].is("SELECT") || t[q].is("WITH")));
+      } else if (t[i].isPunct(")") && !open.empty()) {
+        const bool sub = open.back().second;
+        open.pop_back();
+        if (!sub) continue;
+        const int a = nextSignificant(t, i + 1);
+        static const char* clauses[] = {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "JOIN",
+                                        "LEFT", "RIGHT", "INNER", "FULL", "CROSS", "ON", "FETCH", "LIMIT", "FOR",
+                                        "WINDOW", "NATURAL", "USING"};
+        bool named = a >= 0 && (t[a].kind == Token::Ident || t[a].kind == Token::QuotedIdent);
+        if (named)
+          for (const char* c : clauses)
+            if (t[a].is(c)) named = false;
+        if (!named) needsAlias.push_back(i);
+      }
+    }
+    if (needsAlias.empty()) return sql;
+    QString out;
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+      out += t[i].text;
+      if (std::find(needsAlias.begin(), needsAlias.end(), i) != needsAlias.end())
+        out += QStringLiteral(" plantdb_sub%1").arg(++k);
     }
     return out;
   }

@@ -25,10 +25,27 @@ int codeOf(const char* sqlstate) {
   return 1;
 }
 
+// The Oracle error code of a server error, so that the ERP's error translation (which knows
+// Oracle's codes) reads server errors as it reads Oracle's.
+QString oracleCode(const QByteArray& state) {
+  static const std::pair<const char*, const char*> codes[] = {
+      {"23505", "ORA-00001"}, {"23502", "ORA-01400"}, {"23503", "ORA-02291"}, {"23514", "ORA-02290"},
+      {"55P03", "ORA-00054"}, {"40P01", "ORA-00060"}, {"57014", "ORA-01013"}, {"53100", "ORA-01653"},
+      {"25006", "ORA-16000"}, {"08006", "ORA-03113"}, {"08003", "ORA-03114"}, {"08001", "ORA-12541"},
+  };
+  for (const auto& [s, o] : codes)
+    if (state == s) return QString::fromLatin1(o);
+  return {};
+}
+
 [[noreturn]] void fail(PGconn* c, PGresult* r, const QString& context = {}) {
   const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
   QString msg = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
   if (msg.startsWith(QLatin1String("ERROR:"))) msg = msg.mid(6).trimmed();
+  // A row referenced by others cannot go: Oracle's ORA-02292, not ORA-02291.
+  QString ora = oracleCode(QByteArray(state ? state : ""));
+  if (ora == QLatin1String("ORA-02291") && msg.contains(QLatin1String("is still referenced"))) ora = QStringLiteral("ORA-02292");
+  if (!ora.isEmpty() && !msg.startsWith(QLatin1String("ORA-"))) msg = ora + QStringLiteral(": ") + msg;
   const int code = codeOf(state);
   if (r) PQclear(r);
   throw Error(code, context.isEmpty() ? msg : context + QStringLiteral(": ") + msg);
@@ -179,7 +196,10 @@ Rows toRows(const PGresult* r) {
   std::vector<Oid> types(cols);
   for (int c = 0; c < cols; ++c) {
     Column col;
+    // The server folds unquoted names to small letters, Oracle to capitals: a name without
+    // capitals was unquoted (or quoted in small letters, which the station never writes).
     col.name = QString::fromUtf8(PQfname(r, c));
+    if (col.name == col.name.toLower()) col.name = col.name.toUpper();
     types[c] = PQftype(r, c);
     col.type = fieldTypeOf(types[c], col.declaredType);
     out.columns.push_back(col);

@@ -110,6 +110,8 @@ const Case kCases[] = {
     {"UnitWithArgument", "ZENTA.PERMISSAO_EMPRESA(1)", "0"},
     {"PackageVariable", "ZENTA_PCP.PKG_LOTE_ENTRADA.V_CANCELANDO_IMPRESSAO", "0"},
     {"MissingUnit", "ZENTA.PKG_NADA.NADA(1)", "error: ZENTA.PKG_NADA.NADA"},
+    // A subquery in FROM without a name.
+    {"UnnamedSubquery", "(SELECT COUNT(*) FROM (SELECT DUMMY FROM DUAL))", "1"},
     // Sequences: several NEXTVALs of one row give the same value.
     {"Nextval", "ZENTA_PCP.SQ_PALLET.NEXTVAL - ZENTA_PCP.SQ_PALLET.NEXTVAL", "0"},
     {"UnknownSequence", "ZENTA_PCP.SQ_NADA.NEXTVAL", "error: SQ_NADA"},
