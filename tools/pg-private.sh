@@ -3,11 +3,12 @@
 # own, listening on a free loopback port only. Run as root, the server runs as the `postgres`
 # system user (PostgreSQL refuses to run as root).
 #
-#   tools/pg-private.sh start DIR [--watch PID]
+#   tools/pg-private.sh start DIR [--watch PID] [--port-file FILE]
 #       creates DIR (must not exist or be empty), starts the server and prints its address on
 #       the last line: postgresql://plantdb@127.0.0.1:PORT/postgres
 #       --watch PID: stop the server and remove DIR when process PID ends (a test program that
 #       crashed leaves no server behind).
+#       --port-file FILE: also write the port to FILE (removed again by stop).
 #   tools/pg-private.sh stop DIR
 #       stops the server and removes DIR.
 #
@@ -36,6 +37,7 @@ dir=${2:-}
 
 stop_cluster() {
   local d=$1
+  if [ -f "$d/port-file" ]; then rm -f "$(cat "$d/port-file")"; fi
   if [ -f "$d/data/postmaster.pid" ]; then
     as_owner "$bindir/pg_ctl" -D "$d/data" -m fast -w -t 30 stop >/dev/null 2>&1 ||
       as_owner "$bindir/pg_ctl" -D "$d/data" -m immediate -w -t 30 stop >/dev/null 2>&1 || true
@@ -46,7 +48,15 @@ stop_cluster() {
 case "$cmd" in
   start)
     watch=
-    if [ "${3:-}" = "--watch" ]; then watch=${4:?--watch needs a process id}; fi
+    port_file=
+    shift 2
+    while [ $# -gt 0 ]; do
+      case "$1" in
+        --watch) watch=${2:?--watch needs a process id}; shift 2 ;;
+        --port-file) port_file=${2:?--port-file needs a file}; shift 2 ;;
+        *) die "unknown option $1" ;;
+      esac
+    done
     if [ -e "$dir" ] && [ -n "$(ls -A "$dir" 2>/dev/null)" ]; then die "$dir is not empty"; fi
     mkdir -p "$dir"
     dir=$(cd "$dir" && pwd)
@@ -81,6 +91,7 @@ case "$cmd" in
       die "the server did not start"
     fi
     echo "$port" > "$dir/port"
+    if [ -n "$port_file" ]; then echo "$port" > "$port_file"; echo "$port_file" > "$dir/port-file"; fi
     if [ -n "$watch" ]; then
       # Detached watcher: when the owner process is gone, the cluster goes too.
       setsid bash -c '

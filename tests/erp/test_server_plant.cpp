@@ -3,6 +3,7 @@
 // the same moment; the second waits for the first and then fails instead of overwriting.
 #include "erp_fixture.h"
 
+#include "erp/plant.h"
 #include "platform/db/session.h"
 
 #include <thread>
@@ -46,4 +47,19 @@ TEST(ServerPlant, ErrorsOfTheServerCarryOracleCodesForTheOperatorText) {
   const QString operador = text(c, "SELECT zenta.pkg_erro.mensagem_erro(:e) FROM DUAL", {{"e", duplicada}});
   EXPECT_FALSE(operador.isEmpty());
   EXPECT_FALSE(operador.contains("duplicate key")) << operador.toStdString();
+}
+
+TEST(ServerPlant, UsersLogInWithTheSameHashesAndTheRolePasswordIsChecked) {
+  TestPlant plant(Backend::Server, true);
+  auto sessao = db::Session::login(plant.path(), "demo", TestPlant::DemoPassword);
+  EXPECT_EQ(sessao->user(), "DEMO");
+  EXPECT_EQ(text(sessao->connection(), "SELECT USER FROM DUAL"), "DEMO");
+  EXPECT_THROW(db::Session::login(plant.path(), "DEMO", "errada"), db::Error);
+  EXPECT_THROW(db::Session::login(plant.path(), "NINGUEM", TestPlant::DemoPassword), db::Error);
+
+  erp::setRolePassword(plant.path(), "ZENTA_USER", "papel-secreto");
+  auto& c = sessao->connection();
+  c.execute("BEGIN ZENTA.SET_ROLE('ZENTA_USER', :senha); END;", {{"senha", "papel-secreto"}});
+  EXPECT_TRUE(errorOf([&] { c.execute("BEGIN ZENTA.SET_ROLE('ZENTA_USER', :senha); END;", {{"senha", "outra"}}); })
+                  .contains("ORA-01979"));
 }

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QThread>
 #include <QProcess>
 #include <QUrl>
 #include <QUuid>
@@ -29,6 +31,7 @@ struct PrivateServer {
   QString address;
   std::vector<QString> created;   // databases made on an existing server, dropped at exit
   bool own = false;
+  bool shared = false;            // the server of the whole test run (ctest fixture)
 
   ~PrivateServer() {
     if (own) {
@@ -56,6 +59,17 @@ PrivateServer& server() {
       instance.address = existing;
       return;
     }
+    // A ctest run starts one server for all its test programs (tests/CMakeLists.txt).
+    QFile port(qEnvironmentVariable("SAIDA_BINARY_DIR") + QStringLiteral("/plantdb-test-server.port"));
+    if (port.open(QIODevice::ReadOnly)) {
+      const QString address =
+          QStringLiteral("postgresql://plantdb@127.0.0.1:%1/postgres").arg(QString::fromLatin1(port.readAll().trimmed()));
+      if (PQping(address.toUtf8().constData()) == PQPING_OK) {
+        instance.address = address;
+        instance.shared = true;
+        return;
+      }
+    }
     instance.dir = QDir::tempPath() + QStringLiteral("/plantdb-pg-") + QString::number(::getpid()) + '-' +
                    QUuid::createUuid().toString(QUuid::Id128).left(8);
     QProcess p;
@@ -77,6 +91,55 @@ PrivateServer& server() {
 }  // namespace
 
 QString testServerAddress() { return server().address; }
+
+bool sharedTestServer() { return server().shared; }
+
+QString sharedTemplate(const QString& name, const std::function<void(const QString&)>& build) {
+  auto& s = server();
+  PGconn* c = PQconnectdb(s.address.toUtf8().constData());
+  if (PQstatus(c) != CONNECTION_OK) {
+    const std::string msg = PQerrorMessage(c);
+    PQfinish(c);
+    throw std::runtime_error("cannot reach the test server: " + msg);
+  }
+  auto run = [&](const QString& sql) {
+    const QByteArray text = sql.toUtf8();
+    PGresult* r = PQexec(c, text.constData());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    const QString value = ok && PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+    const std::string msg = PQerrorMessage(c);
+    PQclear(r);
+    if (!ok) throw std::runtime_error(msg);
+    return value;
+  };
+  // One process builds a template; the others wait for it and then copy it.
+  run(QStringLiteral("SELECT pg_advisory_lock(hashtext('%1'))").arg(name));
+  try {
+    if (run(QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = '%1'").arg(name)) == QLatin1String("0")) {
+      const QString building = name + QStringLiteral("_building");
+      run(QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(building));
+      run(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING 'UTF8'").arg(building));
+      build(withDatabase(s.address, building));
+      // The builder's connections close asynchronously on the server: the rename waits for them.
+      for (int attempt = 0;; ++attempt) {
+        try {
+          run(QStringLiteral("ALTER DATABASE \"%1\" RENAME TO \"%2\"").arg(building, name));
+          break;
+        } catch (const std::runtime_error&) {
+          if (attempt >= 50) throw;
+          QThread::msleep(100);
+        }
+      }
+    }
+  } catch (...) {
+    run(QStringLiteral("SELECT pg_advisory_unlock(hashtext('%1'))").arg(name));
+    PQfinish(c);
+    throw;
+  }
+  run(QStringLiteral("SELECT pg_advisory_unlock(hashtext('%1'))").arg(name));
+  PQfinish(c);
+  return withDatabase(s.address, name);
+}
 
 QString withDatabase(const QString& address, const QString& dbname) {
   if (address.startsWith(QLatin1String("postgresql://")) || address.startsWith(QLatin1String("postgres://"))) {

@@ -7,6 +7,7 @@
 // which is stopped and removed when the test program ends. A server that cannot be had fails the
 // test with the reason; it is never skipped.
 #include <QString>
+#include <functional>
 
 namespace testing_support {
 
@@ -22,6 +23,13 @@ QString createTestDatabase(const QString& prefix = QStringLiteral("plant"));
 // A new database on the test server, a copy of the database at `templateAddress` (which must
 // have no open connections).
 QString createTestDatabaseFrom(const QString& templateAddress);
+
+// True when the server is the one a ctest run starts for all its test programs.
+bool sharedTestServer();
+
+// On that shared server: the database `name`, built once by `build` (given its address) by the
+// first test program that asks, and kept for the whole run. Returns its address.
+QString sharedTemplate(const QString& name, const std::function<void(const QString&)>& build);
 
 // The same address with another database name.
 QString withDatabase(const QString& address, const QString& dbname);

@@ -31,6 +31,15 @@ QString templatePath(bool demo) {
 
 // The server's template databases, made once per test program like the template files.
 QString serverTemplate(bool demo) {
+  if (sharedTestServer()) {
+    return demo ? sharedTemplate(QStringLiteral("plant_template_demo"),
+                                 [](const QString& address) {
+                                   erp::createPlant(address);
+                                   erp::loadDemoPlant(address, QString::fromLatin1(TestPlant::DemoPassword));
+                                 })
+                : sharedTemplate(QStringLiteral("plant_template_schema"),
+                                 [](const QString& address) { erp::createPlant(address); });
+  }
   static QString schema, withDemo;
   static std::once_flag onceSchema, onceDemo;
   std::call_once(onceSchema, [&] {

@@ -236,7 +236,10 @@ PgLink::PgLink(const QString& address) : address_(address) {
                 QStringLiteral("cannot connect to the plant database server %1: %2").arg(displayAddress(address), why));
   }
   // Plain Oracle-like session: UTF-8 text, dates as ISO text, numbers with a '.'.
-  exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, DMY'; SET extra_float_digits = 3; SET client_min_messages = warning"));
+  // A commit returns only once it is durable on the server, whatever the server's default: a box
+  // label must never be printed for an entry the server could still lose.
+  exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, DMY'; SET extra_float_digits = 3; "
+                      "SET client_min_messages = warning; SET synchronous_commit = on"));
 }
 
 PgLink::~PgLink() {
