@@ -1,6 +1,8 @@
 // The Oracle dialect, the function pack and the stored units behave the same on a plant file and
 // on a plant server: one table of cases, run on both backends.
 #include "erp/stored_units.h"
+#include "platform/db/backend.h"
+#include "platform/db/pg_link.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/db/value.h"
@@ -123,5 +125,30 @@ INSTANTIATE_TEST_SUITE_P(Backends, Dialect,
                            return testing_support::backendName(std::get<0>(info.param)) + "_" +
                                   std::get<1>(info.param).name;
                          });
+
+}  // namespace
+
+namespace {
+
+// The plant address chooses the backend; a server address is shown without its password.
+TEST(PlantAddress, ChoosesTheBackendAndHidesThePassword) {
+  const struct {
+    const char* address;
+    bool server;
+    const char* shown;
+  } cases[] = {
+      {"/var/lib/plant/plant.db", false, "/var/lib/plant/plant.db"},
+      {"plant.db", false, "plant.db"},
+      {"postgresql://estacao@db:5432/plant", true, "postgresql://estacao@db:5432/plant"},
+      {"postgresql://estacao:segredo@db:5432/plant", true, "postgresql://estacao@db:5432/plant"},
+      {"postgres://estacao@db/plant?password=segredo", true, "postgres://estacao@db/plant"},
+      {"host=db port=5432 dbname=plant user=estacao password=segredo", true, "host=db port=5432 dbname=plant user=estacao"},
+      {"dbname=plant", true, "dbname=plant"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(db::isServerAddress(c.address), c.server) << c.address;
+    if (c.server) EXPECT_EQ(db::PgLink::displayAddress(c.address).toStdString(), c.shown);
+  }
+}
 
 }  // namespace
