@@ -1,6 +1,7 @@
 # Bootstrap and everyday commands of the production-output station.
 #   make demo   build, create the demo plant if missing, start the simulated scale and label sink,
 #               open the station through the ERP host stand-in
+#   make demo-postgres  the same with the plant on a private PostgreSQL server
 #   make test   build and run every test
 #   make bench  build and run the benchmarks
 BUILD_DIR ?= build
@@ -12,9 +13,9 @@ PACKAGES := build-essential cmake ninja-build pkg-config \
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools \
   libgl-dev libsqlite3-dev libsodium-dev libcups2-dev cups cups-client cups-bsd \
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev xvfb xauth sqlite3 \
-  poppler-utils
+  poppler-utils postgresql-15 libpq-dev
 
-.PHONY: all deps configure build test demo bench clean
+.PHONY: all deps configure build test demo demo-postgres bench clean
 
 all: build
 
@@ -37,6 +38,10 @@ test: build
 
 demo: build
 	./tools/demo.sh $(BUILD_DIR)
+
+# The same demo with the plant on a private PostgreSQL server (removed when the demo ends).
+demo-postgres: build
+	./tools/demo-postgres.sh $(BUILD_DIR)
 
 bench: build
 	./bench/run-all.sh $(BUILD_DIR)

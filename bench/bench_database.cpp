@@ -1,5 +1,8 @@
 // Session services on a plant-scale database: a sequence number, a lookup by key and a
-// configuration read, each through the full query path the station uses.
+// configuration read, each through the full query path the station uses. Then the layer's own
+// cost side by side: a point lookup by key on raw SQLite (one prepared statement) against the
+// same lookup through the layer, on the plant file and on a plant server (BENCH_SERVER, or a
+// private server; BENCH_NO_SERVER=1 leaves the server out).
 #include "bench_plant.h"
 #include "host/data_module.h"
 #include "host/session_services.h"
@@ -7,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -50,6 +54,45 @@ void BM_LeConfiguracao(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(host::LeConfiguracao(QStringLiteral("arquivo_balanca")));
 }
 
+// The same point lookup on raw SQLite: one prepared statement, bound and stepped.
+void BM_PointLookupRawSqlite(benchmark::State& state) {
+  auto& p = plant();
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(bench_support::benchPlantPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db, "SELECT PESO FROM ZENTA_PCP__LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = ?1", -1, &st, nullptr);
+  qint64 key = p.lastEntry;
+  for (auto _ : state) {
+    sqlite3_bind_int64(st, 1, key);
+    if (sqlite3_step(st) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_double(st, 0));
+    sqlite3_reset(st);
+    key = key > 1000 ? key - 997 : p.lastEntry;
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+}
+
+// Through the layer: Oracle SQL with a named parameter on a connection of the plant.
+void pointLookupLayer(benchmark::State& state, const QString& address) {
+  auto session = db::Session::trusted(address, QStringLiteral("DEMO"));
+  auto& c = session->connection();
+  const qint64 last = db::toInteger(c.selectValue(QStringLiteral("SELECT MAX(ID_LOTE_ENTRADA) FROM ZENTA_PCP.LOTE_ENTRADA")));
+  qint64 key = last;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(c.selectValue(QStringLiteral("SELECT PESO FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :ID"),
+                                           {{QStringLiteral("ID"), key}}));
+    key = key > 1000 ? key - 997 : last;
+  }
+}
+
+void nextValLayer(benchmark::State& state, const QString& address) {
+  auto session = db::Session::trusted(address, QStringLiteral("DEMO"));
+  auto& c = session->connection();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(c.selectValue(QStringLiteral("SELECT ZENTA_PCP.SQ_NUMERO_CAIXA.NEXTVAL FROM DUAL")));
+}
+
+BENCHMARK(BM_PointLookupRawSqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_NextVal)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_BuscaValorByKey)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LeConfiguracao)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -58,6 +101,20 @@ BENCHMARK(BM_LeConfiguracao)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  benchmark::RegisterBenchmark("BM_PointLookupLayer/File", [](benchmark::State& s) {
+    pointLookupLayer(s, bench_support::benchPlantPath());
+  })->Repetitions(5)->ReportAggregatesOnly(true);
+  benchmark::RegisterBenchmark("BM_NextValLayer/File", [](benchmark::State& s) {
+    nextValLayer(s, bench_support::benchPlantPath());
+  })->Repetitions(5)->ReportAggregatesOnly(true);
+  if (qEnvironmentVariableIntValue("BENCH_NO_SERVER") == 0) {
+    benchmark::RegisterBenchmark("BM_PointLookupLayer/Server", [](benchmark::State& s) {
+      pointLookupLayer(s, bench_support::benchServerPlant());
+    })->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("BM_NextValLayer/Server", [](benchmark::State& s) {
+      nextValLayer(s, bench_support::benchServerPlant());
+    })->Repetitions(5)->ReportAggregatesOnly(true);
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

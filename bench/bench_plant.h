@@ -7,7 +7,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QUuid>
 #include <cstdio>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace bench_support {
 
@@ -27,6 +31,45 @@ inline QString benchPlantPath() {
     QFile::rename(partial, path);
   }
   return path;
+}
+
+// The same plant on a PostgreSQL server: BENCH_SERVER (the address of a role that may create
+// databases on an existing server; the plant database is kept there for the next run), else a
+// private server started for this run (tools/pg-private.sh, removed when the program ends).
+inline QString benchServerPlant() {
+  static QString plant;
+  if (!plant.isEmpty()) return plant;
+  const qint64 boxes = qEnvironmentVariableIsSet("BENCH_BOXES") ? qEnvironmentVariable("BENCH_BOXES").toLongLong() : 2000000;
+  QString server = qEnvironmentVariable("BENCH_SERVER");
+  if (server.isEmpty()) {
+    static const QString dir = QDir::tempPath() + QStringLiteral("/plantdb-bench-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    static struct Stop {
+      ~Stop() { QProcess::execute(QStringLiteral("bash"), {QStringLiteral(SAIDA_SOURCE_DIR "/tools/pg-private.sh"), QStringLiteral("stop"), dir}); }
+    } stop;
+    QProcess p;
+    p.start(QStringLiteral("bash"), {QStringLiteral(SAIDA_SOURCE_DIR "/tools/pg-private.sh"), QStringLiteral("start"), dir,
+                                     QStringLiteral("--watch"), QString::number(::getpid())});
+    if (!p.waitForFinished(180000) || p.exitCode() != 0)
+      throw std::runtime_error("cannot start a private PostgreSQL server: " + p.readAllStandardError().toStdString());
+    server = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split('\n').last();
+  }
+  const QString name = QStringLiteral("bench_plant_%1").arg(boxes);
+  const QString base = server.left(server.lastIndexOf('/'));
+  plant = base + '/' + name;
+  erp::registerStoredUnits();
+  QProcess q;
+  q.start(QStringLiteral("psql"), {QStringLiteral("-qtAc"),
+                                   QStringLiteral("SELECT 1 FROM pg_database WHERE datname = '%1'").arg(name), server});
+  if (!q.waitForFinished(60000) || q.exitCode() != 0) throw std::runtime_error("cannot reach the benchmark server");
+  if (q.readAllStandardOutput().trimmed() != "1")
+    QProcess::execute(QStringLiteral("psql"), {QStringLiteral("-qc"), QStringLiteral("CREATE DATABASE %1").arg(name), server});
+  if (!erp::plantExists(plant)) {
+    std::fprintf(stderr, "building the benchmark plant on the server (%lld boxes)...\n", static_cast<long long>(boxes));
+    erp::createPlant(plant);
+    erp::loadDemoPlant(plant, QStringLiteral("bench"));
+    erp::generateHistory(plant, boxes);
+  }
+  return plant;
 }
 
 }  // namespace bench_support

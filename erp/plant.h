@@ -9,6 +9,11 @@ namespace erp {
 // The file appears only when it is complete.
 void createPlant(const QString& path);
 
+// True when `address` (a file path or a server address) already holds a plant.
+bool plantExists(const QString& address);
+// The address as it may be shown: a server address without its password.
+QString plantDisplayName(const QString& address);
+
 // Fills an existing plant file with the demo plant and its users, all with `demoPassword`.
 void loadDemoPlant(const QString& path, const QString& demoPassword);
 

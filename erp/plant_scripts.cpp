@@ -37,6 +37,8 @@ QStringList schemaScriptNames() {
   return names;
 }
 
+QStringList serverScriptNames(const QString& phase) { return namesWithPrefix(QStringLiteral("server_") + phase + '_'); }
+
 QStringList demoScriptNames() { return namesWithPrefix(QStringLiteral("demo_")); }
 
 QString scriptText(QString name) {

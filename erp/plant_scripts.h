@@ -10,6 +10,10 @@ namespace erp {
 // scripts) in name order, then schema_sequences.sql and schema_indexes.sql, which stand on them.
 QStringList schemaScriptNames();
 
+// Native PostgreSQL scripts that a plant on a server runs in their own form: "before" the schema
+// (server_before_*.sql: the session-private tables) and "after" it (server_after_*.sql: triggers).
+QStringList serverScriptNames(const QString& phase);
+
 // Scripts of the demo plant (demo_*.sql) in name order; they run after the schema.
 QStringList demoScriptNames();
 

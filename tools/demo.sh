@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the station against the demo plant with a simulated scale and a label sink.
 #   tools/demo.sh [BUILD_DIR]
-# Environment: DEMO_DIR (default ./demo-data), DEMO_USER (DEMO), DEMO_PASSWORD (demo),
+# Environment: DEMO_DIR (default ./demo-data), DEMO_PLANT (the plant: default DEMO_DIR/plant.db; a
+#              server address such as postgresql://plantdb@127.0.0.1:5432/plant is loaded with the
+#              demo when it holds no plant yet), DEMO_USER (DEMO), DEMO_PASSWORD (demo),
 #              SCALE_PORT (4001), PRINTER_PORT (9100), DEMO_SCRIPT (the scale's weights; without
 #              it, and with a terminal, the weights are typed at the terminal while the station runs).
 set -euo pipefail
@@ -15,10 +17,10 @@ scale_port=${SCALE_PORT:-4001}
 printer_port=${PRINTER_PORT:-9100}
 script=${DEMO_SCRIPT:-"0 for 2s, 12.345 unstable for 1s, 12.345 stable for 4s, 0 for 2s, 18.720 unstable for 1s, 18.720 stable for 4s"}
 mkdir -p "$demo/labels"
-plant="$demo/plant.db"
+plant=${DEMO_PLANT:-$demo/plant.db}
 
-if [ ! -f "$plant" ]; then
-  echo "Creating the demo plant in $plant"
+if ! "$build/erp/plantdb" exists "$plant"; then
+  echo "Creating the demo plant"
   "$build/erp/plantdb" demo "$plant" --password "$password"
 fi
 

@@ -1,6 +1,8 @@
-// plantdb: creates and inspects plant database files.
+// plantdb: creates and inspects plant databases: files, or databases on a PostgreSQL server (PATH is
+// then a server address, postgresql://user@host:port/dbname or libpq keywords).
 //
 //   plantdb create PATH                     a new plant file with the whole schema
+//   plantdb exists PATH                     exit status 0 when PATH holds a plant
 //   plantdb demo PATH [--password PW]       the demo plant (creates the file when missing)
 //   plantdb generate --boxes N PATH         a plant-scale production history for benchmarks
 //   plantdb sql PATH "STATEMENT" [--param NAME=VALUE ...]
@@ -30,6 +32,7 @@ int usage() {
   std::fprintf(stderr,
                "usage:\n"
                "  plantdb create PATH\n"
+               "  plantdb exists PATH\n"
                "  plantdb demo PATH [--password PW]\n"
                "  plantdb generate --boxes N PATH\n"
                "  plantdb sql PATH \"STATEMENT\" [--param NAME=VALUE ...]\n"
@@ -106,9 +109,10 @@ int main(int argc, char** argv) {
   const QString command = args.takeFirst();
   erp::registerStoredUnits();
   try {
+    if (command == QLatin1String("exists") && args.size() == 1) return erp::plantExists(args[0]) ? 0 : 1;
     if (command == QLatin1String("create") && args.size() == 1) {
       erp::createPlant(args[0]);
-      std::fprintf(stderr, "created %s\n", qPrintable(args[0]));
+      std::fprintf(stderr, "created %s\n", qPrintable(erp::plantDisplayName(args[0])));
       return 0;
     }
     if (command == QLatin1String("demo") && !args.isEmpty()) {
@@ -120,9 +124,9 @@ int main(int argc, char** argv) {
         args.remove(p, 2);
       }
       if (args.size() != 1) return usage();
-      if (!QFileInfo::exists(args[0])) erp::createPlant(args[0]);
+      if (!erp::plantExists(args[0])) erp::createPlant(args[0]);
       erp::loadDemoPlant(args[0], password);
-      std::fprintf(stderr, "demo plant loaded into %s (users: %s)\n", qPrintable(args[0]),
+      std::fprintf(stderr, "demo plant loaded into %s (users: %s)\n", qPrintable(erp::plantDisplayName(args[0])),
                    qPrintable(erp::demoUsers().join(", ")));
       return 0;
     }

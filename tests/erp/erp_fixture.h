@@ -10,7 +10,17 @@
 
 namespace erp_test {
 
+using testing_support::Backend;
 using testing_support::TestPlant;
+
+// Tests that run on a plant file and on a plant server alike: TEST_P on a suite derived from
+// this class, and PLANT_BACKENDS(Suite) once per suite.
+class OnBothBackends : public ::testing::TestWithParam<Backend> {};
+#define PLANT_BACKENDS(Suite)                                                                        \
+  INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::Values(Backend::File, Backend::Server),       \
+                           [](const ::testing::TestParamInfo<Backend>& info) {                       \
+                             return testing_support::backendName(info.param);                        \
+                           })
 
 inline QVariant value(db::Connection& c, const QString& sql, const db::Params& p = {}) { return c.selectValue(sql, p); }
 inline qint64 integer(db::Connection& c, const QString& sql, const db::Params& p = {}) {

@@ -38,8 +38,25 @@ QVariant visivel(db::Connection& c, qint64 ordem, QVariant linha, const char* ti
 
 }  // namespace
 
-TEST(SituacaoTabelaPcp, FollowsTheHoursOfProductionControl) {
-  TestPlant plant(true);
+class SituacaoTabelaPcp : public OnBothBackends {};
+PLANT_BACKENDS(SituacaoTabelaPcp);
+class VisualizaOpTurno : public OnBothBackends {};
+PLANT_BACKENDS(VisualizaOpTurno);
+class EncerraOrdemProducao : public OnBothBackends {};
+PLANT_BACKENDS(EncerraOrdemProducao);
+class LoteEntrada : public OnBothBackends {};
+PLANT_BACKENDS(LoteEntrada);
+class EstornaLoteEntrada : public OnBothBackends {};
+PLANT_BACKENDS(EstornaLoteEntrada);
+class ApagarProcessosFabricacao : public OnBothBackends {};
+PLANT_BACKENDS(ApagarProcessosFabricacao);
+class AlocarPallet : public OnBothBackends {};
+PLANT_BACKENDS(AlocarPallet);
+class SegundaVia : public OnBothBackends {};
+PLANT_BACKENDS(SegundaVia);
+
+TEST_P(SituacaoTabelaPcp, FollowsTheHoursOfProductionControl) {
+  TestPlant plant(GetParam(), true);
   auto& c = plant.connection();
   const char* ontem = "2026-12-14 06:00:00";
   programa(c, 901);
@@ -79,8 +96,8 @@ TEST(SituacaoTabelaPcp, FollowsTheHoursOfProductionControl) {
             3);
 }
 
-TEST(VisualizaOpTurno, ProgrammesAreVisibleInTheirShift) {
-  TestPlant plant(true);   // clock 08:30; demo shifts A 05:00-13:20, B 13:20-21:40, C 21:40-05:00
+TEST_P(VisualizaOpTurno, ProgrammesAreVisibleInTheirShift) {
+  TestPlant plant(GetParam(), true);   // clock 08:30; demo shifts A 05:00-13:20, B 13:20-21:40, C 21:40-05:00
   auto& c = plant.connection();
   programa(c, 921, "A", 101, 1);
   programa(c, 922, "A", 101, 2);
@@ -103,8 +120,8 @@ TEST(VisualizaOpTurno, ProgrammesAreVisibleInTheirShift) {
   EXPECT_TRUE(db::isNull(visivel(c, 921, 101, "T")));
 }
 
-TEST(EncerraOrdemProducao, ClosesTheProgrammeWhenEveryItemIsProduced) {
-  TestPlant plant(true);
+TEST_P(EncerraOrdemProducao, ClosesTheProgrammeWhenEveryItemIsProduced) {
+  TestPlant plant(GetParam(), true);
   auto& c = plant.connection();
   // Offal programme 2: item 21 counts boxes (2 planned), item 22 counts boxes (1 planned).
   c.execute("UPDATE ZENTA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 2 WHERE ID_ITEM_TABELA_PCP = 21");
@@ -136,8 +153,8 @@ TEST(EncerraOrdemProducao, ClosesTheProgrammeWhenEveryItemIsProduced) {
   EXPECT_EQ(text(c, "SELECT SITUACAO FROM ZENTA_PCP.TABELA_PCP WHERE ID_TABELA_PCP = 2"), "E");
 }
 
-TEST(EncerraOrdemProducao, WeightItemsAndProgrammesWithWorkLeft) {
-  TestPlant plant(true);
+TEST_P(EncerraOrdemProducao, WeightItemsAndProgrammesWithWorkLeft) {
+  TestPlant plant(GetParam(), true);
   auto& c = plant.connection();
   // Sausage programme 4: item 41 counts kg (30 planned), item 42 has no plan and stays open.
   c.execute("UPDATE ZENTA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 30 WHERE ID_ITEM_TABELA_PCP = 41");
@@ -152,8 +169,8 @@ TEST(EncerraOrdemProducao, WeightItemsAndProgrammesWithWorkLeft) {
               }).contains("ORA-20030: Ordem de Produção 4711 não encontrada!"));
 }
 
-TEST(LoteEntrada, NewBoxesAreStampedWithTheirMomentAndUser) {
-  TestPlant plant(true);
+TEST_P(LoteEntrada, NewBoxesAreStampedWithTheirMomentAndUser) {
+  TestPlant plant(GetParam(), true);
   auto& c = plant.connection();
   insertBox(c, 1, "000000001007");
   EXPECT_EQ(db::toDateTime(value(c, "SELECT DATA_ETIQUETA FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 1")),
@@ -161,8 +178,8 @@ TEST(LoteEntrada, NewBoxesAreStampedWithTheirMomentAndUser) {
   EXPECT_EQ(text(c, "SELECT USUARIO_CRIACAO FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 1"), "DEMO");
 }
 
-TEST(LoteEntrada, PrintCancellationKeepsTheBoxAndTheReason) {
-  TestPlant plant(true);
+TEST_P(LoteEntrada, PrintCancellationKeepsTheBoxAndTheReason) {
+  TestPlant plant(GetParam(), true);
   auto& c = plant.connection();
   insertBox(c, 1, "000000001007");
   insertBox(c, 2, "000000002007");
@@ -213,8 +230,8 @@ TEST(LoteEntrada, PrintCancellationKeepsTheBoxAndTheReason) {
   EXPECT_EQ(integer(c, "SELECT COUNT(*) FROM ZENTA_PCP.LOTE_ENTRADA_NAO_IMPRESSA"), 1);
 }
 
-TEST(LoteEntrada, AShippedBoxIsNeverDeletedAndTheCancellationFlagIsReset) {
-  TestPlant plant(true);
+TEST_P(LoteEntrada, AShippedBoxIsNeverDeletedAndTheCancellationFlagIsReset) {
+  TestPlant plant(GetParam(), true);
   auto& c = plant.connection();
   insertBox(c, 1, "000000001007");
   c.execute("UPDATE ZENTA_PCP.LOTE_ENTRADA SET EXPEDIDO = 1 WHERE ID_LOTE_ENTRADA = 1");
@@ -230,8 +247,8 @@ TEST(LoteEntrada, AShippedBoxIsNeverDeletedAndTheCancellationFlagIsReset) {
   EXPECT_EQ(integer(c, "SELECT ZENTA_PCP.PKG_LOTE_ENTRADA.V_CANCELANDO_IMPRESSAO FROM DUAL"), 0);
 }
 
-TEST(EstornaLoteEntrada, MarksTheBoxReversedWithItsReason) {
-  TestPlant plant(true);
+TEST_P(EstornaLoteEntrada, MarksTheBoxReversedWithItsReason) {
+  TestPlant plant(GetParam(), true);
   auto& c = plant.connection();
   insertBox(c, 1, "000000001007");
   insertBox(c, 2, "000000002007");
@@ -265,8 +282,8 @@ TEST(EstornaLoteEntrada, MarksTheBoxReversedWithItsReason) {
   EXPECT_TRUE(db::isNull(value(c, "SELECT ID_MOTIVO_ESTORNO FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 2")));
 }
 
-TEST(EstornaLoteEntrada, WithApprovalWorkflowTheReversalWaits) {
-  TestPlant plant(true);
+TEST_P(EstornaLoteEntrada, WithApprovalWorkflowTheReversalWaits) {
+  TestPlant plant(GetParam(), true);
   auto& c = plant.connection();
   c.execute("UPDATE ZENTA.CONFIG_ZENTA SET UTILIZA_WF_PRODUCAO = 1");
   insertBox(c, 1, "000000001007");
@@ -287,8 +304,8 @@ TEST(EstornaLoteEntrada, WithApprovalWorkflowTheReversalWaits) {
               }).contains("já passou pelo Estorno"));
 }
 
-TEST(ApagarProcessosFabricacao, RemovesOnlyTheProcessRecordsOfTheBox) {
-  TestPlant plant(true);
+TEST_P(ApagarProcessosFabricacao, RemovesOnlyTheProcessRecordsOfTheBox) {
+  TestPlant plant(GetParam(), true);
   auto& c = plant.connection();
   insertBox(c, 1, "000000001007");
   insertBox(c, 2, "000000002007");
@@ -304,8 +321,8 @@ TEST(ApagarProcessosFabricacao, RemovesOnlyTheProcessRecordsOfTheBox) {
               }).contains("ORA-20040"));
 }
 
-TEST(AlocarPallet, AllocatesToAnAddressOfItsChamberWithinCapacity) {
-  TestPlant plant(true);   // address 1: chamber 1, 2 pallets; address 3: chamber 2, no limit
+TEST_P(AlocarPallet, AllocatesToAnAddressOfItsChamberWithinCapacity) {
+  TestPlant plant(GetParam(), true);   // address 1: chamber 1, 2 pallets; address 3: chamber 2, no limit
   auto& c = plant.connection();
   for (int id = 1; id <= 4; ++id)
     c.execute("INSERT INTO ZENTA_PCP.PALLET (ID_PALLET, SITUACAO, ID_ITEM_TABELA_PCP) VALUES (:id, 'C', 21)", {{"id", id}});
@@ -346,8 +363,8 @@ TEST(AlocarPallet, AllocatesToAnAddressOfItsChamberWithinCapacity) {
   c.execute(bloco, {{"id_pallet", 4}, {"id_endereco", 1}, {"id_camara", QVariant()}});
 }
 
-TEST(SegundaVia, CopiesAreStampedWithTheirMomentAndUser) {
-  TestPlant plant(true);
+TEST_P(SegundaVia, CopiesAreStampedWithTheirMomentAndUser) {
+  TestPlant plant(GetParam(), true);
   auto& c = plant.connection();
   insertBox(c, 1, "000000001007");
   c.execute("INSERT INTO ZENTA_PCP.SEGUNDA_VIA (ID_LOTE_ENTRADA, ID_MOTIVO_SEGUNDA_VIA, ESTACAO) VALUES (:id, :motivo, :estacao)",

@@ -9,7 +9,7 @@ namespace testing_support {
 
 class BoundLibrary {
  public:
-  explicit BoundLibrary(bool demo = false) : plant(demo) {
+  explicit BoundLibrary(bool demo = false, Backend backend = Backend::File) : plant(backend, demo) {
     module = std::make_unique<host::TDataModule_Library>();
     host::DataModule_Library = module.get();
     module->Database1.attachHandle(plant.session().handle());

@@ -154,7 +154,8 @@ class GanchoUsoLayout {
 
 class JobPlant : public LabelsPlant {
  public:
-  JobPlant() : sink_(opcoesSink(sinkDir_.path())) {
+  explicit JobPlant(testing_support::Backend backend = testing_support::Backend::File)
+      : LabelsPlant(backend), sink_(opcoesSink(sinkDir_.path())) {
     sink_.start();
     GanchoUsoLayout::instance().define({});
   }

@@ -81,7 +81,7 @@ struct CanalGravado {
 
 class LabelsPlant {
  public:
-  LabelsPlant() : lib(true) {
+  explicit LabelsPlant(testing_support::Backend backend = testing_support::Backend::File) : lib(true, backend) {
     if (!dir.isValid()) throw std::runtime_error("no temporary folder");
     // The temporary folder through its environment override (SAIDA_FOLDERS_TEMP).
     qputenv("SAIDA_FOLDERS_TEMP", QFile::encodeName(dir.path() + QStringLiteral("/")));

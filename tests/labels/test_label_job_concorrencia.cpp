@@ -1,6 +1,6 @@
-// Label jobs of several station processes on one plant file: box numbers and entry keys are
-// never reused, every label reaches the printer whole, and a database held by another process
-// makes a job wait, then fail cleanly. The other processes are this test program run again with
+// Label jobs of several station processes on one plant (a file, or a plant server): box numbers
+// and entry keys are never reused, every label reaches the printer whole and belongs to a
+// recorded box, and a database held by another process makes a job wait, then fail cleanly. The other processes are this test program run again with
 // a filter and environment variables (the *Filho tests do nothing on their own).
 #include "label_job_fixture.h"
 
@@ -155,9 +155,24 @@ std::unique_ptr<QProcess> travaPlanta(const QString& planta, int ms) {
 
 // ---- The station processes
 
-TEST(JobConcorrencia, FourProcessesShareThePlantWithoutReusingNumbersOrInterleavingLabels) {
-  JobPlant p;
-  constexpr int Processos = 4;
+struct Estacoes {
+  testing_support::Backend backend;
+  int processos;
+};
+
+class JobConcorrenciaPlanta : public ::testing::TestWithParam<Estacoes> {};
+
+INSTANTIATE_TEST_SUITE_P(Backends, JobConcorrenciaPlanta,
+                         ::testing::Values(Estacoes{testing_support::Backend::File, 4},
+                                           Estacoes{testing_support::Backend::Server, 8}),
+                         [](const ::testing::TestParamInfo<Estacoes>& info) {
+                           return testing_support::backendName(info.param.backend) + std::to_string(info.param.processos) +
+                                  "Processes";
+                         });
+
+TEST_P(JobConcorrenciaPlanta, ProcessesShareThePlantWithoutReusingNumbersOrInterleavingLabels) {
+  JobPlant p(GetParam().backend);
+  const int Processos = GetParam().processos;
   constexpr int Etiquetas = 250;
   std::vector<std::unique_ptr<QProcess>> filhos;
   for (int i = 0; i < Processos; ++i)
@@ -197,6 +212,11 @@ TEST(JobConcorrencia, FourProcessesShareThePlantWithoutReusingNumbersOrInterleav
     impressas.insert(JobPlant::caixaDoRotulo(j.data));
   }
   EXPECT_EQ(impressas, caixas);
+  std::set<QString> gravadas;
+  for (const auto& row : p.c().select(QStringLiteral("SELECT NUMERO_CAIXA FROM ZENTA_PCP.LOTE_ENTRADA "
+                                                     "WHERE NOME_TERMINAL LIKE 'FILHO-%'")).rows)
+    gravadas.insert(db::toText(row[0]));
+  EXPECT_EQ(gravadas, impressas) << "every label has its entry and every entry its label";
 }
 
 // ---- Another process holding the database

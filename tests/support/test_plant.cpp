@@ -1,5 +1,7 @@
 #include "test_plant.h"
 
+#include "pg_server.h"
+
 #include "erp/plant.h"
 #include "erp/stored_units.h"
 #include "platform/db/plant_file.h"
@@ -27,14 +29,48 @@ QString templatePath(bool demo) {
   return withDemo;
 }
 
+// The server's template databases, made once per test program like the template files.
+QString serverTemplate(bool demo) {
+  if (sharedTestServer()) {
+    return demo ? sharedTemplate(QStringLiteral("plant_template_demo"),
+                                 [](const QString& address) {
+                                   erp::createPlant(address);
+                                   erp::loadDemoPlant(address, QString::fromLatin1(TestPlant::DemoPassword));
+                                 })
+                : sharedTemplate(QStringLiteral("plant_template_schema"),
+                                 [](const QString& address) { erp::createPlant(address); });
+  }
+  static QString schema, withDemo;
+  static std::once_flag onceSchema, onceDemo;
+  std::call_once(onceSchema, [&] {
+    const QString address = createTestDatabase(QStringLiteral("tpl_schema"));
+    erp::createPlant(address);
+    schema = address;
+  });
+  if (!demo) return schema;
+  std::call_once(onceDemo, [&] {
+    const QString address = createTestDatabase(QStringLiteral("tpl_demo"));
+    erp::createPlant(address);
+    erp::loadDemoPlant(address, QString::fromLatin1(TestPlant::DemoPassword));
+    withDemo = address;
+  });
+  return withDemo;
+}
+
 }  // namespace
 
-TestPlant::TestPlant(bool demo) {
+std::string backendName(Backend b) { return b == Backend::Server ? "Server" : "File"; }
+
+TestPlant::TestPlant(Backend backend, bool demo) : backend_(backend) {
   erp::registerStoredUnits();
   if (!dir_.isValid()) throw std::runtime_error("cannot create a temporary folder");
-  path_ = dir_.path() + "/plant.db";
-  if (!QFile::copy(templatePath(demo), path_)) throw std::runtime_error("cannot copy the template plant");
-  QFile(path_).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  if (backend == Backend::Server) {
+    path_ = createTestDatabaseFrom(serverTemplate(demo));
+  } else {
+    path_ = dir_.path() + "/plant.db";
+    if (!QFile::copy(templatePath(demo), path_)) throw std::runtime_error("cannot copy the template plant");
+    QFile(path_).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+  }
   session_ = db::Session::trusted(path_, demo ? QStringLiteral("DEMO") : QStringLiteral("SYSTEM"));
   database_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
   database_->attachHandle(session_->handle());

@@ -8,16 +8,23 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
 
 namespace testing_support {
+
+// Where a test plant lives: a plant file, or a database on the test server (support/pg_server.h).
+enum class Backend { File, Server };
+std::string backendName(Backend b);   // "File", "Server": names of parametrised cases
 
 class TestPlant {
  public:
   // `demo`: also load the demo plant (users DEMO and TENDAL with password DemoPassword).
-  explicit TestPlant(bool demo = false);
+  explicit TestPlant(bool demo = false) : TestPlant(Backend::File, demo) {}
+  explicit TestPlant(Backend backend, bool demo = false);
   ~TestPlant();
 
-  const QString& path() const { return path_; }
+  const QString& path() const { return path_; }   // the file path or the server address
+  Backend backend() const { return backend_; }
   QString dir() const { return dir_.path(); }
   db::Session& session() { return *session_; }
   db::Connection& connection() { return session_->connection(); }
@@ -30,6 +37,7 @@ class TestPlant {
 
  private:
   QTemporaryDir dir_;
+  Backend backend_ = Backend::File;
   QString path_;
   std::unique_ptr<db::Session> session_;
   std::unique_ptr<db::Database> database_;

@@ -3,7 +3,7 @@
 #include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/sql_lexer.h"
-#include "platform/db/statement.h"
+#include "platform/db/backend.h"
 #include "platform/db/stored_units.h"
 
 #include <atomic>
@@ -166,24 +166,20 @@ class Runner {
   void begin() {
     if (c_.inTransaction()) {
       savepoint_ = QStringLiteral("PLSQL_BLOCK_%1").arg(++counter_);
-      c_.execNative(QStringLiteral("SAVEPOINT ") + savepoint_);
+      c_.backend().savepoint(savepoint_);
     } else {
-      c_.execNative(QStringLiteral("BEGIN IMMEDIATE"));
+      c_.begin();
       own_ = true;
     }
   }
   void finish() {
-    if (own_) c_.execNative(QStringLiteral("COMMIT"));
-    else c_.execNative(QStringLiteral("RELEASE ") + savepoint_);
+    if (own_) c_.commit();
+    else c_.backend().releaseSavepoint(savepoint_);
   }
   void undo() noexcept {
     try {
-      if (own_) {
-        c_.execNative(QStringLiteral("ROLLBACK"));
-      } else {
-        c_.execNative(QStringLiteral("ROLLBACK TO ") + savepoint_);
-        c_.execNative(QStringLiteral("RELEASE ") + savepoint_);
-      }
+      if (own_) c_.rollback();
+      else c_.backend().rollbackToSavepoint(savepoint_);
     } catch (...) {
       // The connection rolled back on its own (for instance after a busy error); nothing to undo.
     }
@@ -192,33 +188,24 @@ class Runner {
  private:
   std::vector<QVariant> evaluate(const QStringList& exprs) {
     if (exprs.isEmpty()) return {};
-    const Rewritten r = rewriteStatement(QStringLiteral("SELECT ") + exprs.join(QStringLiteral(", ")));
-    Statement st(c_, r.sql);
-    st.bindAll(params_);
+    const Rows r = c_.select(QStringLiteral("SELECT ") + exprs.join(QStringLiteral(", ")), params_);
     std::vector<QVariant> values;
-    if (st.step())
-      for (int i = 0; i < exprs.size(); ++i) values.push_back(st.columnValue(i));
+    if (!r.rows.empty())
+      for (int i = 0; i < exprs.size() && i < static_cast<int>(r.rows[0].size()); ++i) values.push_back(r.rows[0][i]);
     return values;
   }
 
   void dml(const QString& stmt) {
-    const Rewritten r = rewriteStatement(stmt);
-    Statement st(c_, r.sql);
-    st.bindAll(params_);
-    while (st.step()) {
-    }
-    changes += st.changes();
+    changes += c_.backend().execute(stmt, params_);
   }
 
   void commitInside() {
-    if (own_) {
-      c_.execNative(QStringLiteral("COMMIT"));
-    } else {
-      c_.execNative(QStringLiteral("RELEASE ") + savepoint_);
-      c_.execNative(QStringLiteral("COMMIT"));   // COMMIT ends the session's whole transaction
-      own_ = true;
+    if (!own_) {
+      c_.backend().releaseSavepoint(savepoint_);
+      own_ = true;   // COMMIT ends the session's whole transaction
     }
-    c_.execNative(QStringLiteral("BEGIN IMMEDIATE"));
+    c_.commit();
+    c_.begin();
   }
 
   Connection& c_;

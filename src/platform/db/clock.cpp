@@ -28,6 +28,13 @@ void Clock::release() {
   offsetSeconds_ = 0;
 }
 
+QString Clock::setting() const {
+  std::lock_guard lock(mutex_);
+  if (fixed_) return fixed_->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  if (offsetSeconds_ != 0) return (offsetSeconds_ > 0 ? QStringLiteral("+") : QString()) + QString::number(offsetSeconds_);
+  return {};
+}
+
 void Clock::applyEnvironment() {
   const QString spec = qEnvironmentVariable("PLANTDB_CLOCK").trimmed();
   if (spec.isEmpty()) return;

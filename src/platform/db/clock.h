@@ -15,6 +15,9 @@ class Clock {
   void release();                              // back to the machine's clock
   // Reads PLANTDB_CLOCK: an ISO date-time fixes the clock, "+N"/"-N" shifts it by N seconds.
   void applyEnvironment();
+  // The clock as a server session setting: empty for the machine's clock, "+N"/"-N" for a shift
+  // in seconds, "YYYY-MM-DD HH:MM:SS" for a fixed time.
+  QString setting() const;
 
  private:
   mutable std::mutex mutex_;

@@ -1,7 +1,7 @@
 #pragma once
-// One SQLite connection to a plant file, used by one thread. It carries the session user,
-// the package variables of its session, and has the Oracle dialect, the function pack and the
-// installed stored units registered.
+// One connection to a plant database, used by one thread. It carries the session user and the
+// package variables of its session; its backend (SQLite for a plant file, PostgreSQL for a plant
+// on a server) runs the Oracle-dialect statements with the function pack and the stored units.
 #include "platform/db/value.h"
 
 #include <QString>
@@ -17,6 +17,7 @@ struct sqlite3_stmt;
 namespace db {
 
 class PlantFile;
+class Backend;
 
 using Params = std::map<QString, QVariant>;   // parameter name (without ':', any case) -> value
 
@@ -45,14 +46,16 @@ class Connection {
   qint64 userId() const { return userId_; }
   PlantFile& plant() const { return *plant_; }
   std::shared_ptr<PlantFile> plantShared() const { return plant_; }
-  sqlite3* handle() const { return db_; }
+  sqlite3* handle() const;          // the native SQLite handle; null on a server
+  Backend& backend() const;
+  bool isServer() const;
 
   // Oracle-dialect statements (rewritten before they run). Parameters are bound by name.
   Rows select(const QString& sql, const Params& params = {});
   int execute(const QString& sql, const Params& params = {});   // DML, DDL or an anonymous block
   QVariant selectValue(const QString& sql, const Params& params = {});
 
-  // Native SQLite text, no rewriting (schema work, internals).
+  // The engine's own SQL text, no rewriting (schema work, internals).
   void execNative(const QString& sql);
 
   // Transactions. Without one, every statement commits by itself.
@@ -66,16 +69,11 @@ class Connection {
   void setPackageVariable(const QString& qualifiedName, const QVariant& value);
 
  private:
-  void registerFunctions();
-  void registerUnits();
-
   std::shared_ptr<PlantFile> plant_;
   QString user_;
   qint64 userId_;
-  sqlite3* db_ = nullptr;
+  std::unique_ptr<Backend> backend_;
   std::map<QString, QVariant> packageVariables_;
-  std::map<QString, qint64> currentValues_;   // CURRVAL of the sequences drawn in this session
-  quint64 unitsGeneration_ = 0;
 };
 
 }  // namespace db

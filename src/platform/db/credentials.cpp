@@ -1,6 +1,8 @@
 #include "platform/db/credentials.h"
 
+#include "platform/db/backend.h"
 #include "platform/db/connection.h"
+#include "platform/db/pg_link.h"
 #include "platform/db/error.h"
 #include "platform/db/plant_file.h"
 
@@ -22,6 +24,18 @@ struct StoredUser {
 };
 
 std::optional<StoredUser> loadUser(const QString& path, const QString& username) {
+  if (isServerAddress(path)) {
+    PgLink link(path);
+    const Rows r = link.query(
+        QStringLiteral("SELECT username, user_id, password_hash FROM public.sys_users WHERE username = $1"),
+        {username.trimmed().toUpper()});
+    if (r.rows.empty()) return std::nullopt;
+    StoredUser u;
+    u.record.username = toText(r.rows[0][0]);
+    u.record.userId = toInteger(r.rows[0][1]);
+    u.hash = toText(r.rows[0][2]).toLatin1();
+    return u;
+  }
   sqlite3* db = PlantFile::openNative(path, false);
   sqlite3_stmt* st = nullptr;
   std::optional<StoredUser> out;
@@ -87,9 +101,19 @@ qint64 createUser(Connection& c, const QString& username, const QString& passwor
   const qint64 id = isNull(existing)
                         ? toInteger(c.selectValue(QStringLiteral("SELECT COALESCE(MAX(USER_ID), 100) + 1 FROM SYS_USERS")))
                         : toInteger(existing);
-  c.execute(QStringLiteral("INSERT OR REPLACE INTO SYS_USERS (USERNAME, USER_ID, PASSWORD_HASH, CREATED) "
-                           "VALUES (:NAME, :ID, :HASH, SYSDATE)"),
-            {{QStringLiteral("NAME"), name}, {QStringLiteral("ID"), id}, {QStringLiteral("HASH"), hashPassword(password)}});
+  const QString hash = hashPassword(password);
+  const bool own = !c.inTransaction();
+  if (own) c.begin();
+  try {
+    c.execute(QStringLiteral("DELETE FROM SYS_USERS WHERE USERNAME = :NAME"), {{QStringLiteral("NAME"), name}});
+    c.execute(QStringLiteral("INSERT INTO SYS_USERS (USERNAME, USER_ID, PASSWORD_HASH, CREATED) "
+                             "VALUES (:NAME, :ID, :HASH, SYSDATE)"),
+              {{QStringLiteral("NAME"), name}, {QStringLiteral("ID"), id}, {QStringLiteral("HASH"), hash}});
+  } catch (...) {
+    if (own) c.rollback();
+    throw;
+  }
+  if (own) c.commit();
   return id;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/stored_units.h"
 
 #include <QRegularExpression>
+#include <QMap>
 #include <QSet>
 
 #include <algorithm>
@@ -38,15 +39,24 @@ QString partName(const Token& t) {
 
 class Rewriter {
  public:
-  explicit Rewriter(const QString& sql) : in_(tokenize(sql)) {}
+  Rewriter(const QString& sql, Target target, const ServerCatalog& catalog)
+      : in_(tokenize(sql)), pg_(target == Target::Postgres), sessionTables_(catalog.sessionTables),
+        serverUnits_(catalog.serverUnits) {}
 
   Rewritten run() {
-    handleSequenceDdl();
-    if (!ddlResult_.isEmpty()) return Rewritten{ddlResult_, {}};
+    if (!pg_) {
+      handleSequenceDdl();
+      if (!ddlResult_.isEmpty()) return Rewritten{ddlResult_, {}, {}};
+    }
+    const int f = nextSignificant(in_, 0);
+    const int g = f >= 0 ? nextSignificant(in_, f + 1) : -1;
+    ddl_ = f >= 0 && g >= 0 && (in_[f].is("CREATE") || in_[f].is("ALTER")) && in_[g].is("TABLE");
     firstPass();
     Rewritten r;
     r.sql = emitConcat(0, static_cast<int>(out_.size()));
     r.params = params_;
+    r.units = units_;
+    if (pg_) r.sql = numberParameters(foldQuotedNames(aliasSubqueries(decodeToCase(r.sql))), r.params);
     return r;
   }
 
@@ -98,7 +108,17 @@ class Rewriter {
     const int n = static_cast<int>(in_.size());
     for (int i = 0; i < n; ++i) {
       const Token& t = in_[i];
-      if (t.isTrivia() || t.kind == Token::String || t.kind == Token::Number) {
+      if (t.kind == Token::Number) {
+        // Oracle divides exactly: a whole literal divided by something is not an integer
+        // division (1/24 is an hour, not 0).
+        const int n = nextSignificant(in_, i + 1);
+        if (n >= 0 && in_[n].isPunct("/") && !t.text.contains('.') && !t.text.contains('e') && !t.text.contains('E'))
+          out_.push_back(Token{Token::Number, t.text + QStringLiteral(".0")});
+        else
+          out_.push_back(t);
+        continue;
+      }
+      if (t.isTrivia() || t.kind == Token::String) {
         out_.push_back(t);
         continue;
       }
@@ -154,13 +174,26 @@ class Rewriter {
       names.removeLast();
       QString seq = names.join('.');
       seq.replace('\'', QLatin1String("''"));
-      out_.push_back(text(QStringLiteral("%1('%2')").arg(last.is("NEXTVAL") ? "NEXTVAL" : "CURRVAL", seq)));
+      // Every NEXTVAL of one sequence in a statement gives the row the same number.
+      bool next = last.is("NEXTVAL");
+      if (next && nextvals_.contains(seq)) next = false;
+      if (next) nextvals_.insert(seq);
+      if (pg_)
+        out_.push_back(text(QStringLiteral("%1('%2')").arg(next ? "nextval" : "currval", seq)));
+      else
+        out_.push_back(text(QStringLiteral("%1('%2')").arg(next ? "NEXTVAL" : "CURRVAL", seq)));
       return j;
     }
     if (parts.size() >= 2 && first.kind == Token::Ident && plantSchemas().contains(names[0])) {
       const QString full = names.join('.');
       const auto& units = StoredUnits::instance();
       if (parts.size() == 2 || parts.size() == 3) {
+        if (pg_ && serverUnits_.contains(full)) {
+          QString fn = names[0] + '.' + names.mid(1).join(QStringLiteral("__"));
+          out_.push_back(text(fn.toLower() + (callFollows ? QString() : QStringLiteral("()"))));
+          return j;
+        }
+        if (units.knows(full) && pg_) return unitSite(full, j, callFollows ? after : -1);
         if (units.knows(full)) {
           out_.push_back(text(StoredUnits::sqlFunctionName(full) + (callFollows ? QString() : QStringLiteral("()"))));
           return j;
@@ -174,21 +207,44 @@ class Rewriter {
         if (callFollows && !tablePosition)
           throw Error(Error::NoSuchUnit, QStringLiteral("stored unit %1 is not installed in this plant database").arg(full));
       }
-      // SCHEMA.TABLE[.COLUMN...]
-      QString s = storedTableName(names[0], names[1]);
+      // SCHEMA.TABLE[.COLUMN...]; a server has the schemas themselves.
+      QString s = !pg_ ? storedTableName(names[0], names[1])
+                  : sessionTables_.contains(names[0] + '.' + names[1])
+                      ? QStringLiteral("pg_temp.") + storedTableName(names[0], names[1]).toLower()
+                      : names[0] + '.' + names[1];
       for (int k = 2; k < names.size(); ++k) s += '.' + (in_[parts[k]].kind == Token::QuotedIdent ? in_[parts[k]].text : names[k]);
       out_.push_back(text(s));
       return j;
     }
     if (parts.size() == 1 && first.kind == Token::Ident && !afterDot) {
-      if (first.is("SYSDATE") && !callFollows) { out_.push_back(text(QStringLiteral("SYSDATE()"))); return j; }
-      if (first.is("USER") && !callFollows) { out_.push_back(text(QStringLiteral("ORACLE_USER()"))); return j; }
+      if (first.is("SYSDATE") && !callFollows) {
+        out_.push_back(text(pg_ ? QStringLiteral("plantdb.sysdate()") : QStringLiteral("SYSDATE()")));
+        return j;
+      }
+      if (first.is("USER") && !callFollows) {
+        out_.push_back(text(pg_ ? QStringLiteral("plantdb.ora_user()") : QStringLiteral("ORACLE_USER()")));
+        return j;
+      }
+      if (pg_ && ddl_ && !callFollows) {
+        // Oracle column types on the server.
+        static const QMap<QString, QString> types{{"NUMBER", "NUMERIC"}, {"VARCHAR2", "VARCHAR"},
+                                                  {"NVARCHAR2", "VARCHAR"}, {"DATE", "TIMESTAMP(0)"},
+                                                  {"CLOB", "TEXT"}, {"BLOB", "BYTEA"}, {"RAW", "BYTEA"}};
+        const auto type = types.constFind(first.text.toUpper());
+        if (type != types.constEnd()) { out_.push_back(text(*type)); return j; }
+      } else if (pg_ && ddl_ && first.is("NUMBER")) {
+        out_.push_back(text(QStringLiteral("NUMERIC")));
+        return j;
+      } else if (pg_ && (first.is("VARCHAR2") || first.is("NVARCHAR2")) && callFollows) {
+        out_.push_back(text(QStringLiteral("VARCHAR")));
+        return j;
+      }
       if (first.is("ROWNUM")) unsupported(QStringLiteral("ROWNUM"), QStringLiteral("use FETCH FIRST n ROWS ONLY"));
       if (first.is("MINUS")) { out_.push_back(text(QStringLiteral("EXCEPT"))); return j; }
       if (first.is("MERGE")) unsupported(QStringLiteral("MERGE"));
       if (first.is("CONNECT")) unsupported(QStringLiteral("CONNECT BY"));
       if (first.is("PRIOR")) unsupported(QStringLiteral("PRIOR"));
-      if (first.is("FOR")) {
+      if (first.is("FOR") && !pg_) {
         const int a = after;
         if (a >= 0 && in_[a].is("UPDATE")) unsupported(QStringLiteral("SELECT ... FOR UPDATE"), QStringLiteral("use a transaction"));
       }
@@ -422,16 +478,157 @@ class Rewriter {
         break;
       }
       QStringList wrapped;
-      for (const auto& o : operands) wrapped << QStringLiteral("COALESCE(%1,'')").arg(o);
+      for (const auto& o : operands)
+        wrapped << (pg_ ? QStringLiteral("COALESCE(plantdb.ora_text(%1),'')") : QStringLiteral("COALESCE(%1,'')")).arg(o);
       s += QStringLiteral(" NULLIF(%1,'') ").arg(wrapped.join(QStringLiteral(" || ")));
     }
     return s;
+  }
+
+  // A stored unit or package variable in a statement for a server: the layer evaluates it and
+  // binds its value. `open`: index of the call's '(' or -1. Returns the last token consumed.
+  int unitSite(const QString& full, int j, int open) {
+    UnitSite site;
+    site.name = full;
+    site.param = QStringLiteral("PLANTDB_UNIT_%1").arg(units_.size() + 1);
+    int last = j;
+    if (open >= 0) {
+      int depth = 0, k = open;
+      for (; k < static_cast<int>(in_.size()); ++k) {
+        if (in_[k].isPunct("(")) ++depth;
+        if (in_[k].isPunct(")") && --depth == 0) break;
+      }
+      if (k >= static_cast<int>(in_.size())) unsupported(QStringLiteral("unbalanced parentheses"));
+      for (int m = open + 1; m < k; ++m) site.args += in_[m].text;
+      site.args = site.args.trimmed();
+      last = k;
+    } else {
+      site.variable = StoredUnits::instance().isPackageVariable(full);
+    }
+    params_ << site.param;
+    out_.push_back(Token{Token::Param, ':' + site.param});
+    units_.push_back(site);
+    return last;
+  }
+
+  // DECODE(e, s1, r1, ..., [default]) as a CASE: the server has no DECODE of that meaning.
+  // Two NULLs count as equal, as in Oracle.
+  static QString decodeToCase(const QString& sql) {
+    if (!sql.contains(QLatin1String("DECODE"), Qt::CaseInsensitive)) return sql;
+    const auto t = tokenize(sql);
+    QString out;
+    const int n = static_cast<int>(t.size());
+    for (int i = 0; i < n; ++i) {
+      const int open = nextSignificant(t, i + 1);
+      if (!(t[i].kind == Token::Ident && t[i].is("DECODE") && open >= 0 && t[open].isPunct("("))) {
+        out += t[i].text;
+        continue;
+      }
+      QStringList args;
+      QString cur;
+      int depth = 0, k = open;
+      for (; k < n; ++k) {
+        if (t[k].isPunct("(") && depth++ == 0) continue;
+        if (t[k].isPunct(")") && --depth == 0) break;
+        if (depth == 1 && t[k].isPunct(",")) {
+          args << cur;
+          cur.clear();
+          continue;
+        }
+        cur += t[k].text;
+      }
+      if (k >= n) unsupported(QStringLiteral("unbalanced parentheses in DECODE"));
+      args << cur;
+      if (args.size() < 3) unsupported(QStringLiteral("DECODE with fewer than three arguments"));
+      for (auto& a : args) a = decodeToCase(a).trimmed();
+      QString c = QStringLiteral(" (CASE");
+      for (int p = 1; p + 1 < args.size(); p += 2)
+        c += QStringLiteral(" WHEN (%1) IS NOT DISTINCT FROM (%2) THEN %3").arg(args[0], args[p], args[p + 1]);
+      if (args.size() % 2 == 0) c += QStringLiteral(" ELSE ") + args.last();
+      out += c + QStringLiteral(" END) ");
+      i = k;
+    }
+    return out;
+  }
+
+  // A quoted name in capitals is Oracle's folded form of an unquoted name; the server folds
+  // unquoted names to small letters, so it is written that way there.
+  static QString foldQuotedNames(const QString& sql) {
+    if (!sql.contains(QLatin1Char('"'))) return sql;
+    QString out;
+    for (const Token& t : tokenize(sql)) {
+      if (t.kind == Token::QuotedIdent && t.text == t.text.toUpper() && t.text != t.text.toLower())
+        out += t.text.toLower();
+      else
+        out += t.text;
+    }
+    return out;
+  }
+
+  // A subquery in FROM or JOIN needs a name on the server; Oracle takes it without one.
+  static QString aliasSubqueries(const QString& sql) {
+    if (!sql.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) return sql;
+    const auto t = tokenize(sql);
+    const int n = static_cast<int>(t.size());
+    std::vector<int> needsAlias;   // indexes of ')' closing an unnamed subquery
+    std::vector<std::pair<int, bool>> open;   // '(' index, opened after FROM/JOIN
+    for (int i = 0; i < n; ++i) {
+      if (t[i].isPunct("(")) {
+        const int p = prevSignificant(t, i - 1);
+        const int q = nextSignificant(t, i + 1);
+        open.emplace_back(i, p >= 0 && (t[p].is("FROM") || t[p].is("JOIN")) && q >= 0 && (t[q].is("SELECT") || t[q].is("WITH")));
+      } else if (t[i].isPunct(")") && !open.empty()) {
+        const bool sub = open.back().second;
+        open.pop_back();
+        if (!sub) continue;
+        const int a = nextSignificant(t, i + 1);
+        static const char* clauses[] = {"WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT", "JOIN",
+                                        "LEFT", "RIGHT", "INNER", "FULL", "CROSS", "ON", "FETCH", "LIMIT", "FOR",
+                                        "WINDOW", "NATURAL", "USING"};
+        bool named = a >= 0 && (t[a].kind == Token::Ident || t[a].kind == Token::QuotedIdent);
+        if (named)
+          for (const char* c : clauses)
+            if (t[a].is(c)) named = false;
+        if (!named) needsAlias.push_back(i);
+      }
+    }
+    if (needsAlias.empty()) return sql;
+    QString out;
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+      out += t[i].text;
+      if (std::find(needsAlias.begin(), needsAlias.end(), i) != needsAlias.end())
+        out += QStringLiteral(" plantdb_sub%1").arg(++k);
+    }
+    return out;
+  }
+
+  // :NAME parameters become the server's $1, $2 ... (a repeated name keeps its number).
+  static QString numberParameters(const QString& sql, const QStringList& names) {
+    QString out;
+    for (const Token& t : tokenize(sql)) {
+      if (t.kind == Token::Param) {
+        const int index = names.indexOf(t.text.mid(1).toUpper());
+        if (index >= 0) {
+          out += QLatin1Char('$') + QString::number(index + 1);
+          continue;
+        }
+      }
+      out += t.text;
+    }
+    return out;
   }
 
   std::vector<Token> in_;
   std::vector<Token> out_;
   QStringList params_;
   QString ddlResult_;
+  bool pg_ = false;
+  const QSet<QString>& sessionTables_;
+  const QSet<QString>& serverUnits_;
+  bool ddl_ = false;
+  QSet<QString> nextvals_;
+  std::vector<UnitSite> units_;
 };
 
 }  // namespace
@@ -442,7 +639,9 @@ QString storedTableName(const QString& schema, const QString& table) {
   return schema.toUpper() + QStringLiteral("__") + table.toUpper();
 }
 
-Rewritten rewriteStatement(const QString& oracleSql) { return Rewriter(oracleSql).run(); }
+Rewritten rewriteStatement(const QString& oracleSql, Target target, const ServerCatalog& catalog) {
+  return Rewriter(oracleSql, target, catalog).run();
+}
 
 QStringList parameterNames(const QString& oracleSql) {
   QStringList names, seen;

@@ -1,10 +1,13 @@
 #include "platform/db/plant_file.h"
 
+#include "platform/db/backend.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/espera_ocupado.h"
+#include "platform/db/pg_link.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <limits>
 #include <map>
 #include <sqlite3.h>
@@ -59,7 +62,30 @@ sqlite3* PlantFile::openNative(const QString& path, bool create) {
   return db;
 }
 
+bool isServerAddress(const QString& address) {
+  const QString a = address.trimmed();
+  if (a.startsWith(QLatin1String("postgresql://")) || a.startsWith(QLatin1String("postgres://"))) return true;
+  // libpq keyword strings: "host=... port=... dbname=...".
+  static const char* keywords[] = {"host=", "hostaddr=", "dbname=", "service=", "port=", "user="};
+  for (const char* k : keywords)
+    if (a.startsWith(QLatin1String(k)) || a.contains(QLatin1Char(' ') + QLatin1String(k))) return true;
+  return false;
+}
+
 std::shared_ptr<PlantFile> PlantFile::open(const QString& path) {
+  if (isServerAddress(path)) {
+    const QString key = path.trimmed();
+    std::lock_guard lock(registryMutex);
+    if (auto existing = registry()[key].lock()) return existing;
+    PgLink probe(key);
+    const bool ok = probe.tableExists(QStringLiteral("sys_plant")) &&
+                    !probe.query(QStringLiteral("SELECT value FROM sys_plant WHERE key = 'format'")).rows.empty();
+    if (!ok) throw Error(Error::NotConnected, QStringLiteral("%1 is not a plant database").arg(probe.displayAddress()));
+    std::shared_ptr<PlantFile> plant(new PlantFile(key, true));
+    plant->clock_.applyEnvironment();
+    registry()[key] = plant;
+    return plant;
+  }
   const QFileInfo info(path);
   if (!info.exists()) throw Error(SQLITE_CANTOPEN, QStringLiteral("plant database file not found: %1").arg(path));
   const QString key = info.canonicalFilePath();
@@ -75,13 +101,13 @@ std::shared_ptr<PlantFile> PlantFile::open(const QString& path) {
   sqlite3_close(probe);
   if (!ok) throw Error(SQLITE_NOTADB, QStringLiteral("%1 is not a plant database").arg(path));
 
-  std::shared_ptr<PlantFile> file(new PlantFile(key));
+  std::shared_ptr<PlantFile> file(new PlantFile(key, false));
   file->clock_.applyEnvironment();
   registry()[key] = file;
   return file;
 }
 
-PlantFile::PlantFile(QString path) : path_(std::move(path)) {}
+PlantFile::PlantFile(QString path, bool server) : path_(std::move(path)), server_(server) {}
 
 PlantFile::~PlantFile() {
   if (sequenceDb_) sqlite3_close(sequenceDb_);
@@ -127,6 +153,13 @@ qint64 drawOn(sqlite3* db, const QString& name, bool ownTransaction, qint64 floo
 
 qint64 PlantFile::nextValue(Connection& caller, const QString& sequenceName) {
   const QString name = sequenceName.trimmed().toUpper();
+  if (server_) {
+    // A server sequence is drawn outside any transaction by the server itself.
+    static const QRegularExpression chain(QStringLiteral(R"(^[A-Z_][A-Z0-9_$#]*(\.[A-Z_][A-Z0-9_$#]*)?$)"));
+    if (!chain.match(name).hasMatch())
+      throw Error(Error::NoSuchSequence, QStringLiteral("sequence %1 does not exist").arg(name));
+    return toInteger(caller.selectValue(QStringLiteral("SELECT %1.NEXTVAL FROM DUAL").arg(name)));
+  }
   auto remember = [&](qint64 v) {
     std::lock_guard lock(issuedMutex_);
     qint64& high = issued_[name];

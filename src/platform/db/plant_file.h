@@ -1,6 +1,7 @@
 #pragma once
-// State shared by every connection of the process to one plant file: its path, its clock and
-// the connection that draws sequence numbers outside the callers' transactions.
+// State shared by every connection of the process to one plant database: its address (a file
+// path, or a server address for a plant on a PostgreSQL server), its clock and, for a file, the
+// connection that draws sequence numbers outside the callers' transactions.
 #include "platform/db/clock.h"
 
 #include <QString>
@@ -16,12 +17,13 @@ class Connection;
 
 class PlantFile {
  public:
-  // The process-wide instance for a path (created on first use). Throws Error when the file
-  // does not exist or is not a plant database.
-  static std::shared_ptr<PlantFile> open(const QString& path);
+  // The process-wide instance for an address (created on first use). Throws Error when the file
+  // does not exist, the server cannot be reached, or it is not a plant database.
+  static std::shared_ptr<PlantFile> open(const QString& address);
   ~PlantFile();
 
-  const QString& path() const { return path_; }
+  const QString& path() const { return path_; }       // the file path or the server address
+  bool isServer() const { return server_; }
   Clock& clock() { return clock_; }
 
   // Next value of a sequence. Drawn on a connection of its own and committed at once, like an
@@ -38,8 +40,9 @@ class PlantFile {
   static constexpr int BusyTimeoutMs = 10000;
 
  private:
-  explicit PlantFile(QString path);
+  PlantFile(QString path, bool server);
   QString path_;
+  bool server_ = false;
   Clock clock_;
   std::mutex sequenceMutex_;
   std::mutex issuedMutex_;

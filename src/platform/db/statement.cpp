@@ -123,6 +123,10 @@ void Statement::reset() {
   if (stmt_) sqlite3_reset(stmt_);
 }
 
+void Statement::clearBindings() {
+  if (stmt_) sqlite3_clear_bindings(stmt_);
+}
+
 std::vector<Column> Statement::columns() const { return columns_; }
 
 QVariant Statement::columnValue(int i) const {

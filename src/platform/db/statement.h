@@ -20,6 +20,7 @@ class Statement {
   std::vector<Column> columns() const;
   QVariant columnValue(int i) const;
   void reset();
+  void clearBindings();
   bool hasMoreStatements() const { return !tail_.trimmed().isEmpty(); }
   const QString& tail() const { return tail_; }
 

@@ -1,0 +1,309 @@
+#include "platform/db/pg_link.h"
+
+#include "platform/db/error.h"
+
+#include <QUrl>
+#include <libpq-fe.h>
+
+#include <memory>
+
+namespace db {
+
+namespace {
+
+// Type OIDs of the server's built-in types.
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26, kFloat4 = 700,
+              kFloat8 = 701, kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184,
+              kNumeric = 1700;
+
+// Error codes of the layer for server errors, close to the ones a plant file gives.
+int codeOf(const char* sqlstate) {
+  const QByteArray s(sqlstate ? sqlstate : "");
+  if (s.startsWith("23")) return 19;                    // constraint violation
+  if (s == "40001" || s == "40P01" || s == "55P03") return 5;   // serialization, deadlock, lock not available
+  if (s.startsWith("08")) return Error::NotConnected;
+  return 1;
+}
+
+// The Oracle error code of a server error, so that the ERP's error translation (which knows
+// Oracle's codes) reads server errors as it reads Oracle's.
+QString oracleCode(const QByteArray& state) {
+  static const std::pair<const char*, const char*> codes[] = {
+      {"23505", "ORA-00001"}, {"23502", "ORA-01400"}, {"23503", "ORA-02291"}, {"23514", "ORA-02290"},
+      {"55P03", "ORA-00054"}, {"40P01", "ORA-00060"}, {"57014", "ORA-01013"}, {"53100", "ORA-01653"},
+      {"25006", "ORA-16000"}, {"08006", "ORA-03113"}, {"08003", "ORA-03114"}, {"08001", "ORA-12541"},
+  };
+  for (const auto& [s, o] : codes)
+    if (state == s) return QString::fromLatin1(o);
+  return {};
+}
+
+[[noreturn]] void fail(PGconn* c, PGresult* r, const QString& context = {}) {
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+  QString msg = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+  if (msg.startsWith(QLatin1String("ERROR:"))) msg = msg.mid(6).trimmed();
+  // A row referenced by others cannot go: Oracle's ORA-02292, not ORA-02291.
+  QString ora = oracleCode(QByteArray(state ? state : ""));
+  if (ora == QLatin1String("ORA-02291") && msg.contains(QLatin1String("is still referenced"))) ora = QStringLiteral("ORA-02292");
+  if (!ora.isEmpty() && !msg.startsWith(QLatin1String("ORA-"))) msg = ora + QStringLiteral(": ") + msg;
+  const int code = codeOf(state);
+  if (r) PQclear(r);
+  throw Error(code, context.isEmpty() ? msg : context + QStringLiteral(": ") + msg);
+}
+
+struct Bound {
+  std::vector<Oid> types;
+  std::vector<QByteArray> storage;
+  std::vector<const char*> values;
+  std::vector<int> lengths;
+  std::vector<int> formats;
+};
+
+Bound bindValues(const std::vector<QVariant>& params) {
+  Bound b;
+  const size_t n = params.size();
+  b.types.resize(n);
+  b.storage.resize(n);
+  b.values.resize(n);
+  b.lengths.resize(n);
+  b.formats.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const QVariant& v = params[i];
+    Oid type = 0;   // unknown: the server infers the type from where the parameter stands
+    bool null = isNull(v);
+    QByteArray text;
+    if (!null) {
+      switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+          type = kInt8;
+          text = QByteArray::number(v.toLongLong());
+          break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+          // Numeric, not float8: compared with NUMBER columns it keeps their indexes usable.
+          type = kNumeric;
+          text = QByteArray::number(v.toDouble(), 'g', 17);
+          break;
+        case QMetaType::QDateTime:
+        case QMetaType::QDate:
+          type = kTimestamp;
+          text = dateTimeToStorage(toDateTime(v)).toUtf8();
+          break;
+        case QMetaType::QByteArray:
+          type = kBytea;
+          text = v.toByteArray();
+          b.formats[i] = 1;
+          break;
+        default:
+          text = v.toString().toUtf8();
+          null = text.isEmpty();   // Oracle has no empty text
+      }
+    }
+    b.types[i] = type;
+    b.storage[i] = text;
+    b.values[i] = null ? nullptr : b.storage[i].constData();
+    b.lengths[i] = b.storage[i].size();
+  }
+  return b;
+}
+
+FieldType fieldTypeOf(Oid t, QString& declared) {
+  switch (t) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+    case kBool:
+      declared = QStringLiteral("NUMBER");
+      return FieldType::Float;
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
+      declared = QStringLiteral("DATE");
+      return FieldType::DateTime;
+    case kBytea:
+      declared = QStringLiteral("BLOB");
+      return FieldType::Blob;
+    case kText:
+    case kVarchar:
+    case kBpchar:
+      declared = QStringLiteral("VARCHAR2");
+      return FieldType::Text;
+    default:
+      declared.clear();
+      return FieldType::Text;
+  }
+}
+
+QVariant valueOf(const PGresult* r, int row, int col, Oid type) {
+  if (PQgetisnull(r, row, col)) return QVariant();
+  const char* raw = PQgetvalue(r, row, col);
+  const int len = PQgetlength(r, row, col);
+  switch (type) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+      return QVariant(static_cast<qlonglong>(QByteArray(raw, len).toLongLong()));
+    case kBool:
+      return QVariant(static_cast<qlonglong>(raw[0] == 't' ? 1 : 0));
+    case kFloat4:
+    case kFloat8:
+      return QVariant(QByteArray(raw, len).toDouble());
+    case kNumeric: {
+      const QByteArray t(raw, len);
+      // A whole number reads as an integer, as it does from a plant file.
+      if (!t.contains('.') && !t.contains('e') && !t.contains('E') && !t.contains('N') && !t.contains('I')) {
+        bool ok = false;
+        const qlonglong i = t.toLongLong(&ok);
+        if (ok) return QVariant(i);
+      }
+      return QVariant(t.toDouble());
+    }
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz: {
+      const QString t = QString::fromLatin1(raw, len);
+      if (auto dt = dateTimeFromStorage(t.left(19))) return *dt;
+      return QVariant(t);
+    }
+    case kBytea: {
+      size_t n = 0;
+      unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(raw), &n);
+      QByteArray out(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(n));
+      PQfreemem(bytes);
+      return QVariant(out);
+    }
+    default:
+      if (len == 0) return QVariant();   // Oracle has no empty text
+      return QVariant(QString::fromUtf8(raw, len));
+  }
+}
+
+Rows toRows(const PGresult* r) {
+  Rows out;
+  const int cols = PQnfields(r);
+  std::vector<Oid> types(cols);
+  for (int c = 0; c < cols; ++c) {
+    Column col;
+    // The server folds unquoted names to small letters, Oracle to capitals: a name without
+    // capitals was unquoted (or quoted in small letters, which the station never writes).
+    col.name = QString::fromUtf8(PQfname(r, c));
+    if (col.name == col.name.toLower()) col.name = col.name.toUpper();
+    types[c] = PQftype(r, c);
+    col.type = fieldTypeOf(types[c], col.declaredType);
+    out.columns.push_back(col);
+  }
+  const int rows = PQntuples(r);
+  out.rows.reserve(rows);
+  for (int i = 0; i < rows; ++i) {
+    std::vector<QVariant> row;
+    row.reserve(cols);
+    for (int c = 0; c < cols; ++c) row.push_back(valueOf(r, i, c, types[c]));
+    out.rows.push_back(std::move(row));
+  }
+  return out;
+}
+
+Rows finish(PGconn* c, PGresult* r, int* affected) {
+  const auto status = PQresultStatus(r);
+  if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) fail(c, r);
+  Rows out = status == PGRES_TUPLES_OK ? toRows(r) : Rows{};
+  if (affected) *affected = QByteArray(PQcmdTuples(r)).toInt();
+  PQclear(r);
+  return out;
+}
+
+}  // namespace
+
+PgLink::PgLink(const QString& address) : address_(address) {
+  conn_ = PQconnectdb(address.toUtf8().constData());
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    const QString why = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+    PQfinish(conn_);
+    conn_ = nullptr;
+    throw Error(Error::NotConnected,
+                QStringLiteral("cannot connect to the plant database server %1: %2").arg(displayAddress(address), why));
+  }
+  // Plain Oracle-like session: UTF-8 text, dates as ISO text, numbers with a '.'.
+  // A commit returns only once it is durable on the server, whatever the server's default: a box
+  // label must never be printed for an entry the server could still lose.
+  exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, DMY'; SET extra_float_digits = 3; "
+                      "SET client_min_messages = warning; SET synchronous_commit = on"));
+}
+
+PgLink::~PgLink() {
+  if (conn_) PQfinish(conn_);
+}
+
+Rows PgLink::query(const QString& sql, const std::vector<QVariant>& params, int* affected) {
+  const Bound b = bindValues(params);
+  const QByteArray text = sql.toUtf8();
+  PGresult* r = PQexecParams(conn_, text.constData(), static_cast<int>(params.size()), b.types.data(), b.values.data(),
+                             b.lengths.data(), b.formats.data(), 0);
+  return finish(conn_, r, affected);
+}
+
+Rows PgLink::queryPrepared(const QString& sql, const std::vector<QVariant>& params, int* affected) {
+  const Bound b = bindValues(params);
+  // The key carries the parameter types: the same text with other types is another statement.
+  std::string key = sql.toStdString();
+  key.push_back('\0');
+  for (Oid t : b.types) key += std::to_string(t) + ',';
+  auto it = prepared_.find(key);
+  if (it == prepared_.end()) {
+    const std::string name = "plantdb_" + std::to_string(prepared_.size() + 1);
+    const QByteArray text = sql.toUtf8();
+    PGresult* r = PQprepare(conn_, name.c_str(), text.constData(), static_cast<int>(params.size()), b.types.data());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(conn_, r);
+    PQclear(r);
+    it = prepared_.emplace(key, name).first;
+  }
+  PGresult* r = PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()), b.values.data(),
+                               b.lengths.data(), b.formats.data(), 0);
+  return finish(conn_, r, affected);
+}
+
+void PgLink::exec(const QString& sql) {
+  PGresult* r = PQexec(conn_, sql.toUtf8().constData());
+  const auto status = PQresultStatus(r);
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) fail(conn_, r);
+  PQclear(r);
+}
+
+bool PgLink::inTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+
+bool PgLink::tableExists(const QString& name) {
+  return !query(QStringLiteral("SELECT 1 FROM pg_catalog.pg_tables WHERE tablename = $1 AND schemaname = 'public'"),
+                {name})
+              .rows.empty();
+}
+
+QString PgLink::displayAddress() const { return displayAddress(address_); }
+
+QString PgLink::displayAddress(const QString& address) {
+  QString a = address.trimmed();
+  if (a.startsWith(QLatin1String("postgresql://")) || a.startsWith(QLatin1String("postgres://"))) {
+    QUrl url(a);
+    url.setPassword(QString());
+    url.setQuery(QString());
+    return url.toString();
+  }
+  // Keyword string: drop the password keyword.
+  QStringList kept;
+  for (const QString& part : a.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    if (!part.startsWith(QLatin1String("password="))) kept << part;
+  return kept.join(QLatin1Char(' '));
+}
+
+}  // namespace db

@@ -1,0 +1,154 @@
+// The Oracle dialect, the function pack and the stored units behave the same on a plant file and
+// on a plant server: one table of cases, run on both backends.
+#include "erp/stored_units.h"
+#include "platform/db/backend.h"
+#include "platform/db/pg_link.h"
+#include "platform/db/error.h"
+#include "platform/db/session.h"
+#include "platform/db/value.h"
+#include "qt_gtest.h"
+#include "test_plant.h"
+
+#include <gtest/gtest.h>
+#include <tuple>
+
+using testing_support::Backend;
+using testing_support::TestPlant;
+
+namespace {
+
+// A value as the cases write it: NULL, a number (whole numbers without a point), 'text' or a
+// date-time d:YYYY-MM-DD HH:MM:SS.
+std::string show(const QVariant& v) {
+  if (db::isNull(v)) return "NULL";
+  switch (v.typeId()) {
+    case QMetaType::QDateTime: return "d:" + db::dateTimeToStorage(v.toDateTime()).toStdString();
+    case QMetaType::Double: return QString::number(v.toDouble(), 'g', 15).toStdString();
+    case QMetaType::LongLong:
+    case QMetaType::Int: return std::to_string(v.toLongLong());
+    default: return "'" + v.toString().toStdString() + "'";
+  }
+}
+
+struct Case {
+  const char* name;
+  const char* expr;       // SELECT <expr> FROM DUAL
+  const char* expected;   // as show() writes it; "error: X" = an error whose message contains X
+};
+
+class Dialect : public ::testing::TestWithParam<std::tuple<Backend, Case>> {};
+
+TEST_P(Dialect, GivesTheSameResultOnEveryBackend) {
+  const auto& [backend, c] = GetParam();
+  TestPlant plant(backend);
+  const std::string expected = c.expected;
+  std::string got;
+  try {
+    got = show(plant.connection().selectValue(QStringLiteral("SELECT %1 FROM DUAL").arg(QString::fromUtf8(c.expr))));
+  } catch (const db::Error& e) {
+    got = "error: " + e.message().toStdString();
+  }
+  if (expected.rfind("error: ", 0) == 0)
+    EXPECT_NE(got.find(expected.substr(7)), std::string::npos) << c.expr << " gave " << got;
+  else
+    EXPECT_EQ(got, expected) << c.expr;
+}
+
+const Case kCases[] = {
+    // Session values: the fixed clock of the test plant and the session's user.
+    {"Sysdate", "SYSDATE", "d:2026-12-15 08:30:00"},
+    {"User", "USER", "'SYSTEM'"},
+    {"SysdateMinusDays", "SYSDATE - 1", "d:2026-12-14 08:30:00"},
+    {"SysdatePlusHours", "SYSDATE + 6/24", "d:2026-12-15 14:30:00"},
+    {"WholeDivision", "6/24", "0.25"},
+    {"DateMinusDate", "(SYSDATE - TRUNC(SYSDATE)) * 24", "8.5"},
+    {"TruncDate", "TRUNC(SYSDATE)", "d:2026-12-15 00:00:00"},
+    {"TruncMonth", "TRUNC(SYSDATE, 'MM')", "d:2026-12-01 00:00:00"},
+    {"AddMonthsLastDay", "ADD_MONTHS(TO_DATE('28/02/2026', 'DD/MM/YYYY'), 1)", "d:2026-03-31 00:00:00"},
+    {"AddMonthsShorter", "ADD_MONTHS(TO_DATE('31/01/2026 10:00', 'DD/MM/YYYY HH24:MI'), 1)", "d:2026-02-28 10:00:00"},
+    {"LastDay", "LAST_DAY(SYSDATE)", "d:2026-12-31 08:30:00"},
+    {"ToDateWithTime", "TO_DATE('15/12/2026 13:45:10', 'DD/MM/YYYY HH24:MI:SS')", "d:2026-12-15 13:45:10"},
+    {"ToCharDate", "TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS')", "'15/12/2026 08:30:00'"},
+    {"ToCharDateYY", "TO_CHAR(SYSDATE, 'YYMMDD')", "'261215'"},
+    // || with Oracle's NULL rule.
+    {"ConcatNull", "'a' || NULL || 'b'", "'ab'"},
+    {"ConcatAllNull", "NULL || NULL", "NULL"},
+    {"ConcatNumber", "'caixa ' || 1.50", "'caixa 1.5'"},
+    {"ConcatFraction", "'x' || 1.25", "'x1.25'"},
+    // Choices and NULL.
+    {"Nvl", "NVL(NULL, 'x')", "'x'"},
+    {"NvlNumber", "NVL(NULL, 2.5)", "2.5"},
+    {"Nvl2", "NVL2(NULL, 'a', 'b')", "'b'"},
+    {"DecodeMatch", "DECODE(2, 1, 'one', 2, 'two')", "'two'"},
+    {"DecodeDefault", "DECODE(3, 1, 'one', 'other')", "'other'"},
+    {"DecodeNoMatch", "DECODE(3, 1, 'one', 2, 'two')", "NULL"},
+    {"DecodeNulls", "DECODE(NULL, 1, 'one', NULL, 'null', 'other')", "'null'"},
+    // Number formats.
+    {"ToCharNls", "TO_CHAR(1234.5, 'FM9G990D00', 'NLS_NUMERIC_CHARACTERS='',.''')", "'1.234,50'"},
+    {"ToCharMask", "TO_CHAR(12.3, '999.99')", "'  12.30'"},
+    {"ToCharGroups", "TO_CHAR(12345.345, '99,999,999.99')", "'     12,345.35'"},
+    {"ToCharFm", "TO_CHAR(12923, 'FM99999.99')", "'12923.'"},
+    {"ToCharZeros", "TO_CHAR(12345, '09999999')", "' 00012345'"},
+    {"ToCharOverflow", "TO_CHAR(12345, '9999')", "'#####'"},
+    {"ToCharNoMask", "TO_CHAR(0.5)", "'.5'"},
+    {"ToNumber", "TO_NUMBER('12.5') * 2", "25"},
+    {"RoundHalfUp", "ROUND(2.5)", "3"},
+    {"RoundDigits", "ROUND(1.2345, 2)", "1.23"},
+    {"TruncNumber", "TRUNC(-1.99)", "-1"},
+    {"Mod", "MOD(17, 5)", "2"},
+    // Strings.
+    {"SubstrNegative", "SUBSTR('abcdef', -3, 2)", "'de'"},
+    {"SubstrZero", "SUBSTR('abcdef', 0, 2)", "'ab'"},
+    {"SubstrPastEnd", "SUBSTR('abc', 5)", "NULL"},
+    {"Instr", "INSTR('a,b,c', ',', 1, 2)", "4"},
+    {"InstrBackwards", "INSTR('a,b,c', ',', -1)", "4"},
+    {"InstrMissing", "INSTR('abc', 'x')", "0"},
+    {"RpadCuts", "RPAD('abcdef', 3)", "'abc'"},
+    {"LpadFills", "LPAD('7', 3, '0')", "'007'"},
+    {"TrimAllBlank", "TRIM('   ')", "NULL"},
+    {"UpperLength", "LENGTH(UPPER('ação'))", "4"},
+    // Stored units and package variables called from SQL.
+    {"UnitInSelect", "ZENTA.PKG_ZENTA.GET_EMPRESA", "NULL"},
+    {"UnitWithArgument", "ZENTA.PERMISSAO_EMPRESA(1)", "0"},
+    {"PackageVariable", "ZENTA_PCP.PKG_LOTE_ENTRADA.V_CANCELANDO_IMPRESSAO", "0"},
+    {"MissingUnit", "ZENTA.PKG_NADA.NADA(1)", "error: ZENTA.PKG_NADA.NADA"},
+    // A subquery in FROM without a name.
+    {"UnnamedSubquery", "(SELECT COUNT(*) FROM (SELECT DUMMY FROM DUAL))", "1"},
+    // Sequences: several NEXTVALs of one row give the same value.
+    {"Nextval", "ZENTA_PCP.SQ_PALLET.NEXTVAL - ZENTA_PCP.SQ_PALLET.NEXTVAL", "0"},
+    {"UnknownSequence", "ZENTA_PCP.SQ_NADA.NEXTVAL", "error: SQ_NADA"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, Dialect,
+                         ::testing::Combine(::testing::Values(Backend::File, Backend::Server), ::testing::ValuesIn(kCases)),
+                         [](const auto& info) {
+                           return testing_support::backendName(std::get<0>(info.param)) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+}  // namespace
+
+namespace {
+
+// The plant address chooses the backend; a server address is shown without its password.
+TEST(PlantAddress, ChoosesTheBackendAndHidesThePassword) {
+  const struct {
+    const char* address;
+    bool server;
+    const char* shown;
+  } cases[] = {
+      {"/var/lib/plant/plant.db", false, "/var/lib/plant/plant.db"},
+      {"plant.db", false, "plant.db"},
+      {"postgresql://estacao@db:5432/plant", true, "postgresql://estacao@db:5432/plant"},
+      {"postgresql://estacao:segredo@db:5432/plant", true, "postgresql://estacao@db:5432/plant"},
+      {"postgres://estacao@db/plant?password=segredo", true, "postgres://estacao@db/plant"},
+      {"host=db port=5432 dbname=plant user=estacao password=segredo", true, "host=db port=5432 dbname=plant user=estacao"},
+      {"dbname=plant", true, "dbname=plant"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(db::isServerAddress(c.address), c.server) << c.address;
+    if (c.server) EXPECT_EQ(db::PgLink::displayAddress(c.address).toStdString(), c.shown);
+  }
+}
+
+}  // namespace
