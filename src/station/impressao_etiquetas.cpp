@@ -8,7 +8,6 @@
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/query_model.h"
-#include "station/ajuste_mostrador.h"
 #include "station/captura_peso.h"
 #include "station/emissao_etiqueta.h"
 #include "station/entrada_produto.h"
@@ -135,7 +134,6 @@ void TF_ImpressaoEtiquetas::FormCreate() {
 }
 
 void TF_ImpressaoEtiquetas::conectarEventos() {
-  AjusteMostrador::instalar({lblPesoBruto, lblTara, lblPesoLiq});
   auto guardado = [](auto f) { return [f]() { host::guarded(f); }; };
   connect(B_Producao, &QPushButton::clicked, this, guardado([this] { B_ProducaoClick(); }));
   connect(btnProduto, &QPushButton::clicked, this, [this] {
