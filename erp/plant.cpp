@@ -44,7 +44,7 @@ void dropServerPlant(const QString& address) noexcept {
   try {
     db::PgLink link(address);
     link.exec(QStringLiteral(
-        "DROP SCHEMA IF EXISTS zenta, zenta_pcp, zenta_ven, zenta_fis, zenta_rh, zenta_mat, zenta_pec, zenta_fin, "
+        "DROP SCHEMA IF EXISTS zenta, zenta_pcp, zenta_ven, zenta_fis, zenta_rh, zenta_mat, zenta_pec, zenta_fin, saida_producao, "
         "plantdb CASCADE; DROP VIEW IF EXISTS public.all_users; DROP TABLE IF EXISTS public.sys_users, "
         "public.dual, public.sys_plant, public.sys_roles, public.sys_session_tables"));
   } catch (...) {
