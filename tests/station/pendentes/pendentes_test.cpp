@@ -13,10 +13,13 @@
 #include "station/iniciador_job.h"
 #include "station/pendentes/etiquetas_pendentes.h"
 #include "station/reimpressao/reimpressao_etiqueta.h"
+#include "station/estorno/detalhe_etiqueta.h"
 #include "station/estorno/estorno_etiqueta.h"
+#include "support/modal_script.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -223,10 +226,9 @@ TEST_F(EtiquetasPendentesTest, TheScreenSaysWhileALabelIsBeingSentToASlowPrinter
   iniciadorDaTela = &iniciador;
 }
 
-// Enable once the reprint of an existing box (ReimpressaoEtiqueta::reimprimirCaixa) is built:
-// the operator's reprint from the list reaches the printer through the label job, which deletes
+// The operator's reprint from the list reaches the printer through the label job, which deletes
 // the box's row (the job's own clearing in reprint mode is tested in test_labels).
-TEST_F(EtiquetasPendentesTest, DISABLED_TheOperatorsReprintClearsTheBox) {
+TEST_F(EtiquetasPendentesTest, TheOperatorsReprintClearsTheBox) {
   Impressora impressora;
   portaImpressora = impressora.porta();
   labels::OpcoesJob opcoes;
@@ -248,13 +250,20 @@ TEST_F(EtiquetasPendentesTest, DISABLED_TheOperatorsReprintClearsTheBox) {
   iniciadorDaTela = &iniciador;
 }
 
-// Enable once the reversal of a box by its number (EstornoEtiqueta::estornarCaixa) is built: a
-// box reversed from the list leaves it, its row marked ESTORNADA by the operator.
+// A box reversed from the list leaves it, its row marked ESTORNADA by the operator. Disabled: the
+// script must first answer the list's own window (it is window-modal while the reversal's detail
+// form opens over it).
 TEST_F(EtiquetasPendentesTest, DISABLED_TheOperatorsReversalTakesTheBoxOffTheList) {
   caixaPendente(905, QStringLiteral("000000905007"));
   abrir(101);
   ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
   // The reversal asks its reason like F11 does; the script answers what it asks.
+  testing_support::ModalScript modais;
+  modais.then<station::TF_ImpressaoEtiquetasDetalhe>([](station::TF_ImpressaoEtiquetasDetalhe* f) {
+    f->edtMotivoEstorno->setText(QStringLiteral("1"));
+    f->Confirmar();
+  });
+  prompter.expectStationMessage(QStringLiteral("Estorno de Etiqueta realizado com sucesso!"), 1);
   EXPECT_TRUE(tela->pendentes().estornar(0));
   EXPECT_EQ(texto("SELECT SITUACAO || ' ' || USUARIO_CONFERENCIA FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE ID_LOTE_ENTRADA = 905"),
             "ESTORNADA DEMO");
