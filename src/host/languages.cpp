@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QTableWidget>
 #include <QWidget>
 #include <QDir>
@@ -144,7 +145,42 @@ bool ehLegenda(const QString& texto) {
 
 }  // namespace
 
+namespace {
+
+// The text in the first context that translates it (the text itself when none does).
+QString traduzirEm(const QByteArrayList& contextos, const QString& texto, int idioma) {
+  for (const QByteArray& c : contextos)
+    if (hasTranslation(c.constData(), texto, idioma)) return translate(c.constData(), texto, idioma);
+  return texto;
+}
+
+bool temEm(const QByteArrayList& contextos, const QString& texto, int idioma) {
+  for (const QByteArray& c : contextos)
+    if (hasTranslation(c.constData(), texto, idioma)) return true;
+  return false;
+}
+
+}  // namespace
+
+QByteArrayList windowContexts(const QWidget& window) {
+  QByteArrayList contextos;
+  for (const QMetaObject* m = window.metaObject(); m; m = m->superClass()) {
+    QByteArray classe = m->className();
+    classe = classe.mid(classe.lastIndexOf(':') + 1);
+    if (classe.startsWith("TF_")) contextos << classe;
+  }
+  return contextos;
+}
+
 void translateWindow(QWidget& window, const char* context, int idioma) {
+  translateWindow(window, QByteArrayList{QByteArray(context)}, idioma);
+}
+
+QStringList untranslatedCaptions(QWidget& window, const char* context, int idioma) {
+  return untranslatedCaptions(window, QByteArrayList{QByteArray(context)}, idioma);
+}
+
+void translateWindow(QWidget& window, const QByteArrayList& context, int idioma) {
   cadaLegenda(window, [&](QObject* o, const char* propriedade) {
     const QByteArray chave = QByteArray("pt_") + propriedade;
     const QByteArray posto = QByteArray("tr_") + propriedade;
@@ -153,7 +189,7 @@ void translateWindow(QWidget& window, const char* context, int idioma) {
     // A caption its code changed since the last translation is a new Portuguese text.
     if (!o->property(chave.constData()).isValid() || atual != o->property(posto.constData()).toString()) {
       // Only captions change language; values (weights, products) stay.
-      if (atual.isEmpty() || (translate(context, atual, 3) == atual && translate(context, atual, 2) == atual)) {
+      if (atual.isEmpty() || (!temEm(context, atual, 3) && !temEm(context, atual, 2))) {
         o->setProperty(chave.constData(), QVariant());
         o->setProperty(posto.constData(), QVariant());
         return;
@@ -161,17 +197,17 @@ void translateWindow(QWidget& window, const char* context, int idioma) {
       original = atual;
       o->setProperty(chave.constData(), original);
     }
-    const QString traduzido = translate(context, original, idioma);
+    const QString traduzido = traduzirEm(context, original, idioma);
     o->setProperty(posto.constData(), traduzido);
     o->setProperty(propriedade, traduzido);
   });
-  cadaCabecalho(window, [&](QTableWidgetItem& h, const QString& pt) { h.setText(translate(context, pt, idioma)); });
+  cadaCabecalho(window, [&](QTableWidgetItem& h, const QString& pt) { h.setText(traduzirEm(context, pt, idioma)); });
 }
 
-QStringList untranslatedCaptions(QWidget& window, const char* context, int idioma) {
+QStringList untranslatedCaptions(QWidget& window, const QByteArrayList& context, int idioma) {
   QStringList faltam;
   auto confere = [&](const QString& texto) {
-    if (ehLegenda(texto) && !hasTranslation(context, texto, idioma) && !faltam.contains(texto)) faltam << texto;
+    if (ehLegenda(texto) && !temEm(context, texto, idioma) && !faltam.contains(texto)) faltam << texto;
   };
   cadaLegenda(window, [&](QObject* o, const char* propriedade) {
     const QString atual = o->property(propriedade).toString();
@@ -193,14 +229,15 @@ class TradutorJanelas : public QObject {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
       auto* w = static_cast<QWidget*>(watched);
       if (w->isWindow()) {
-        // The class name without its namespace is the context of the form's captions.
-        QByteArray classe = w->metaObject()->className();
-        classe = classe.mid(classe.lastIndexOf(':') + 1);
-        if (classe.startsWith("TF_") && (active != 1 || w->property("pt_windowTitle").isValid())) {
-          translateWindow(*w, classe.constData(), active);
+        // The form's class names (without their namespace), from its own to its bases, are the
+        // contexts of its captions.
+        const QByteArrayList contextos = windowContexts(*w);
+        if (!contextos.isEmpty() && (active != 1 || w->property("pt_windowTitle").isValid())) {
+          translateWindow(*w, contextos, active);
           // Once more after the form's own show handling, which may set captions of its own.
+          QPointer<QWidget> janela(w);
           QMetaObject::invokeMethod(
-              w, [w, classe] { translateWindow(*w, classe.constData(), active); }, Qt::QueuedConnection);
+              w, [janela, contextos] { if (janela) translateWindow(*janela, contextos, active); }, Qt::QueuedConnection);
         }
       }
     }

@@ -3,6 +3,7 @@
 // Spanish and English come from Qt translation files (saida_producao_es.qm, saida_producao_en.qm,
 // built from translations/*.ts), looked up in the folder of the "translations/dir" setting, then
 // in the "translations" folder beside the plug-in, beside the program, and last in the build's.
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 
@@ -30,9 +31,15 @@ inline constexpr const char* kSemTraducao = "semTraducao";
 // keeps its Portuguese text in a property, so that the language can change again; a text with no
 // translation in either language (a value shown in a label) is left alone.
 void translateWindow(QWidget& window, const char* context, int idioma);
+// The same with several contexts: each caption from the first that has it.
+void translateWindow(QWidget& window, const QByteArrayList& contexts, int idioma);
+// The contexts of a form: its class names "TF_..." without namespace, its own first, then its
+// bases' (a lookup dialog shares the captions of its base form).
+QByteArrayList windowContexts(const QWidget& window);
 // The captions of `window` that the translation file of `idioma` lacks (for the tests and the
 // translators' check).
 QStringList untranslatedCaptions(QWidget& window, const char* context, int idioma);
+QStringList untranslatedCaptions(QWidget& window, const QByteArrayList& contexts, int idioma);
 // Every form of the library (class name "TF_...") is shown in the active language: an
 // application-wide filter translates each such window when it is shown, with its class name as
 // the context. Installed once, with the language.

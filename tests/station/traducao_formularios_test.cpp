@@ -1,7 +1,14 @@
 // Every caption of the station's forms has its Spanish and English text in the translation files,
 // and a form opened while another language is active shows it.
 #include "estacao_fixture.h"
+#include "host/error_form.h"
 #include "host/languages.h"
+#include "host/login_form.h"
+#include "host/login_liberacao.h"
+#include "host/standard_message.h"
+#include "host/station_message.h"
+#include "host/verifica_senha.h"
+#include "lookup/lookup_dialog.h"
 #include "station/estorno/detalhe_etiqueta.h"
 #include "station/leituras/conferencia_etiquetas.h"
 #include "station/leituras/leitura_pre_etiqueta.h"
@@ -42,6 +49,16 @@ std::vector<Formulario> formularios() {
       {"TF_ControleParadaProducao", [](TF_ImpressaoEtiquetas&) { return std::make_unique<TF_ControleParadaProducao>(); }},
       {"TF_EtiquetasPendentes", [](TF_ImpressaoEtiquetas&) { return std::make_unique<TF_EtiquetasPendentes>(); }},
       {"TF_ImpressaoEtiquetasTara", [](TF_ImpressaoEtiquetas&) { return std::make_unique<TF_ImpressaoEtiquetasTara>(); }},
+      {"TF_ImpressaoEtiquetasLogin", [](TF_ImpressaoEtiquetas&) { return std::make_unique<host::TF_ImpressaoEtiquetasLogin>(); }},
+      {"TF_LoginLiberacaoPesagemDesossa",
+       [](TF_ImpressaoEtiquetas&) { return std::make_unique<host::TF_LoginLiberacaoPesagemDesossa>(); }},
+      {"TF_VerificaSenha", [](TF_ImpressaoEtiquetas&) { return std::make_unique<host::TF_VerificaSenha>(); }},
+      {"TF_Erro", [](TF_ImpressaoEtiquetas&) { return std::make_unique<host::TF_Erro>(); }},
+      {"TF_MensagemPadrao", [](TF_ImpressaoEtiquetas&) { return std::make_unique<host::TF_MensagemPadrao>(); }},
+      {"TF_ImpressaoEtiquetasMensagem",
+       [](TF_ImpressaoEtiquetas&) { return std::make_unique<host::TF_ImpressaoEtiquetasMensagem>(); }},
+      {"TF_PesquisaGlobal5", [](TF_ImpressaoEtiquetas&) { return std::make_unique<lookup::TF_PesquisaGlobal5>(); }},
+      {"TF_PesquisaGlobal2", [](TF_ImpressaoEtiquetas&) { return std::make_unique<lookup::TF_PesquisaGlobal2>(); }},
   };
 }
 
@@ -55,7 +72,8 @@ TEST_F(TraducaoFormularios, CadaLegendaTemTextoEmEspanholEIngles) {
     std::unique_ptr<QWidget> form = f.criar ? f.criar(*tela) : nullptr;
     QWidget& janela = form ? *form : static_cast<QWidget&>(*tela);
     for (int idioma : {2, 3}) {
-      const QStringList faltam = host::untranslatedCaptions(janela, f.contexto, idioma);
+      ASSERT_EQ(host::windowContexts(janela).value(0), QByteArray(f.contexto));
+      const QStringList faltam = host::untranslatedCaptions(janela, host::windowContexts(janela), idioma);
       EXPECT_TRUE(faltam.isEmpty()) << f.contexto << " language " << idioma << ": \""
                                     << faltam.join(QStringLiteral("\" \"")).toStdString() << "\"";
     }
