@@ -250,24 +250,43 @@ TEST_F(EtiquetasPendentesTest, TheOperatorsReprintClearsTheBox) {
   iniciadorDaTela = &iniciador;
 }
 
-// A box reversed from the list leaves it, its row marked ESTORNADA by the operator. Disabled: the
-// script must first answer the list's own window (it is window-modal while the reversal's detail
-// form opens over it).
-TEST_F(EtiquetasPendentesTest, DISABLED_TheOperatorsReversalTakesTheBoxOffTheList) {
+// The operator reverses a box from the list: the list's button opens the reversal's detail form
+// over the list (the list is window-modal, the form application-modal), the reason typed there
+// reverses the entry in the plant, and the box leaves the list, its row marked ESTORNADA by the
+// operator. The other box stays listed.
+TEST_F(EtiquetasPendentesTest, TheOperatorsReversalTakesTheBoxOffTheList) {
   caixaPendente(905, QStringLiteral("000000905007"));
+  caixaPendente(906, QStringLiteral("000000906007"));
   abrir(101);
-  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
-  // The reversal asks its reason like F11 does; the script answers what it asks.
+  ASSERT_TRUE(lista().isVisible());
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 2);
   testing_support::ModalScript modais;
-  modais.then<station::TF_ImpressaoEtiquetasDetalhe>([](station::TF_ImpressaoEtiquetasDetalhe* f) {
-    f->edtMotivoEstorno->setText(QStringLiteral("1"));
-    f->Confirmar();
-  });
+  modais
+      .then<station::TF_EtiquetasPendentes>([](station::TF_EtiquetasPendentes* l) {
+        l->gridPendentes->selectRow(0);
+        l->btnEstornar->click();
+      })
+      .then<station::TF_ImpressaoEtiquetasDetalhe>([](station::TF_ImpressaoEtiquetasDetalhe* f) {
+        EXPECT_TRUE(f->identificada());
+        EXPECT_EQ(f->Edit1->text(), "000000905007");
+        f->edtMotivoEstorno->setText(QStringLiteral("1"));
+        EXPECT_TRUE(f->Confirmar());
+      });
   prompter.expectStationMessage(QStringLiteral("Estorno de Etiqueta realizado com sucesso!"), 1);
-  EXPECT_TRUE(tela->pendentes().estornar(0));
+  ASSERT_TRUE(modais.waitFinished());
+  EXPECT_EQ(modais.seen(), (std::vector<QString>{QStringLiteral("station::TF_EtiquetasPendentes"),
+                                                 QStringLiteral("station::TF_ImpressaoEtiquetasDetalhe")}));
+  EXPECT_EQ(texto("SELECT ESTORNO || ' ' || PRODUCAO || ' ' || ID_MOTIVO_ESTORNO || ' ' || USUARIO_ESTORNO "
+                  "FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 905"),
+            "1 0 1 DEMO");
   EXPECT_EQ(texto("SELECT SITUACAO || ' ' || USUARIO_CONFERENCIA FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE ID_LOTE_ENTRADA = 905"),
             "ESTORNADA DEMO");
-  EXPECT_EQ(tela->pendentes().verificar(), 0);
+  EXPECT_EQ(inteiro("SELECT NVL(ESTORNO, 0) FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 906"), 0);
+  EXPECT_TRUE(lista().isVisible());
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
+  EXPECT_EQ(celula(0, 0), "000000906007");
+  EXPECT_FALSE(tela->estado.Estorno) << "the station is back in production mode";
+  EXPECT_EQ(tela->pendentes().verificar(), 1);
 }
 
 }  // namespace
