@@ -4,18 +4,17 @@
 // waiting.
 #include "../estacao_fixture.h"
 
-#include "erp/stored_units.h"
-#include "host/data_module.h"
-#include "label_sink.h"
 #include "labels/impressao_pendente.h"
 #include "labels/label_job.h"
-#include "platform/db/session.h"
 #include "station/iniciador_job.h"
 #include "station/pendentes/etiquetas_pendentes.h"
 #include "station/reimpressao/reimpressao_etiqueta.h"
 #include "station/estorno/detalhe_etiqueta.h"
 #include "station/estorno/estorno_etiqueta.h"
+#include "support/demo_label.h"
 #include "support/modal_script.h"
+#include "support/network_printer.h"
+#include "support/station_process.h"
 
 #include <QFile>
 #include <QLabel>
@@ -34,66 +33,12 @@ using station_test::EstacaoFixture;
 
 namespace {
 
-// A valid box of the demo deboning line (order 1, item 11, product 1001, lot 2401), printed with
-// the demo field-table layout 1 at `porta`; the job numbers it.
-labels::TEtiqueta etiquetaDemo(const QString& porta) {
-  labels::TEtiqueta e;
-  e.geraLoteEntrada = true;
-  e.validaTesteira = true;
-  e.imprimeTesteira = true;
-  e.qtdEtiquetas = 1;
-  e.origemProcessoLinha = QStringLiteral("D");
-  e.operacaoProcessoTela = QStringLiteral("PR");
-  e.sequencialProduto = 1;
-  e.codigoProduto = QStringLiteral("1001");
-  e.unidadeMedidaProduto = QStringLiteral("P");
-  e.portaImpressora = porta;
-  e.qtdPC = 4;
-  e.validaTara = true;
-  e.tara = 0.95L;
-  e.taraEmbalagem = 0.15L;
-  e.taraCaixa = 0.8L;
-  e.validaPeso = true;
-  e.pesoLiquido = 18.5L;
-  e.pesoBruto = 19.45L;
-  const QDateTime hoje(testing_support::TestPlant::defaultClock().date(), QTime(0, 0));
-  e.dataProducao = hoje;
-  e.dataImpressa = hoje;
-  e.dataValidade = hoje.addDays(60);
-  e.producao = 1;
-  e.tipoMovimento = 10;
-  e.especieMovimento = QStringLiteral("PRD");
-  e.codigoSif = QStringLiteral("1234");
-  e.numeroLote = 2401;
-  e.idParametroLote = 1;
-  e.tipoEmbalagem = 1;
-  e.idTabelaPcp = 1;
-  e.idItemTabelaPcp = 11;
-  e.idIdioma = 1;
-  e.idLinhaProducao = 101;
-  e.codigoEmpresa = 1;
-  e.idLayoutImpressao = 1;
-  e.imprimeCodigoFabricaCodBar = true;
-  e.codigoFabricaCodBar = QStringLiteral("007");
-  e.nomeTerminal = QStringLiteral("DEMO-STATION");
-  return e;
-}
+using Impressora = testing_support::NetworkPrinter;
 
-struct Impressora {
-  QTemporaryDir dir;
-  labelsink::LabelSink sink;
-  explicit Impressora(labelsink::LabelSink::Mode modo = labelsink::LabelSink::Mode::Normal)
-      : sink([&] {
-          labelsink::LabelSink::Options o;
-          o.dir = dir.path();
-          o.tcp = true;
-          o.mode = modo;
-          return o;
-        }()) {
-    sink.start();
-  }
-  QString porta() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(sink.tcpPort()); }
-};
+// The demo box of the label job tests, at `porta` on the test plant's day.
+labels::TEtiqueta etiquetaDemo(const QString& porta) {
+  return testing_support::etiquetaDemo(porta, testing_support::TestPlant::defaultClock().date());
+}
 
 QString programa() { return QFile::symLinkTarget(QStringLiteral("/proc/self/exe")); }
 
@@ -101,18 +46,11 @@ QString programa() { return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"
 TEST(PendentesFilho, GravaEMorre) {
   const QString planta = qEnvironmentVariable("PEND_PLANTA");
   if (planta.isEmpty()) GTEST_SKIP() << "runs only as a child of EtiquetasPendentes";
-  erp::registerStoredUnits();
-  QTemporaryDir temp;
-  qputenv("SAIDA_FOLDERS_TEMP", QFile::encodeName(temp.path() + QStringLiteral("/")));
-  auto sessao = db::Session::trusted(planta, QStringLiteral("DEMO"));
-  host::TDataModule_Library modulo;
-  host::DataModule_Library = &modulo;
-  modulo.Database1.attachHandle(sessao->handle());
+  testing_support::StationProcess processo(planta);
   labels::OpcoesJob opcoes;
   opcoes.pausaConfirmacao = 0ms;
   auto job = labels::CriarEtq(etiquetaDemo(qEnvironmentVariable("PEND_PORTA")), false, nullptr, opcoes);
   job->WaitFor(60s);
-  host::DataModule_Library = nullptr;
   ADD_FAILURE() << "the station process was meant to be killed after recording the box";
 }
 
