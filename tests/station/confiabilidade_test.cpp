@@ -23,8 +23,7 @@ TEST_F(Confiabilidade, ImpressoraForaDoArNaoPrendeAEstacao) {
   opcoes.pausaConfirmacao = std::chrono::milliseconds(0);
   station::IniciadorJob job(opcoes);
   iniciadorDaTela = &job;
-  sql(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET EMBALAGEM_INDIVIDUAL = 0.05, EMBALAGEM_COLETIVA = 0.1,"
-                     " QUANTIDADE_EMBALAGEM = 4 WHERE CODIGO_PRODUTO = 2002"));
+  embalagem2002();
   abrir(102);
   iniciarProducao();
   entrarProduto(QStringLiteral("2002"));

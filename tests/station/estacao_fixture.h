@@ -84,6 +84,12 @@ class EstacaoFixture : public ::testing::Test {
   // A reading of the scale, waited for until the screen has processed it.
   void pesar(double kg, bool estavel);
   void pesoEstavel(double kg);   // an unstable then two stable readings
+  // The packaging of product 2002: box 0.550, liner 0.100, 4 pieces of 0.050 -> tare 0.850.
+  void embalagem2002();
+  // The offal line's screen (line 102) with product 2002 entered after F1.
+  void produto2002();
+  // One pass of the print handler with the displays as the scale would leave them.
+  void passagem(double liquido);
 
   testing_support::BoundLibrary lib{true};
   test_support::ScriptedPrompter prompter;
