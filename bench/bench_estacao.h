@@ -16,6 +16,7 @@
 #include "tests/support/station_process.h"
 #include "weighing/fonte_balancas_db.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,6 +24,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +46,19 @@ class PrompterDeBench : public ui::Prompter {
   int stationMessage(const ui::StationMessage& m) override { falha(m.label + m.panel); }
   std::optional<QString> askText(const ui::TextRequest& r) override { falha(r.prompt); }
 };
+
+// The main program of a benchmark of the station screen: a widget application (offscreen unless
+// QT_QPA_PLATFORM says otherwise) with the prompter above installed.
+inline int executaBenchmarksDaTela(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  PrompterDeBench prompter;
+  ui::installPrompter(&prompter);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
 
 // Waits in an event loop that sleeps between checks, so that the label job's calls to the
 // interface thread are served without a busy loop competing with them.

@@ -35,8 +35,6 @@
 
 namespace {
 
-using bench_support::PrompterDeBench;
-
 constexpr int kEtiquetas = 100;
 
 // The offal line's workstation with product 2002 entered; its scale sends nothing (the weights
@@ -76,7 +74,7 @@ struct Estacao {
     return segundos;
   }
   bench_support::ProcessoEstacao processo;
-  std::unique_ptr<bench_support::EstacaoMiudos> estacao;   // goes before the process
+  std::unique_ptr<bench_support::EstacaoMiudos> estacao;   // destroyed before the process
   station::TF_ImpressaoEtiquetas* tela = nullptr;
   labelsink::LabelSink& sink() { return estacao->sink(); }
 };
@@ -101,13 +99,4 @@ BENCHMARK(BM_QuantidadeCemEtiquetas)->UseManualTime()->Unit(benchmark::kMillisec
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  PrompterDeBench prompter;
-  ui::installPrompter(&prompter);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench_support::executaBenchmarksDaTela(argc, argv); }

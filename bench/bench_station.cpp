@@ -49,8 +49,6 @@
 
 namespace {
 
-using bench_support::PrompterDeBench;
-
 class SemJob : public station::IniciadorEtiqueta {
  public:
   void CriarEtq(const labels::TEtiqueta&, bool) override {}
@@ -250,13 +248,4 @@ BENCHMARK(BM_PainelProdutos)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  PrompterDeBench prompter;
-  ui::installPrompter(&prompter);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench_support::executaBenchmarksDaTela(argc, argv); }
