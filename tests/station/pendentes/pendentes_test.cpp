@@ -227,4 +227,25 @@ TEST_F(EtiquetasPendentesTest, TheOperatorsReversalTakesTheBoxOffTheList) {
   EXPECT_EQ(tela->pendentes().verificar(), 1);
 }
 
+// The operator gives up in the reversal's form: nothing changes and the box stays listed.
+TEST_F(EtiquetasPendentesTest, AReversalCancelledInItsFormLeavesTheBoxListed) {
+  caixaPendente(907, QStringLiteral("000000907007"));
+  abrir(101);
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
+  testing_support::ModalScript modais;
+  modais
+      .then<station::TF_EtiquetasPendentes>([](station::TF_EtiquetasPendentes* l) {
+        l->gridPendentes->selectRow(0);
+        l->btnEstornar->click();
+      })
+      .then<station::TF_ImpressaoEtiquetasDetalhe>([](station::TF_ImpressaoEtiquetasDetalhe* f) { f->btnCancel->click(); });
+  ASSERT_TRUE(modais.waitFinished());
+  EXPECT_EQ(inteiro("SELECT NVL(ESTORNO, 0) FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 907"), 0);
+  EXPECT_EQ(texto("SELECT SITUACAO FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE ID_LOTE_ENTRADA = 907"), "PENDENTE");
+  EXPECT_TRUE(lista().isVisible());
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
+  EXPECT_EQ(celula(0, 0), "000000907007");
+  EXPECT_FALSE(tela->estado.Estorno);
+}
+
 }  // namespace
