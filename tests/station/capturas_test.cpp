@@ -44,8 +44,7 @@ TEST_F(Capturas, BloqueadaPesandoEEtiquetaEmitida) {
   portaImpressora = impressora.porta();
   labels::OpcoesJob pausa;
   pausa.pausaConfirmacao = std::chrono::milliseconds(3000);
-  station::IniciadorJob job(pausa);
-  iniciadorDaTela = &job;
+  JobReal job(*this, pausa);
   embalagem2002();
   abrir(102);
   EXPECT_FALSE(tela->Edit2->isEnabled());
@@ -71,7 +70,4 @@ TEST_F(Capturas, BloqueadaPesandoEEtiquetaEmitida) {
   capturar(QStringLiteral("estacao-1024x768"), QSize(1024, 768));
   EXPECT_EQ(tela->size(), QSize(1024, 768));
   capturar(QStringLiteral("estacao-1920x1080"), QSize(1920, 1080));
-  job.encerrar();
-  tela.reset();
-  iniciadorDaTela = &iniciador;
 }

@@ -142,26 +142,20 @@ TEST_F(EtiquetasPendentesTest, TheOperatorConfirmsABoxWithItsLabelAndTheListEmpt
 TEST_F(EtiquetasPendentesTest, TheScreenSaysWhileALabelIsBeingSentToASlowPrinter) {
   qputenv("SAIDA_PRINTING_WRITE_TIMEOUT_MS", "1500");
   Impressora parada(labelsink::LabelSink::Mode::Stall);
-  labels::OpcoesJob opcoes;
-  opcoes.pausaConfirmacao = 0ms;
-  station::IniciadorJob jobs(opcoes);
-  iniciadorDaTela = &jobs;
+  JobReal jobs(*this, semPausa());
   abrir(101);
   EXPECT_FALSE(lista().isVisible());
   QLabel* aviso = tela->pendentes().lblEnviandoEtiqueta;
   prompter.expectStandardMessage(QStringLiteral("lista de etiquetas pendentes"), test_support::Match::Contains);
-  jobs.CriarEtq(etiquetaDemo(parada.porta()), false);
+  jobs->CriarEtq(etiquetaDemo(parada.porta()), false);
   EXPECT_TRUE(aguardar([&] { return aviso->isVisible(); }, 10000));
   EXPECT_TRUE(aviso->text().startsWith("Enviando a etiqueta da caixa ")) << aviso->text().toStdString();
-  ASSERT_TRUE(jobs.aguardar(30s));
+  ASSERT_TRUE(jobs->aguardar(30s));
   QCoreApplication::processEvents();
   EXPECT_FALSE(aviso->isVisible());
   EXPECT_EQ(tela->pendentes().verificar(), 1);
   EXPECT_EQ(celula(0, 4), "Impressão não confirmada");
   qunsetenv("SAIDA_PRINTING_WRITE_TIMEOUT_MS");
-  jobs.encerrar();
-  tela.reset();
-  iniciadorDaTela = &iniciador;
 }
 
 // The operator's reprint from the list reaches the printer through the label job, which deletes
@@ -169,23 +163,17 @@ TEST_F(EtiquetasPendentesTest, TheScreenSaysWhileALabelIsBeingSentToASlowPrinter
 TEST_F(EtiquetasPendentesTest, TheOperatorsReprintClearsTheBox) {
   Impressora impressora;
   portaImpressora = impressora.porta();
-  labels::OpcoesJob opcoes;
-  opcoes.pausaConfirmacao = 0ms;
-  station::IniciadorJob jobs(opcoes);
-  iniciadorDaTela = &jobs;
+  JobReal jobs(*this, semPausa());
   caixaPendente(904, QStringLiteral("000000904007"));
   abrir(101);
   ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
   lista().gridPendentes->selectRow(0);
   lista().btnReimprimir->click();
-  ASSERT_TRUE(jobs.aguardar(30s));
+  ASSERT_TRUE(jobs->aguardar(30s));
   ASSERT_TRUE(impressora.sink.waitForJobs(1, 10s));
   EXPECT_EQ(inteiro("SELECT COUNT(1) FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE SITUACAO = 'PENDENTE'"), 0);
   EXPECT_EQ(tela->pendentes().verificar(), 0);
   EXPECT_FALSE(lista().isVisible());
-  jobs.encerrar();
-  tela.reset();
-  iniciadorDaTela = &iniciador;
 }
 
 // The operator reverses a box from the list: the list's button opens the reversal's detail form

@@ -24,17 +24,7 @@ class PontaAPontaReimpressao : public EstacaoFixture {};
 TEST_F(PontaAPontaReimpressao, CaixaEmitidaSegundaViaIdenticaEEstornoComF11) {
   testing_support::NetworkPrinter impressora;
   portaImpressora = impressora.porta();
-  station::IniciadorJob job;
-  iniciadorDaTela = &job;
-  // The screen goes before the job, whatever way the test ends.
-  struct Restaura {
-    std::function<void()> f;
-    ~Restaura() { f(); }
-  } restaura{[this] {
-    iniciadorDaTela->encerrar();
-    tela.reset();
-    iniciadorDaTela = &iniciador;
-  }};
+  JobReal job(*this);
   // The label job's calls to the screen are served while waiting for the printer.
   auto etiquetasNaImpressora = [&](size_t n) {
     return aguardar([&] { return impressora.sink.jobs().size() >= n; }, 15000);
@@ -48,7 +38,7 @@ TEST_F(PontaAPontaReimpressao, CaixaEmitidaSegundaViaIdenticaEEstornoComF11) {
   tecla(Qt::Key_F5);
   ASSERT_TRUE(etiquetasNaImpressora(1));
   ASSERT_TRUE(aguardar([&] { return tela->Q_Resumo.recordCount() == 1; }, 10000));
-  ASSERT_TRUE(job.aguardar(std::chrono::seconds(10)));
+  ASSERT_TRUE(job->aguardar(std::chrono::seconds(10)));
   const QString numero = db::toText(tela->Q_Resumo.result().value(0, QStringLiteral("NUMERO_CAIXA")));
   ASSERT_FALSE(numero.isEmpty());
   auto contar = [&](const QString& sql) {
@@ -73,7 +63,7 @@ TEST_F(PontaAPontaReimpressao, CaixaEmitidaSegundaViaIdenticaEEstornoComF11) {
   });
   tecla(Qt::Key_F10);
   ASSERT_TRUE(etiquetasNaImpressora(2));
-  ASSERT_TRUE(job.aguardar(std::chrono::seconds(10)));
+  ASSERT_TRUE(job->aguardar(std::chrono::seconds(10)));
   const auto etiquetas = impressora.sink.jobs();
   ASSERT_EQ(etiquetas.size(), 2u);
   EXPECT_TRUE(etiquetas[1].data.contains(numero.toLatin1()));
