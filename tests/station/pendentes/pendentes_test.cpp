@@ -71,6 +71,19 @@ class EtiquetasPendentesTest : public EstacaoFixture {
                       {{"id", id}, {"n", numero}, {"s", situacao}});
   }
   station::TF_EtiquetasPendentes& lista() { return *tela->pendentes().formulario(); }
+  // The operator selects row `linha` of the list and presses its reversal button; `formulario`
+  // answers the reversal's form, opened over the list. Returns the modal windows seen, in order.
+  std::vector<QString> estornarDaLista(int linha, std::function<void(station::TF_ImpressaoEtiquetasDetalhe*)> formulario) {
+    testing_support::ModalScript modais;
+    modais
+        .then<station::TF_EtiquetasPendentes>([linha](station::TF_EtiquetasPendentes* l) {
+          l->gridPendentes->selectRow(linha);
+          l->btnEstornar->click();
+        })
+        .then<station::TF_ImpressaoEtiquetasDetalhe>(std::move(formulario));
+    EXPECT_TRUE(modais.waitFinished());
+    return modais.seen();
+  }
   QString celula(int linha, int coluna) {
     auto* item = lista().gridPendentes->item(linha, coluna);
     return item ? item->text() : QString();
@@ -186,22 +199,15 @@ TEST_F(EtiquetasPendentesTest, TheOperatorsReversalTakesTheBoxOffTheList) {
   abrir(101);
   ASSERT_TRUE(lista().isVisible());
   ASSERT_EQ(lista().gridPendentes->rowCount(), 2);
-  testing_support::ModalScript modais;
-  modais
-      .then<station::TF_EtiquetasPendentes>([](station::TF_EtiquetasPendentes* l) {
-        l->gridPendentes->selectRow(0);
-        l->btnEstornar->click();
-      })
-      .then<station::TF_ImpressaoEtiquetasDetalhe>([](station::TF_ImpressaoEtiquetasDetalhe* f) {
-        EXPECT_TRUE(f->identificada());
-        EXPECT_EQ(f->Edit1->text(), "000000905007");
-        f->edtMotivoEstorno->setText(QStringLiteral("1"));
-        EXPECT_TRUE(f->Confirmar());
-      });
   prompter.expectStationMessage(QStringLiteral("Estorno de Etiqueta realizado com sucesso!"), 1);
-  ASSERT_TRUE(modais.waitFinished());
-  EXPECT_EQ(modais.seen(), (std::vector<QString>{QStringLiteral("station::TF_EtiquetasPendentes"),
-                                                 QStringLiteral("station::TF_ImpressaoEtiquetasDetalhe")}));
+  const auto janelas = estornarDaLista(0, [](station::TF_ImpressaoEtiquetasDetalhe* f) {
+    EXPECT_TRUE(f->identificada());
+    EXPECT_EQ(f->Edit1->text(), "000000905007");
+    f->edtMotivoEstorno->setText(QStringLiteral("1"));
+    EXPECT_TRUE(f->Confirmar());
+  });
+  EXPECT_EQ(janelas, (std::vector<QString>{QStringLiteral("station::TF_EtiquetasPendentes"),
+                                           QStringLiteral("station::TF_ImpressaoEtiquetasDetalhe")}));
   EXPECT_EQ(texto("SELECT ESTORNO || ' ' || PRODUCAO || ' ' || ID_MOTIVO_ESTORNO || ' ' || USUARIO_ESTORNO "
                   "FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 905"),
             "1 0 1 DEMO");
@@ -220,14 +226,7 @@ TEST_F(EtiquetasPendentesTest, AReversalCancelledInItsFormLeavesTheBoxListed) {
   caixaPendente(907, QStringLiteral("000000907007"));
   abrir(101);
   ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
-  testing_support::ModalScript modais;
-  modais
-      .then<station::TF_EtiquetasPendentes>([](station::TF_EtiquetasPendentes* l) {
-        l->gridPendentes->selectRow(0);
-        l->btnEstornar->click();
-      })
-      .then<station::TF_ImpressaoEtiquetasDetalhe>([](station::TF_ImpressaoEtiquetasDetalhe* f) { f->btnCancel->click(); });
-  ASSERT_TRUE(modais.waitFinished());
+  estornarDaLista(0, [](station::TF_ImpressaoEtiquetasDetalhe* f) { f->btnCancel->click(); });
   EXPECT_EQ(inteiro("SELECT NVL(ESTORNO, 0) FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 907"), 0);
   EXPECT_EQ(texto("SELECT SITUACAO FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE ID_LOTE_ENTRADA = 907"), "PENDENTE");
   EXPECT_TRUE(lista().isVisible());
