@@ -126,6 +126,29 @@ INSTANTIATE_TEST_SUITE_P(Backends, Dialect,
                                   std::get<1>(info.param).name;
                          });
 
+// A stored function called with columns of the statement's rows (the station's tare query): on a
+// server it runs there, with the same result as the unit in this process gives on a file.
+class ServerUnits : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(ServerUnits, GrossWeightOfAProductFromItsColumns) {
+  TestPlant plant(GetParam(), true);
+  auto& c = plant.connection();
+  c.execute(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET EMBALAGEM_INDIVIDUAL = 0.05, EMBALAGEM_COLETIVA = 0.1,"
+                           " QUANTIDADE_EMBALAGEM = 4 WHERE CODIGO_PRODUTO = 2002"));
+  auto bruto = [&](const QString& args) {
+    return show(c.selectValue(QStringLiteral("SELECT ZENTA_VEN.PESO_BRUTO_PRODUTO(%1) FROM ZENTA_VEN.PRODUTO P"
+                                             " WHERE P.CODIGO_PRODUTO = 2002").arg(args),
+                              {{QStringLiteral("PECAS"), 4}}));
+  };
+  EXPECT_EQ(bruto(QStringLiteral("P.SEQUENCIAL_PRODUTO, 10, :PECAS, 1, 0")), "10.85");   // box 0.55 + 0.1 + 4 x 0.05
+  EXPECT_EQ(bruto(QStringLiteral("P.SEQUENCIAL_PRODUTO, 0, NULL, 1, 0")), "0.85");      // pieces of the packing
+  EXPECT_EQ(bruto(QStringLiteral("P.SEQUENCIAL_PRODUTO, 10, :PECAS, 2, 0.7")), "11.8");  // the item's tare, two boxes
+  EXPECT_EQ(bruto(QStringLiteral("-1, 10, :PECAS, 1, 0")), "NULL");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ServerUnits, ::testing::Values(Backend::File, Backend::Server),
+                         [](const auto& info) { return testing_support::backendName(info.param); });
+
 }  // namespace
 
 namespace {
