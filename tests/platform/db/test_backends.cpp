@@ -149,6 +149,34 @@ TEST_P(ServerUnits, GrossWeightOfAProductFromItsColumns) {
 INSTANTIATE_TEST_SUITE_P(Backends, ServerUnits, ::testing::Values(Backend::File, Backend::Server),
                          [](const auto& info) { return testing_support::backendName(info.param); });
 
+// Inside a transaction a failing statement undoes only itself, as in Oracle: the transaction goes
+// on, what came before it stays, and the commit keeps it.
+class Transactions : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(Transactions, AFailingStatementUndoesOnlyItselfAndTheTransactionGoesOn) {
+  TestPlant plant(GetParam());
+  auto& c = plant.connection();
+  const QString insert = QStringLiteral("INSERT INTO ZENTA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (:C, :R)");
+  c.begin();
+  c.execute(insert, {{QStringLiteral("C"), 7}, {QStringLiteral("R"), QStringLiteral("Primeira")}});
+  try {
+    c.execute(insert, {{QStringLiteral("C"), 7}, {QStringLiteral("R"), QStringLiteral("Repetida")}});
+    ADD_FAILURE() << "a repeated key was accepted";
+  } catch (const db::Error& e) {
+    if (GetParam() == Backend::Server) EXPECT_TRUE(e.message().startsWith(QLatin1String("ORA-00001"))) << e.what();
+  }
+  EXPECT_TRUE(c.inTransaction());
+  c.execute(insert, {{QStringLiteral("C"), 8}, {QStringLiteral("R"), QStringLiteral("Segunda")}});
+  c.commit();
+  const db::Rows r = c.select(QStringLiteral("SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM ZENTA_FIS.EMPRESA ORDER BY 1"));
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(show(r.rows[0][1]), "'Primeira'");
+  EXPECT_EQ(show(r.rows[1][1]), "'Segunda'");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Transactions, ::testing::Values(Backend::File, Backend::Server),
+                         [](const auto& info) { return testing_support::backendName(info.param); });
+
 }  // namespace
 
 namespace {
