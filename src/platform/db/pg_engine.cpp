@@ -262,6 +262,8 @@ DECLARE
 BEGIN
   IF n IS NULL OR fmt IS NULL OR nls IS NULL THEN RETURN NULL; END IF;
   IF chars IS NULL THEN RAISE EXCEPTION 'TO_CHAR: NLS parameter ''%'' is not supported', nls; END IF;
+  -- A mask without D and G has only literal '.' and ',', which the characters do not change.
+  IF upper(fmt) !~ '[DG]' THEN RETURN plantdb.to_char(n, fmt); END IF;
   -- D and G with the server's own characters, then swapped for the asked ones.
   plain := plantdb.to_char(n, replace(replace(upper(fmt), 'D', '.'), 'G', ','));
   RETURN translate(plain, '.,', substr(chars, 1, 1) || substr(chars, 2, 1));

@@ -2,6 +2,7 @@
 
 #include "platform/db/error.h"
 
+#include <QLocale>
 #include <QUrl>
 #include <libpq-fe.h>
 
@@ -87,9 +88,11 @@ Bound bindValues(const std::vector<QVariant>& params) {
           break;
         case QMetaType::Double:
         case QMetaType::Float:
-          // Numeric, not float8: compared with NUMBER columns it keeps their indexes usable.
+          // Numeric, not float8: compared with NUMBER columns it keeps their indexes usable. The
+          // shortest text that reads back as the same double: 10.85 is stored as 10.85, not as
+          // 10.8499999999999996, and rounds as the decimal the operator saw.
           type = kNumeric;
-          text = QByteArray::number(v.toDouble(), 'g', 17);
+          text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
           break;
         case QMetaType::QDateTime:
         case QMetaType::QDate:

@@ -10,6 +10,7 @@
 #include <string>
 #include "support/nome_caso.h"
 #include "support/test_plant.h"
+#include "vectors_on_backends.h"
 #include "platform/db/value.h"
 
 #include <QRegularExpression>
@@ -20,6 +21,9 @@
 
 using testing_support::Backend;
 using testing_support::TestPlant;
+using vectors_on_backends::comparable;
+using vectors_on_backends::plantOf;
+using vectors_on_backends::plants;
 
 namespace {
 
@@ -403,23 +407,6 @@ QString withDateLiterals(const QString& expr) {
   return out + expr.mid(at);
 }
 
-// A value in a comparable form: NULL, n:<number>, d:<date>, '<text>'.
-std::string comparable(const QVariant& v) {
-  static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
-  if (db::isNull(v)) return "NULL";
-  switch (v.typeId()) {
-    case QMetaType::QDateTime: return "d:" + db::dateTimeToStorage(v.toDateTime()).toStdString();
-    case QMetaType::Double:
-    case QMetaType::LongLong:
-    case QMetaType::Int: return "n:" + QString::number(v.toDouble(), 'g', 15).toStdString();
-    default: {
-      const QString t = v.toString();
-      if (date.match(t).hasMatch()) return "d:" + t.toStdString();
-      return "'" + t.toStdString() + "'";
-    }
-  }
-}
-
 std::string comparableExpected(const std::string& e) {
   static const QRegularExpression date(QStringLiteral("^'(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)'$"));
   if (e.rfind("i:", 0) == 0 || e.rfind("r:", 0) == 0)
@@ -427,21 +414,6 @@ std::string comparableExpected(const std::string& e) {
   const auto m = date.match(QString::fromStdString(e));
   if (m.hasMatch()) return "d:" + m.captured(1).toStdString();
   return e;
-}
-
-// One plant per backend for all vectors, its clock at 2024-06-15 10:00 like the in-memory run.
-std::map<Backend, std::unique_ptr<TestPlant>>& plants() {
-  static std::map<Backend, std::unique_ptr<TestPlant>> all;
-  return all;
-}
-
-TestPlant& plantOf(Backend b) {
-  auto& p = plants()[b];
-  if (!p) {
-    p = std::make_unique<TestPlant>(b);
-    p->fixClock(QDateTime(QDate(2024, 6, 15), QTime(10, 0)));
-  }
-  return *p;
 }
 
 class FunctionsOnBackends : public ::testing::TestWithParam<std::tuple<Backend, Case>> {
