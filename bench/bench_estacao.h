@@ -51,11 +51,13 @@ class PrompterDeBench : public ui::Prompter {
 // QT_QPA_PLATFORM says otherwise) with the prompter above installed.
 inline int executaBenchmarksDaTela(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  takeBoxesOption(argc, argv);
   QApplication app(argc, argv);
   PrompterDeBench prompter;
   ui::installPrompter(&prompter);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter report;
+  benchmark::RunSpecifiedBenchmarks(&report);
   benchmark::Shutdown();
   return 0;
 }

@@ -6,7 +6,9 @@
 //   BM_PainelProdutos       the products panel of a process, with its produced weights
 //   BM_PesoAteEtiqueta      from the scale frame that makes a weight acceptable to the label bytes
 //                           at label-sink (automatic weighing, the label job without its 800 ms
-//                           confirmation pause); the resident memory after the boxes is reported
+//                           confirmation pause), on the plant file (/File) and on the same plant
+//                           on a server (/Server, unless BENCH_NO_SERVER=1; the ratio server/file
+//                           is printed at the end); the resident memory after the boxes is reported
 //                           (memoria_mb), and BM_MemoriaMilCaixas issues 1000 boxes and reports it
 // The products panel and the box list run on the demo plant's deboning order, to which the
 // benchmark adds a day of that order: 4 000 boxes of this workstation, as many as the history
@@ -17,6 +19,7 @@
 #include "host/login_form.h"
 #include "station/registro_estacao.h"
 #include "host/session_services.h"
+#include "platform/db/backend.h"
 #include "platform/db/database.h"
 #include "platform/db/session.h"
 #include "station/impressao_etiquetas.h"
@@ -55,7 +58,9 @@ class SemJob : public station::IniciadorEtiqueta {
 };
 
 struct Planta {
-  Planta() : estacao(bench_support::benchPlantPath()) {
+  explicit Planta(const QString& endereco) : endereco(endereco), estacao(endereco) {
+    // The box list and the products panel are measured on the plant file only.
+    if (db::isServerAddress(endereco)) return;
     db::Connection& c = estacao.connection();
     const qint64 existentes = db::toInteger(c.selectValue(QStringLiteral(
         "SELECT COUNT(*) FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_TABELA_PCP = 1 AND NOME_TERMINAL = 'DEMO-STATION'")));
@@ -78,15 +83,24 @@ struct Planta {
     return std::make_unique<station::TF_ImpressaoEtiquetas>(s, iniciador);
   }
   db::Database& database() { return estacao.database(); }
+  QString endereco;
   bench_support::ProcessoEstacao estacao;
   std::shared_ptr<weighing::FonteBalancasBanco>& fonte = estacao.fonte;
   SemJob iniciador;
 };
 
-Planta& planta() {
-  static Planta p;
-  return p;
+// The station process of the benchmarks: one plant at a time in the process.
+std::unique_ptr<Planta> atual;
+
+Planta& planta(const QString& endereco) {
+  if (!atual || atual->endereco != endereco) {
+    atual.reset();
+    atual = std::make_unique<Planta>(endereco);
+  }
+  return *atual;
 }
+
+Planta& planta() { return planta(bench_support::benchPlantPath()); }
 
 void BM_MostrarTela(benchmark::State& state) {
   Planta& p = planta();
@@ -154,7 +168,7 @@ QByteArray quadro(double kg, bool estavel) {
 // The workstation weighing product 2002 on the offal line with automatic weighing, its scale a
 // local TCP server, its printer label-sink.
 struct Linha : bench_support::EstacaoMiudos {
-  Linha() : EstacaoMiudos(planta().estacao) { tela->CheckBox2->setChecked(true); }
+  explicit Linha(Planta& p = planta()) : EstacaoMiudos(p.estacao) { tela->CheckBox2->setChecked(true); }
   void enviar(double kg, bool estavel) {
     cliente->write(quadro(kg, estavel));
     cliente->flush();
@@ -176,8 +190,8 @@ struct Linha : bench_support::EstacaoMiudos {
   }
 };
 
-void BM_PesoAteEtiqueta(benchmark::State& state) {
-  Linha linha;
+void pesoAteEtiqueta(benchmark::State& state, const QString& endereco) {
+  Linha linha(planta(endereco));
   double peso = 10.5;
   for (auto _ : state) {
     const double s = linha.caixa(peso);
@@ -207,7 +221,16 @@ void BM_MemoriaMilCaixas(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_PesoAteEtiqueta)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(5);
+const bool pesoAteEtiquetaRegistrado = [] {
+  benchmark::RegisterBenchmark("BM_PesoAteEtiqueta/File",
+                               [](benchmark::State& s) { pesoAteEtiqueta(s, bench_support::benchPlantPath()); })
+      ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(5);
+  if (qEnvironmentVariableIntValue("BENCH_NO_SERVER") == 0)
+    benchmark::RegisterBenchmark("BM_PesoAteEtiqueta/Server",
+                                 [](benchmark::State& s) { pesoAteEtiqueta(s, bench_support::benchServerPlant()); })
+        ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(5);
+  return true;
+}();
 BENCHMARK(BM_MemoriaMilCaixas)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_LoginAteEstacao(benchmark::State& state) {
@@ -248,4 +271,8 @@ BENCHMARK(BM_PainelProdutos)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench_support::executaBenchmarksDaTela(argc, argv); }
+int main(int argc, char** argv) {
+  const int r = bench_support::executaBenchmarksDaTela(argc, argv);
+  atual.reset();
+  return r;
+}
