@@ -90,8 +90,9 @@ void EstornoEtiqueta::finalizar() {
   e.Estorno = false;
   e.producao = true;
   tela_.Habilita_Desabilita_Botoes(1);
-  for (QWidget* w : {static_cast<QWidget*>(tela_.Edit2), static_cast<QWidget*>(tela_.SpeedButton1),
-                     static_cast<QWidget*>(tela_.AdrockSpinEdit1)}) {
+  // The piece field first (see Habilita_Desabilita_Botoes).
+  for (QWidget* w : {static_cast<QWidget*>(tela_.AdrockSpinEdit1), static_cast<QWidget*>(tela_.SpeedButton1),
+                     static_cast<QWidget*>(tela_.Edit2)}) {
     w->setEnabled(false);
   }
   tela_.Edit2->setStyleSheet(QStringLiteral("background:#d4d0c8;"));

@@ -1,9 +1,7 @@
 // Production lots and slaughter lots on the offal line (product 2002, item 22 of order 2; lot
 // 2402 of origin M, operation PR, checking pieces 4 to 6) and on the deboning line.
-#include "station/estacao_fixture.h"
+#include "station/pallets/impressora_teste.h"
 #include "host/login_liberacao.h"
-#include "label_sink.h"
-#include "station/iniciador_job.h"
 #include "station/pesagem_impressao.h"
 #include "lookup/lookup_dialog.h"
 #include "platform/ui/query_model.h"
@@ -19,7 +17,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -29,7 +26,7 @@ using testing_support::ModalScript;
 
 namespace {
 
-class Lotes : public EstacaoFixture {
+class Lotes : public EstacaoComJob {
  protected:
   void SetUp() override {
     // A second lot of the offal origin the demo user may choose.
@@ -395,17 +392,7 @@ TEST_F(LotesAbate, LotesVaoParaARegistroDaCaixaEF3CopiaOsDaCaixaAnterior) {
 }
 
 TEST_F(LotesAbate, OJobDeEtiquetaGravaOsLotesDaCaixa) {
-  QTemporaryDir pasta;
-  labelsink::LabelSink::Options opcoes;
-  opcoes.dir = pasta.filePath(QStringLiteral("labels"));
-  opcoes.tcp = true;
-  labelsink::LabelSink impressora(opcoes);
-  impressora.start();
-  portaImpressora = QStringLiteral("tcp://127.0.0.1:%1").arg(impressora.tcpPort());
-  labels::OpcoesJob o;
-  o.pausaConfirmacao = std::chrono::milliseconds(0);
-  station::IniciadorJob jobs(o);
-  iniciadorDaTela = &jobs;
+  usarJobReal();
   produto1001();
   lotes().entrarGrupoLoteAbate();
   ASSERT_TRUE(lotes().informarLoteAbate(0, QStringLiteral("1"), QStringLiteral("3")));
@@ -414,8 +401,8 @@ TEST_F(LotesAbate, OJobDeEtiquetaGravaOsLotesDaCaixa) {
   tela->lblPesoLiq->setText(QStringLiteral("20.000"));
   tela->BitBtn3->setEnabled(true);
   tela->pesagem().BitBtn31Click();
-  ASSERT_TRUE(jobs.aguardar(std::chrono::seconds(30)));
-  ASSERT_TRUE(impressora.waitForJobs(1, std::chrono::seconds(15)));
+  ASSERT_TRUE(jobs->aguardar(std::chrono::seconds(30)));
+  ASSERT_TRUE(impressora->aguardar(1));
   const db::Rows r = conexao().select(QStringLiteral(
       "SELECT LELA.ID_LOTE_ABATE, LELA.QUANTIDADE_PECA FROM ZENTA_PCP.LOTE_ENTRADA_LOTE_ABATE LELA"
       " JOIN ZENTA_PCP.LOTE_ENTRADA LE ON LE.ID_LOTE_ENTRADA = LELA.ID_LOTE_ENTRADA"
@@ -430,8 +417,4 @@ TEST_F(LotesAbate, OJobDeEtiquetaGravaOsLotesDaCaixa) {
             4)
       << "the box's pieces are the grid's total";
   EXPECT_EQ(lotes().linhasLoteAbate(), 0);
-  jobs.encerrar();
-  tela->close();
-  tela.reset();
-  iniciadorDaTela = &iniciador;
 }
