@@ -10,6 +10,8 @@
 #include "support/modal_script.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -318,6 +320,68 @@ TEST_F(LotesAbate, PainelAparecePeloProdutoEPeloDestino) {
   EXPECT_FALSE(tela->pnlLoteAbate->isVisible());
 }
 
+// While the slaughter lots are typed the weights and tares cannot be changed, neither by the
+// operator nor by the scale; the confirmation (F5) gives them back.
+TEST_F(LotesAbate, PesosETarasSomenteLeituraEnquantoOsLotesSaoDigitados) {
+  produto1001();
+  tela->cmbRecipienteIndustrial->addItem(QStringLiteral("Caixa plástica"));
+  tela->cmbRecipienteIndustrial->setEnabled(true);
+  // Types the standard weight as the operator does: everything selected, then the digits (the
+  // field is not left, so that nothing reacts to the new value).
+  auto editaveis = [&](double padrao) {
+    tela->ndtPesoPadrao->setFocus();
+    tela->ndtPesoPadrao->selectAll();
+    QTest::keyClicks(tela->ndtPesoPadrao, tela->ndtPesoPadrao->locale().toString(padrao, 'f', 3));
+    return tela->ndtPesoPadrao->value() == padrao && !tela->edtVaras->isReadOnly() &&
+           tela->cmbRecipienteIndustrial->isEnabled();
+  };
+  ASSERT_TRUE(editaveis(21.5));
+  pesoEstavel(21.0);
+  const QString bruto = tela->lblPesoBruto->text();
+  ASSERT_EQ(bruto, QStringLiteral("21.000"));
+
+  // F3 from the piece field, where the product entry leaves the focus: into the slaughter-lot
+  // group (leaving the piece field does not resume weighing).
+  tela->AdrockSpinEdit1->setFocus();
+  ASSERT_TRUE(tela->AdrockSpinEdit1->hasFocus());
+  tecla(Qt::Key_F3);
+  ASSERT_TRUE(tela->gridLoteAbate->hasFocus());
+  EXPECT_TRUE(lotes().digitandoLotesAbate());
+  EXPECT_FALSE(tela->estado.pesagemAtiva);
+  EXPECT_TRUE(tela->b_confirmaLote->isEnabled());
+  EXPECT_FALSE(tela->BitBtn3->isEnabled());
+  EXPECT_FALSE(editaveis(30.0));
+  EXPECT_DOUBLE_EQ(tela->ndtPesoPadrao->value(), 21.5);
+  EXPECT_TRUE(tela->edtVaras->isReadOnly());
+  EXPECT_FALSE(tela->cmbRecipienteIndustrial->isEnabled());
+  pesoEstavel(25.0);
+  EXPECT_EQ(tela->lblPesoBruto->text(), bruto) << "the scale is not read meanwhile";
+
+  ASSERT_TRUE(lotes().informarLoteAbate(0, QStringLiteral("1"), QStringLiteral("3")));
+  tecla(Qt::Key_F5);   // "Confirma (F5)"
+  EXPECT_TRUE(lotes().lotesConfirmados());
+  EXPECT_FALSE(lotes().digitandoLotesAbate());
+  EXPECT_TRUE(tela->estado.pesagemAtiva);
+  EXPECT_FALSE(tela->b_confirmaLote->isEnabled());
+  EXPECT_TRUE(editaveis(30.0));
+  pesoEstavel(25.0);
+  EXPECT_EQ(tela->lblPesoBruto->text(), QStringLiteral("25.000"));
+
+  // Typing lots again, then the product no longer carries them: the panel goes, the weights are
+  // the operator's again.
+  tecla(Qt::Key_F3);
+  ASSERT_TRUE(lotes().digitandoLotesAbate());
+  sql(QStringLiteral("UPDATE ZENTA_PCP.LINHA_PRODUCAO SET LOTE_ABATE_ETIQUETA_OP_DESTINO = 1 WHERE ID_LINHA_PRODUCAO = 101"));
+  sql(QStringLiteral("UPDATE ZENTA_PEC.DESTINO_ABATE SET LOTE_ABATE_TESTEIRA = 0"));
+  tela->sessao().Q_Linha().close();
+  tela->sessao().Q_Linha().open();
+  tela->sessao().selecionarLinha(101);
+  lotes().regraPainelLoteAbate();
+  ASSERT_FALSE(tela->pnlLoteAbate->isVisible());
+  EXPECT_FALSE(lotes().digitandoLotesAbate());
+  EXPECT_TRUE(editaveis(12.0));
+}
+
 TEST_F(LotesAbate, LoteForaDaMateriaPrimaDaOrdemEPecasZeradas) {
   produto1001();
   prompter.expectStandardMessage(QStringLiteral("Lote de Abate 3 não informado na Matéria-Prima da OP!"));
@@ -398,6 +462,7 @@ TEST_F(LotesAbate, OJobDeEtiquetaGravaOsLotesDaCaixa) {
   ASSERT_TRUE(lotes().informarLoteAbate(0, QStringLiteral("1"), QStringLiteral("3")));
   ASSERT_TRUE(lotes().informarLoteAbate(1, QStringLiteral("2"), QStringLiteral("1")));
   lotes().b_confirmaLoteClick();
+  ASSERT_EQ(tela->AdrockSpinEdit1->value(), 4);
   tela->lblPesoLiq->setText(QStringLiteral("20.000"));
   tela->BitBtn3->setEnabled(true);
   tela->pesagem().BitBtn31Click();
@@ -416,5 +481,12 @@ TEST_F(LotesAbate, OJobDeEtiquetaGravaOsLotesDaCaixa) {
                 "SELECT QUANTIDADE FROM ZENTA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'DEMO-STATION'"))),
             4)
       << "the box's pieces are the grid's total";
+  // The rows went with the box, and the piece field, their total, with them; F3 brings the
+  // box's lots back for the next box.
   EXPECT_EQ(lotes().linhasLoteAbate(), 0);
+  EXPECT_EQ(tela->AdrockSpinEdit1->value(), 0);
+  EXPECT_TRUE(tela->AdrockSpinEdit1->isReadOnly());
+  tecla(Qt::Key_F3);
+  EXPECT_EQ(lotes().linhasLoteAbate(), 2);
+  EXPECT_EQ(tela->AdrockSpinEdit1->value(), 4);
 }
