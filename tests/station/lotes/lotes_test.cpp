@@ -1,6 +1,6 @@
 // Production lots and slaughter lots on the offal line (product 2002, item 22 of order 2; lot
 // 2402 of origin M, operation PR, checking pieces 4 to 6) and on the deboning line.
-#include "station/pallets/impressora_teste.h"
+#include "station/pallets/estacao_producao.h"
 #include "host/login_liberacao.h"
 #include "station/pesagem_impressao.h"
 #include "lookup/lookup_dialog.h"
@@ -28,7 +28,7 @@ using testing_support::ModalScript;
 
 namespace {
 
-class Lotes : public EstacaoComJob {
+class Lotes : public EstacaoProducao {
  protected:
   void SetUp() override {
     // A second lot of the offal origin the demo user may choose.
@@ -41,12 +41,7 @@ class Lotes : public EstacaoComJob {
                        " ORIGEM, OPERACAO) VALUES (61, 1, 2461, 'Miúdos - outro usuário', 'M', 'PR')"));
   }
   station::LotesProducao& lotes() { return tela->lotes(); }
-  void produto2002() {
-    abrir(102);
-    iniciarProducao();
-    entrarProduto(QStringLiteral("2002"));
-    ASSERT_TRUE(tela->produtoCarregado());
-  }
+  void produto2002() { produzir(102, QStringLiteral("2002")); }
   // The lot-change form: types the number and presses OK.
   static ModalScript::Action digitarLote(const QString& numero, bool definitivo = false) {
     return [numero, definitivo](QWidget* w) {
@@ -295,12 +290,7 @@ class LotesAbate : public Lotes {
     sql(QStringLiteral("INSERT INTO ZENTA_PCP.ORDEM_PRODUCAO_LOTE (ID_ORDEM_PRODUCAO_LOTE, ID_ORDEM_PRODUCAO, ID_LOTE_ABATE,"
                        " QUANTIDADE_PECA) VALUES (40, 1, 40, 10)"));
   }
-  void produto1001() {
-    abrir(101);
-    iniciarProducao();
-    entrarProduto(QStringLiteral("1001"));
-    ASSERT_TRUE(tela->produtoCarregado());
-  }
+  void produto1001() { produzir(101, QStringLiteral("1001")); }
 };
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "host/host_fixture.h"
 #include "host/login_form.h"
 #include "station/impressao_etiquetas.h"
-#include "station/pallets/impressora_teste.h"
+#include "station/pallets/estacao_producao.h"
 #include "station/pallets/pallets_prateleiras.h"
 #include "station/registro_estacao.h"
 #include "station/widgets_estacao.h"

@@ -1,7 +1,7 @@
 // Pallets on the offal line: product 2001 (item 21 of order 2) goes on pallets of 5 boxes that are
 // allocated to address 3 when they close. Boxes are put on a pallet by statements of the test
 // (the recorded label jobs write nothing), then the screen refreshes the pallet as a label job does.
-#include "station/pallets/impressora_teste.h"
+#include "station/pallets/estacao_producao.h"
 #include "erp/stored_units.h"
 #include "platform/db/session.h"
 #include "station/pallets/pallet_banco.h"
@@ -27,14 +27,12 @@ using namespace station_test;
 
 namespace {
 
-class Pallets : public EstacaoComJob {
+class Pallets : public EstacaoProducao {
  protected:
   station::PalletsPrateleiras& pallets() { return tela->pallets(); }
   void produto2001() {
-    abrir(102);
-    iniciarProducao();
-    entrarProduto(QStringLiteral("2001"));
-    ASSERT_TRUE(tela->produtoCarregado());
+    produzir(102, QStringLiteral("2001"));
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(pallets().modoPallet());
   }
   // A recorded box of item 21 on the pallet.
@@ -97,9 +95,7 @@ TEST_F(Pallets, ProdutoDoItemAbreUmPalletEMostraOPainel) {
 }
 
 TEST_F(Pallets, OutroItemSemPalletEsconde) {
-  abrir(102);
-  iniciarProducao();
-  entrarProduto(QStringLiteral("2002"));
+  produzir(102, QStringLiteral("2002"));
   EXPECT_FALSE(pallets().modoPallet());
   EXPECT_FALSE(tela->PnlPallet->isVisible());
   EXPECT_FALSE(tela->btnEtqPallet->isVisible());
@@ -382,9 +378,7 @@ TEST_P(Prateleiras, VerificaPrateleiraDecideOTipoDaVaga) {
               .arg(800 + i)
               .arg(i <= c.vagasLivres ? QStringLiteral("NULL") : QString::number(5000 + i)));
   }
-  abrir(102);
-  iniciarProducao();
-  entrarProduto(QStringLiteral("2002"));
+  produzir(102, QStringLiteral("2002"));
   pallets().VerificaPrateleira();
   EXPECT_EQ(tela->estado.controla_prateleira, c.controla);
   if (c.controla) EXPECT_EQ(tela->estado.tipo_prateleira, QString::fromLatin1(c.tipo));

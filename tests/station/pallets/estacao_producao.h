@@ -1,6 +1,7 @@
 #pragma once
-// A label printer for tests of the station: label-sink receiving on a TCP port of its own, and a
-// screen fixture whose boxes go through the real label job to that printer.
+// The station in production for the tests of lots and pallets: a label printer (label-sink
+// receiving on a TCP port of its own), and the screen fixture with a product entered whose boxes
+// can go through the real label job to that printer.
 #include "label_sink.h"
 #include "station/estacao_fixture.h"
 #include "station/iniciador_job.h"
@@ -40,11 +41,9 @@ class ImpressoraTeste {
   labelsink::LabelSink sink_;
 };
 
-// The screen fixture with the real label job (no pause on the issued-label panel) printing at
-// label-sink, once usarJobReal() ran (before the screen is opened).
-class EstacaoComJob : public EstacaoFixture {
+class EstacaoProducao : public EstacaoFixture {
  protected:
-  ~EstacaoComJob() override {
+  ~EstacaoProducao() override {
     if (!jobs) return;
     // The screen goes before the starter it was given.
     jobs->encerrar();
@@ -52,6 +51,16 @@ class EstacaoComJob : public EstacaoFixture {
     tela.reset();
     iniciadorDaTela = &iniciador;
   }
+  // The screen on a line of the DEMO user, production started (F1) and the product entered.
+  void produzir(qint64 linha, const QString& codigo) {
+    abrir(linha);
+    iniciarProducao();
+    if (HasFatalFailure()) return;
+    entrarProduto(codigo);
+    ASSERT_TRUE(tela->produtoCarregado()) << codigo.toStdString();
+  }
+  // Boxes go through the real label job (no pause on the issued-label panel) to label-sink; call
+  // before the screen is opened.
   void usarJobReal() {
     impressora = std::make_unique<ImpressoraTeste>();
     portaImpressora = impressora->porta();
