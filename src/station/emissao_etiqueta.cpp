@@ -6,6 +6,7 @@
 #include "host/session_services.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/query_model.h"
 #include "station/entrada_produto.h"
 #include "station/iniciador_etiqueta.h"
 #include "station/controles.h"
@@ -257,12 +258,15 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
   // 31.
   s.vProdutoExigeLeituraEtiqueta = db::toFloat(det("EXIGE_ETIQUETA_INTERNA")) == 1;
   if (s.vProdutoExigeLeituraEtiqueta) tela_.leituras().esquecerEtiquetasInternas();
-  // 32-33.
+  // 32. The box is shown at the top of the list as a local row until the list is read again.
   try {
     tela_.BuscaResumoProducao(host::UsuarioAtual(), tela_.ordemSelecionada());
+    tela_.Q_Resumo.insertLocalRow(0, {{QStringLiteral("NUMERO_CAIXA"), numero}, {QStringLiteral("PESO"), static_cast<double>(etq.pesoLiquido)}});
+    tela_.modeloResumo->refresh();
   } catch (const std::exception&) {
     s.validou = false;
   }
+  // 33.
   s.segunda_via = false;
   s.numero_caixa.clear();
   s.habilita_botao = 0;

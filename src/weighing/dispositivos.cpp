@@ -123,6 +123,19 @@ bool AbrirPortaLeitor(serial::ComPort* porta, serial::ComDataPacket* pacote, TPa
   return true;
 }
 
+TParametrizacaoPeriferico registroLeitorFormulario(const TParametrizacaoPeriferico& registro) {
+  TParametrizacaoPeriferico r = registro;
+  r.Parametrizado = true;
+  r.BitsSegundosLeitor = 9600;
+  r.BitsDadosLeitor = 8;
+  r.ParidadeLeitor = TParidadePeriferico::ppNenhum;
+  r.BitsParadaLeitor = 1;
+  r.ControleFluxoLeitor = TControleFluxo::cfHardware;
+  r.StringInicioLeitor.clear();
+  r.StringFimLeitor = QStringLiteral("\r\n");
+  return r;
+}
+
 void FecharDispositivo(QObject* dispositivo) {
   if (auto* porta = qobject_cast<serial::ComPort*>(dispositivo)) {
     if (!porta->connected()) return;

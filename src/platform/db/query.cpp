@@ -184,6 +184,19 @@ bool Query::locate(const QString& column, const QVariant& value) {
   return false;
 }
 
+void Query::insertLocalRow(int row, const QVariantMap& values) {
+  if (!active_) throw Error(Error::BadValue, QStringLiteral("a row can only be posted into an open query"));
+  std::vector<QVariant> linha(result_.columns.size());
+  for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+    const int c = result_.columnIndex(it.key());
+    if (c < 0) throw Error(Error::BadValue, QStringLiteral("Field '%1' not found").arg(it.key()));
+    linha[c] = it.value();
+  }
+  row_ = std::clamp(row, 0, recordCount());
+  result_.rows.insert(result_.rows.begin() + row_, std::move(linha));
+  bof_ = row_ == 0;
+}
+
 bool Query::hasField(const QString& name) const { return result_.columnIndex(name) >= 0; }
 
 Field Query::fieldByName(const QString& name) const {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <vector>
 
 namespace db {
@@ -105,6 +106,12 @@ class Query {
   Field fieldByName(const QString& name) const;    // throws for an unknown field
   Field field(int index) const;
   const Rows& result() const { return result_; }
+
+  // A row kept in the fetched rows only, never written to the plant (a locally posted row): put
+  // before `row` (0 = top), the named fields set and the others null; it becomes the current
+  // row. The query must be open; closing or reopening it drops the row. Throws for an unknown
+  // field.
+  void insertLocalRow(int row, const QVariantMap& values);
 
  private:
   Params boundParams() const;

@@ -9,6 +9,8 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/sound_player.h"
 #include "station/widgets_estacao.h"
+#include "weighing/configuracao_serial.h"
+#include "weighing/dispositivos.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -205,16 +207,12 @@ TF_ImpressaoEtiquetasDetalhe::TF_ImpressaoEtiquetasDetalhe(const weighing::TPara
   botoes->addWidget(btnCancel);
   raiz->addLayout(botoes);
 
-  // The reader port: 9600 baud, 8 data bits, no parity, one stop bit, RTS handshake, packets
-  // ended by CR LF.
+  // The reader port with the forms' fixed line settings.
+  const weighing::TParametrizacaoPeriferico leitor = weighing::registroLeitorFormulario({});
   ComPortLeitor = new serial::ComPort(this);
-  ComPortLeitor->setBaudRate(9600);
-  ComPortLeitor->setDataBits(8);
-  ComPortLeitor->setParity(serial::Parity::None);
-  ComPortLeitor->setStopBits(serial::StopBits::One);
-  ComPortLeitor->setFlowControl(serial::FlowControl::Hardware);
+  weighing::aplicarConfiguracaoLeitor(*ComPortLeitor, leitor);
   ComDataPacketLeitor = new serial::ComDataPacket(this);
-  ComDataPacketLeitor->setStopString(QStringLiteral("\r\n"));
+  ComDataPacketLeitor->setStopString(leitor.StringFimLeitor);
   PlayerOk = new ui::SoundPlayer(this);
   PlayerOk->setFileName(ui::soundFileFromSettings(kSomOk));
 

@@ -9,6 +9,7 @@
 #include "station/leituras/codigos_leitura.h"
 #include "labels/gravacao_lote_entrada.h"
 #include "station/leituras/leitor_codigo_barras.h"
+#include "weighing/dispositivos.h"
 #include "station/sessao_estacao.h"
 
 #include <QCloseEvent>
@@ -122,7 +123,7 @@ void TF_ImpressaoEtiquetaConferencia::preencher(const std::vector<labels::TEtiqu
 void TF_ImpressaoEtiquetaConferencia::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   vConfirmado = false;
-  weighing::TParametrizacaoPeriferico registro = tela_.sessao().parametroPeriferico();
+  weighing::TParametrizacaoPeriferico registro = weighing::registroLeitorFormulario(tela_.sessao().parametroPeriferico());
   const bool serial = registro.TerminalSemPortaSerial == 0 && registro.TipoLeitor == QLatin1String("S");
   if (serial) host::guarded([&] { leitor->abrir(registro); });
   edtCodBarManual->setReadOnly(serial);

@@ -103,6 +103,30 @@ TEST(Query, ColumnTypesComeFromTheDeclarationThenFromTheValues) {
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(q.fields()[i].type, expected[i]) << i;
 }
 
+TEST(Query, ALocallyPostedRowShowsUntilTheQueryIsReopenedAndNeverReachesThePlant) {
+  TestPlant plant;
+  makeTable(plant.connection());
+  plant.connection().execute("INSERT INTO ZENTA_PCP.CAIXA_TESTE (ID, NOME, PESO) VALUES (1, 'antiga', 2)");
+  db::Query q(plant.database());
+  q.setSql("SELECT ID, NOME, PESO FROM ZENTA_PCP.CAIXA_TESTE");
+  EXPECT_THROW(q.insertLocalRow(0, {{"NOME", "x"}}), db::Error);   // not open
+  q.open();
+  q.next();
+  q.insertLocalRow(0, {{"nome", "nova"}, {"PESO", 12.5}});
+  ASSERT_EQ(q.recordCount(), 2);
+  EXPECT_EQ(q.recNo(), 0);
+  EXPECT_EQ(q.fieldByName("NOME").asString(), "nova");
+  EXPECT_DOUBLE_EQ(q.fieldByName("PESO").asFloat(), 12.5);
+  EXPECT_TRUE(q.fieldByName("ID").isNull());
+  q.next();
+  EXPECT_EQ(q.fieldByName("NOME").asString(), "antiga");
+  EXPECT_THROW(q.insertLocalRow(0, {{"SEM_CAMPO", 1}}), db::Error);
+  EXPECT_EQ(q.recordCount(), 2);
+  EXPECT_EQ(db::toInteger(plant.connection().selectValue("SELECT COUNT(*) FROM ZENTA_PCP.CAIXA_TESTE")), 1);
+  q.open();
+  EXPECT_EQ(q.recordCount(), 1);
+}
+
 TEST(Query, DateArithmeticFollowsOracle) {
   TestPlant plant;
   makeTable(plant.connection());

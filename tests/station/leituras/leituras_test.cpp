@@ -11,6 +11,9 @@
 #include "station/leituras/leitura_pre_etiqueta.h"
 #include "station/leituras/leituras_etiqueta.h"
 #include "station/pesagem_impressao.h"
+#include "platform/config/settings.h"
+#include "platform/serial/com_port.h"
+#include "support/pty_pair.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -291,6 +294,40 @@ TEST_F(Leituras, QrCodeDigitadoNaConferencia) {
   entrarProduto(QStringLiteral("2002"));
   ASSERT_EQ(tela->estado.etiquetasInternasLidas.size(), 1);
   EXPECT_EQ(tela->estado.etiquetasInternasLidas[0].id.toInt(), 803);
+}
+
+TEST_F(Leituras, ConferenciaLeOLeitorSerialComAConfiguracaoFixaDoFormulario) {
+  // The workstation's reader speaks 19200 baud with "@...#" packets; the conference form keeps its
+  // own line settings: the workstation's port at 9600 baud, packets ended by CR LF.
+  test_support::PtyPair pty;
+  config::setValue(QStringLiteral("ports/COM7"), pty.slavePath());
+  for (auto& [indice, r] : fonte->registros) {
+    r.TipoLeitor = QStringLiteral("S");
+    r.PortaComunicacaoLeitor = QStringLiteral("COM7");
+    r.StringInicioLeitor = QStringLiteral("@");
+    r.StringFimLeitor = QStringLiteral("#");
+    r.BitsSegundosLeitor = 19200;
+    r.BitsDadosLeitor = 7;
+    r.BitsParadaLeitor = 2;
+    r.ParidadeLeitor = weighing::TParidadePeriferico::ppPar;
+  }
+  exigeEtiquetaInterna();
+  producao();
+  tela->leituras().mostrarFormulario = [&](QDialog& d) {
+    auto& f = dynamic_cast<TF_ImpressaoEtiquetaConferencia&>(d);
+    f.show();
+    EXPECT_TRUE(f.edtCodBarManual->isReadOnly()) << "a serial reader reads, nobody types";
+    EXPECT_TRUE(f.leitor->aberto());
+    EXPECT_EQ(f.leitor->ComPortLeitor()->baudRate(), 9600);
+    EXPECT_TRUE(pty.write((interna(2) + QStringLiteral("\r\n")).toLatin1()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.lblLidas->text() == QStringLiteral("001"); }, 3000));
+    QTest::keyClick(&f, Qt::Key_F5);
+    f.hide();
+    return f.result();
+  };
+  entrarProduto(QStringLiteral("2002"));
+  ASSERT_EQ(tela->estado.etiquetasInternasLidas.size(), 1);
+  EXPECT_EQ(tela->estado.etiquetasInternasLidas[0].id.toInt(), 802);
 }
 
 // ---- Order labels
