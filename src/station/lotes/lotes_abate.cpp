@@ -242,17 +242,19 @@ void LotesProducao::CarregaUltimosLotesAbate() {
 
 void LotesProducao::pesosSomenteLeitura(bool somenteLeitura) {
   if (!somenteLeitura) {
-    for (const CampoTravado& t : pesosTravados_) {
+    if (!pesosTravados_) return;
+    for (const CampoTravado& t : *pesosTravados_) {
       if (!t.campo) continue;
       if (auto* spin = qobject_cast<QAbstractSpinBox*>(t.campo.data())) spin->setReadOnly(t.somenteLeitura);
       else if (auto* edit = qobject_cast<QLineEdit*>(t.campo.data())) edit->setReadOnly(t.somenteLeitura);
       t.campo->setEnabled(t.habilitado);
       t.campo->setStyleSheet(t.estilo);
     }
-    pesosTravados_.clear();
+    pesosTravados_.reset();
     return;
   }
-  if (!pesosTravados_.empty()) return;
+  if (pesosTravados_) return;
+  pesosTravados_.emplace();
   // Every field of the weights panel and of the tares: spin boxes and edits become read-only,
   // lists are disabled (they have no read-only state).
   std::vector<QWidget*> paineis{tela_.findChild<QWidget*>(QStringLiteral("painelPesos")), tela_.GroupBox2};
@@ -271,7 +273,7 @@ void LotesProducao::pesosSomenteLeitura(bool somenteLeitura) {
       t.somenteLeitura = spin ? spin->isReadOnly() : edit ? edit->isReadOnly() : false;
       t.habilitado = w->isEnabled();
       t.estilo = w->styleSheet();
-      pesosTravados_.push_back(t);
+      pesosTravados_->push_back(t);
       if (spin) spin->setReadOnly(true);
       else if (edit) edit->setReadOnly(true);
       else lista->setEnabled(false);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 namespace station {
@@ -59,7 +60,7 @@ class LotesProducao : public QObject {
   // The fields of the weights and tares panels read-only (true) or back as they were (false).
   void pesosSomenteLeitura(bool somenteLeitura);
   // The slaughter-lot group was entered and its lots are not confirmed yet (weights read-only).
-  bool digitandoLotesAbate() const { return !pesosTravados_.empty(); }
+  bool digitandoLotesAbate() const { return pesosTravados_.has_value(); }
   // The slaughter lots of the box selected in the box list.
   void atualizarResumoLote();
   QVariant idLoteAbate(int linha) const;
@@ -98,7 +99,7 @@ class LotesProducao : public QObject {
     bool habilitado = true;
     QString estilo;
   };
-  std::vector<CampoTravado> pesosTravados_;
+  std::optional<std::vector<CampoTravado>> pesosTravados_;
 };
 
 }  // namespace station
