@@ -2,6 +2,7 @@
 // production entry and its companion rows, rendering of the demo field-table layout and the
 // transport to a network printer (label-sink, in process). The confirmation pause is left out.
 #include "bench_plant.h"
+#include "bench_estacao.h"
 #include "host/data_module.h"
 #include "host/session_services.h"
 #include "label_sink.h"
@@ -30,76 +31,7 @@ class SemTela : public labels::LabelJobDelegate {
   void painelConfirmacao(labels::RefTela<QWidget>, bool) override {}
 };
 
-struct Estacao {
-  explicit Estacao(const QString& plant) {
-    qputenv("SAIDA_FOLDERS_TEMP", temp.path().toLocal8Bit());
-    qputenv("ClientName", "DEMO-STATION");
-    session = db::Session::trusted(plant, QStringLiteral("DEMO"));
-    module = std::make_unique<host::TDataModule_Library>();
-    host::DataModule_Library = module.get();
-    module->Database1.attachHandle(session->handle());
-    labelsink::LabelSink::Options o;
-    o.dir = sinkDir.path();
-    o.tcp = true;
-    sink = std::make_unique<labelsink::LabelSink>(o);
-    sink->start();
-    etiqueta = etiquetaDemo(QStringLiteral("tcp://127.0.0.1:%1").arg(sink->tcpPort()), host::DataHoraServidor().date());
-  }
-
-  // A valid label of the demo deboning line (order 1, item 11, product 1001, lot 2401).
-  static labels::TEtiqueta etiquetaDemo(const QString& porta, const QDate& dia) {
-    labels::TEtiqueta e;
-    e.geraLoteEntrada = e.validaTesteira = e.imprimeTesteira = true;
-    e.qtdEtiquetas = 1;
-    e.origemProcessoLinha = QStringLiteral("D");
-    e.operacaoProcessoTela = QStringLiteral("PR");
-    e.sequencialProduto = 1;
-    e.codigoProduto = QStringLiteral("1001");
-    e.unidadeMedidaProduto = QStringLiteral("P");
-    e.portaImpressora = porta;
-    e.qtdPC = 4;
-    e.validaQtdMinima = e.validaQtdMaxima = true;
-    e.qtdPcMinima = 3;
-    e.qtdPcMaxima = 5;
-    e.validaTara = e.validaPeso = e.validaPesoMinimoMaximo = true;
-    e.tara = 0.95L;
-    e.taraEmbalagem = 0.15L;
-    e.taraCaixa = 0.8L;
-    e.pesoLiquido = 18.5L;
-    e.pesoBruto = 19.45L;
-    e.pesoMinimo = 10;
-    e.pesoMaximo = 30;
-    const QDateTime hoje(dia, QTime(0, 0));
-    e.dataProducao = e.dataImpressa = hoje;
-    e.dataValidade = hoje.addDays(60);
-    e.validarDataValidade = true;
-    e.producao = 1;
-    e.tipoMovimento = 10;
-    e.especieMovimento = QStringLiteral("PRD");
-    e.codigoSif = QStringLiteral("1234");
-    e.numeroLote = 2401;
-    e.idParametroLote = 1;
-    e.tipoEmbalagem = 1;
-    e.idTabelaPcp = 1;
-    e.idItemTabelaPcp = 11;
-    e.idIdioma = 1;
-    e.validaIdiomaProduto = true;
-    e.idLinhaProducao = 101;
-    e.codigoEmpresa = 1;
-    e.idLayoutImpressao = 1;
-    e.imprimeCodigoFabricaCodBar = true;
-    e.codigoFabricaCodBar = QStringLiteral("007");
-    e.nomeTerminal = QStringLiteral("BENCH");
-    return e;
-  }
-
-  QTemporaryDir temp;
-  QTemporaryDir sinkDir;
-  std::unique_ptr<db::Session> session;
-  std::unique_ptr<host::TDataModule_Library> module;
-  std::unique_ptr<labelsink::LabelSink> sink;
-  labels::TEtiqueta etiqueta;
-};
+using Estacao = bench_support::EstacaoEtiquetas;
 
 // One station at a time: the data module is the process's.
 std::unique_ptr<Estacao> atual;

@@ -11,6 +11,7 @@
 // The products panel and the box list run on the demo plant's deboning order, to which the
 // benchmark adds a day of that order: 4 000 boxes of this workstation, as many as the history
 // generator gives each of its orders (kept in the benchmark plant).
+#include "bench/bench_estacao.h"
 #include "bench/bench_plant.h"
 #include "host/data_module.h"
 #include "host/login_form.h"
@@ -48,34 +49,14 @@
 
 namespace {
 
-// Any prompt means the benchmark does not measure what it says: it is printed and ends the run.
-class PrompterDeBench : public ui::Prompter {
- public:
-  [[noreturn]] static void falha(const QString& texto) {
-    std::fprintf(stderr, "unexpected prompt: %s\n", qPrintable(texto));
-    std::exit(3);
-  }
-  ui::Button message(const QString& t, ui::MessageType, const ui::Buttons&) override { falha(t); }
-  void standardMessage(const QString& t, int, bool) override { falha(t); }
-  int stationMessage(const ui::StationMessage& m) override { falha(m.label + m.panel); }
-  std::optional<QString> askText(const ui::TextRequest& r) override { falha(r.prompt); }
-};
-
 class SemJob : public station::IniciadorEtiqueta {
  public:
   void CriarEtq(const labels::TEtiqueta&, bool) override {}
 };
 
 struct Planta {
-  Planta() {
-    qputenv("ClientName", "DEMO-STATION");
-    path = bench_support::benchPlantPath();
-    session = db::Session::trusted(path, QStringLiteral("DEMO"));
-    modulo = std::make_unique<host::TDataModule_Library>();
-    host::DataModule_Library = modulo.get();
-    modulo->Database1.attachHandle(session->handle());
-    db::Connection& c = session->connection();
-    c.execute(QStringLiteral("UPDATE ZENTA_PCP.TABELA_PCP SET DATA_PROGRAMACAO = TRUNC(SYSDATE) WHERE ID_TABELA_PCP <= 7"));
+  Planta() : estacao(bench_support::benchPlantPath()) {
+    db::Connection& c = estacao.connection();
     const qint64 existentes = db::toInteger(c.selectValue(QStringLiteral(
         "SELECT COUNT(*) FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_TABELA_PCP = 1 AND NOME_TERMINAL = 'DEMO-STATION'")));
     c.begin();
@@ -92,16 +73,13 @@ struct Planta {
     // The entry sequence continues above the rows added here.
     c.execNative(QStringLiteral("UPDATE SYS_SEQUENCES SET LAST_VALUE = MAX(LAST_VALUE, (SELECT MAX(ID_LOTE_ENTRADA) FROM "
                                 "ZENTA_PCP__LOTE_ENTRADA)) WHERE NAME = 'ZENTA_PCP.SQ_LOTE_ENTRADA'"));
-    fonte = std::make_shared<weighing::FonteBalancasBanco>(modulo->Database1, 1, QStringLiteral("DEMO-STATION"));
   }
-  ~Planta() { host::DataModule_Library = nullptr; }
   std::unique_ptr<station::TF_ImpressaoEtiquetas> tela(station::SessaoEstacaoBanco& s) {
     return std::make_unique<station::TF_ImpressaoEtiquetas>(s, iniciador);
   }
-  QString path;
-  std::unique_ptr<db::Session> session;
-  std::unique_ptr<host::TDataModule_Library> modulo;
-  std::shared_ptr<weighing::FonteBalancasBanco> fonte;
+  db::Database& database() { return estacao.database(); }
+  bench_support::ProcessoEstacao estacao;
+  std::shared_ptr<weighing::FonteBalancasBanco>& fonte = estacao.fonte;
   SemJob iniciador;
 };
 
@@ -112,7 +90,7 @@ Planta& planta() {
 
 void BM_MostrarTela(benchmark::State& state) {
   Planta& p = planta();
-  station::SessaoEstacaoBanco sessao(p.modulo->Database1, QStringLiteral("DEMO"), 101, 1, p.fonte);
+  station::SessaoEstacaoBanco sessao(p.database(), QStringLiteral("DEMO"), 101, 1, p.fonte);
   for (auto _ : state) {
     auto tela = p.tela(sessao);
     tela->aplicarRegraProcesso(true, 1);
@@ -127,7 +105,7 @@ void BM_MostrarTela(benchmark::State& state) {
 
 void BM_ListaCaixas(benchmark::State& state) {
   Planta& p = planta();
-  station::SessaoEstacaoBanco sessao(p.modulo->Database1, QStringLiteral("DEMO"), 101, 1, p.fonte);
+  station::SessaoEstacaoBanco sessao(p.database(), QStringLiteral("DEMO"), 101, 1, p.fonte);
   auto tela = p.tela(sessao);
   tela->aplicarRegraProcesso(true, 1);
   tela->show();
@@ -138,7 +116,7 @@ void BM_ListaCaixas(benchmark::State& state) {
 
 void BM_PainelProdutos(benchmark::State& state) {
   Planta& p = planta();
-  station::SessaoEstacaoBanco sessao(p.modulo->Database1, QStringLiteral("DEMO"), 101, 1, p.fonte);
+  station::SessaoEstacaoBanco sessao(p.database(), QStringLiteral("DEMO"), 101, 1, p.fonte);
   auto tela = p.tela(sessao);
   tela->aplicarRegraProcesso(true, 1);
   tela->show();
@@ -175,40 +153,8 @@ QByteArray quadro(double kg, bool estavel) {
 
 // The workstation weighing product 2002 on the offal line with automatic weighing, its scale a
 // local TCP server, its printer label-sink.
-struct Linha {
-  Linha() {
-    Planta& p = planta();
-    opcoesSink.dir = pasta.filePath(QStringLiteral("labels"));
-    opcoesSink.tcp = true;
-    sink = std::make_unique<labelsink::LabelSink>(opcoesSink);
-    sink->start();
-    balanca.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&balanca, &QTcpServer::newConnection, [this] { cliente = balanca.nextPendingConnection(); });
-    db::Connection& c = p.session->connection();
-    // The item never reaches its quantity during the benchmark.
-    c.execute(QStringLiteral("UPDATE ZENTA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 1000000000, SITUACAO = 'A'"
-                             " WHERE ID_ITEM_TABELA_PCP = 22"));
-    c.execute(QStringLiteral("UPDATE ZENTA_PCP.PARAMETRO_BALANCA_ITEM SET IP_PORTA = :P WHERE ID_PARAMETRO_BALANCA_ITEM = 1"),
-              {{QStringLiteral("P"), balanca.serverPort()}});
-    sessao = std::make_unique<station::SessaoEstacaoBanco>(p.modulo->Database1, QStringLiteral("DEMO"), 102, 0, p.fonte);
-    sessao->setPortaImpressora(QStringLiteral("tcp://127.0.0.1:%1").arg(sink->tcpPort()));
-    labels::OpcoesJob opcoes;
-    opcoes.pausaConfirmacao = std::chrono::milliseconds(0);
-    iniciador = std::make_unique<station::IniciadorJob>(opcoes);
-    tela = std::make_unique<station::TF_ImpressaoEtiquetas>(*sessao, *iniciador);
-    tela->show();
-    tela->B_ProducaoClick();
-    aguardar([this] { return cliente != nullptr; }, 5000);
-    tela->entrada().Edit2Enter();
-    tela->Edit2->setText(QStringLiteral("2002"));
-    tela->entrada().Edit2Exit();
-    tela->CheckBox2->setChecked(true);
-  }
-  ~Linha() {
-    iniciador->encerrar();
-    tela.reset();
-    iniciador.reset();
-  }
+struct Linha : bench_support::EstacaoMiudos {
+  Linha() : EstacaoMiudos(planta().estacao) { tela->CheckBox2->setChecked(true); }
   void enviar(double kg, bool estavel) {
     cliente->write(quadro(kg, estavel));
     cliente->flush();
@@ -216,26 +162,18 @@ struct Linha {
   // One box: the scale empties (moving zero), the box arrives moving, then stable frames until
   // the label reaches the printer. Returns the seconds from the first stable frame, or -1.
   double caixa(double kg) {
-    const int antes = sink->jobCount();
+    const int antes = sink().jobCount();
     enviar(0, false);
     enviar(kg, false);
     aguardar([] { return false; }, 5);
     QElapsedTimer t;
     t.start();
-    for (int i = 0; i < 200 && sink->jobCount() == antes; ++i) {
+    for (int i = 0; i < 200 && sink().jobCount() == antes; ++i) {
       enviar(kg, true);
-      aguardar([&] { return sink->jobCount() > antes; }, 20);
+      aguardar([&] { return sink().jobCount() > antes; }, 20);
     }
-    return sink->jobCount() > antes ? t.nsecsElapsed() / 1e9 : -1;
+    return sink().jobCount() > antes ? t.nsecsElapsed() / 1e9 : -1;
   }
-  QTemporaryDir pasta;
-  labelsink::LabelSink::Options opcoesSink;
-  std::unique_ptr<labelsink::LabelSink> sink;
-  QTcpServer balanca;
-  QTcpSocket* cliente = nullptr;
-  std::unique_ptr<station::SessaoEstacaoBanco> sessao;
-  std::unique_ptr<station::IniciadorJob> iniciador;
-  std::unique_ptr<station::TF_ImpressaoEtiquetas> tela;
 };
 
 void BM_PesoAteEtiqueta(benchmark::State& state) {
@@ -264,7 +202,7 @@ void BM_MemoriaMilCaixas(benchmark::State& state) {
       }
       peso = peso > 14 ? 10.5 : peso + 0.01;
     }
-    state.counters["caixas"] = linha.sink->jobCount();
+    state.counters["caixas"] = linha.sink().jobCount();
     state.counters["memoria_mb"] = memoriaResidenteMb();
   }
 }
@@ -310,13 +248,4 @@ BENCHMARK(BM_PainelProdutos)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  PrompterDeBench prompter;
-  ui::installPrompter(&prompter);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench_support::executaBenchmarksDaTela(argc, argv); }

@@ -1,6 +1,7 @@
 // The controls of the station screen and their arrangement: products panel on the left, the
 // header, product entry, tares and the large weights in the middle, the boxes issued on the right,
 // the function-key buttons at the bottom.
+#include "host/languages.h"
 #include "platform/ui/query_model.h"
 #include "station/impressao_etiquetas.h"
 #include "station/widgets_estacao.h"
@@ -187,6 +188,7 @@ void TF_ImpressaoEtiquetas::criarControles() {
   auto* pessoas = new QHBoxLayout;
   auto* usuarioBox = legenda(rotulo(QStringLiteral("Usuário"), this));
   Label14 = nomeado(rotulo(QString(), this, 12, true), "Label14");
+  Label14->setProperty(host::kSemTraducao, true);   // the user's name
   usuarioBox->addWidget(Label14);
   pessoas->addLayout(usuarioBox, 1);
   auto* origemBox = legenda(rotulo(QStringLiteral("Origem"), this));

@@ -1,5 +1,6 @@
 #include "station/widgets_estacao.h"
 
+#include "host/languages.h"
 #include "platform/db/espera_ocupado.h"
 
 #include <QAbstractButton>
@@ -21,6 +22,7 @@ namespace station {
 Lampada::Lampada(const QString& objectName, QWidget* parent, int diametro)
     : QLabel(parent), diametro_(diametro), corLigada_(QColor(0, 200, 0)) {
   setObjectName(objectName);
+  setProperty(host::kSemTraducao, true);   // its state text follows the active language itself
   setFixedSize(diametro + 4, diametro + 4);
   pintar();
 }

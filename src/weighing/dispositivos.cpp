@@ -131,7 +131,6 @@ TParametrizacaoPeriferico registroLeitorFormulario(const TParametrizacaoPeriferi
   r.ParidadeLeitor = TParidadePeriferico::ppNenhum;
   r.BitsParadaLeitor = 1;
   r.ControleFluxoLeitor = TControleFluxo::cfHardware;
-  r.StringInicioLeitor.clear();
   r.StringFimLeitor = QStringLiteral("\r\n");
   return r;
 }

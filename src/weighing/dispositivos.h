@@ -43,9 +43,9 @@ bool AbrirPortaBalanca(QObject* dispositivo, const TParametrizacaoPeriferico& p)
 // Opens the serial barcode reader with its packet splitter. A station without a record takes the
 // port and settings stored in "PORT.INI" and writes the port name into the record.
 bool AbrirPortaLeitor(serial::ComPort* porta, serial::ComDataPacket* pacote, TParametrizacaoPeriferico& p);
-// The reader of the box-detail and conference forms: the workstation's reader port with the
-// forms' fixed line settings (9600 baud, 8 data bits, no parity, one stop bit, RTS handshake,
-// packets ended by CR LF, no start string).
+// The reader of the box-detail and conference forms: the workstation's reader port and start
+// string (the device's prefix) with the forms' fixed line settings (9600 baud, 8 data bits, no
+// parity, one stop bit, RTS handshake, packets ended by CR LF).
 TParametrizacaoPeriferico registroLeitorFormulario(const TParametrizacaoPeriferico& registro);
 
 // Closes a device. An open serial port first stores its settings in "PORT.INI" of the temporary

@@ -8,9 +8,10 @@
 #include "labels/label_job.h"
 #include "label_sink.h"
 #include "platform/db/query.h"
+#include "support/demo_label.h"
+#include "support/network_printer.h"
 
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -155,66 +156,18 @@ class GanchoUsoLayout {
 class JobPlant : public LabelsPlant {
  public:
   explicit JobPlant(testing_support::Backend backend = testing_support::Backend::File)
-      : LabelsPlant(backend), sink_(opcoesSink(sinkDir_.path())) {
-    sink_.start();
+      : LabelsPlant(backend) {
     GanchoUsoLayout::instance().define({});
   }
   ~JobPlant() { GanchoUsoLayout::instance().define({}); }
 
-  QString porta() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(sink_.tcpPort()); }
-  labelsink::LabelSink& sink() { return sink_; }
+  QString porta() const { return impressora_.porta(); }
+  labelsink::LabelSink& sink() { return impressora_.sink; }
 
   // A valid label of the demo deboning line (order 1, item 11, product 1001, lot 2401), printed
   // with the demo field-table layout 1 on this test's printer; the job numbers it.
-  labels::TEtiqueta etiqueta() const { return etiquetaDemo(porta(), testing_support::TestPlant::defaultClock().date()); }
-  static labels::TEtiqueta etiquetaDemo(const QString& porta, const QDate& dia) {
-    labels::TEtiqueta e;
-    e.geraLoteEntrada = true;
-    e.validaTesteira = true;
-    e.imprimeTesteira = true;
-    e.qtdEtiquetas = 1;
-    e.origemProcessoLinha = QStringLiteral("D");
-    e.operacaoProcessoTela = QStringLiteral("PR");
-    e.sequencialProduto = 1;
-    e.codigoProduto = QStringLiteral("1001");
-    e.unidadeMedidaProduto = QStringLiteral("P");
-    e.portaImpressora = porta;
-    e.qtdPC = 4;
-    e.validaQtdMinima = e.validaQtdMaxima = true;
-    e.qtdPcMinima = 3;
-    e.qtdPcMaxima = 5;
-    e.validaTara = true;
-    e.tara = 0.95L;
-    e.taraEmbalagem = 0.15L;
-    e.taraCaixa = 0.8L;
-    e.validaPeso = true;
-    e.pesoLiquido = 18.5L;
-    e.pesoBruto = 19.45L;
-    e.validaPesoMinimoMaximo = true;
-    e.pesoMinimo = 10;
-    e.pesoMaximo = 30;
-    const QDateTime hoje(dia, QTime(0, 0));
-    e.dataProducao = hoje;
-    e.dataImpressa = hoje;
-    e.dataValidade = hoje.addDays(60);
-    e.validarDataValidade = true;
-    e.producao = 1;
-    e.tipoMovimento = 10;
-    e.especieMovimento = QStringLiteral("PRD");
-    e.codigoSif = QStringLiteral("1234");
-    e.numeroLote = 2401;
-    e.idParametroLote = 1;
-    e.tipoEmbalagem = 1;
-    e.idTabelaPcp = 1;
-    e.idItemTabelaPcp = 11;
-    e.idIdioma = 1;
-    e.idLinhaProducao = 101;
-    e.codigoEmpresa = 1;
-    e.idLayoutImpressao = 1;
-    e.imprimeCodigoFabricaCodBar = true;
-    e.codigoFabricaCodBar = QStringLiteral("007");
-    e.nomeTerminal = QStringLiteral("DEMO-STATION");
-    return e;
+  labels::TEtiqueta etiqueta() const {
+    return testing_support::etiquetaDemo(porta(), testing_support::TestPlant::defaultClock().date());
   }
 
   // Starts a job without the confirmation pause.
@@ -228,8 +181,8 @@ class JobPlant : public LabelsPlant {
 
   // Labels received so far, after a pause long enough for anything sent to arrive.
   std::vector<labelsink::Job> impressos(int esperados = 1000) {
-    sink_.waitForJobs(esperados, esperados >= 1000 ? 300ms : 10s);
-    return sink_.jobs();
+    impressora_.sink.waitForJobs(esperados, esperados >= 1000 ? 300ms : 10s);
+    return impressora_.sink.jobs();
   }
   // The box number of a label printed with layout 1 or 2 (the Code 128 field).
   static QString caixaDoRotulo(const QByteArray& dados) {
@@ -249,14 +202,29 @@ class JobPlant : public LabelsPlant {
   }
 
  private:
-  static labelsink::LabelSink::Options opcoesSink(const QString& dir) {
-    labelsink::LabelSink::Options o;
-    o.dir = dir;
-    o.tcp = true;
-    return o;
-  }
-  QTemporaryDir sinkDir_;
-  labelsink::LabelSink sink_;
+  testing_support::NetworkPrinter impressora_;
 };
+
+// A shelf of the demo company for the shelf-slot tests.
+struct Prateleira {
+  int numero;
+  int corredor;
+  QVariant produto;     // null: loose shelf
+  const char* vagas;    // one character per slot in ORDEM: 'X' occupied, '_' free; slot key = shelf * 100 + ordem
+};
+
+inline void monta(JobPlant& p, const std::vector<Prateleira>& ps) {
+  int caixa = 8000;
+  for (const auto& s : ps) {
+    p.c().execute("INSERT INTO ZENTA_PCP.PRATELEIRA (ID_PRATELEIRA, CODIGO_EMPRESA, SEQUENCIAL_PRODUTO, CORREDOR, NUMERO_PRATELEIRA) "
+                  "VALUES (:id, 1, :p, :c, :n)",
+                  {{"id", s.numero}, {"p", s.produto}, {"c", s.corredor}, {"n", s.numero}});
+    const QString v = QString::fromLatin1(s.vagas);
+    for (int o = 1; o <= v.size(); ++o)
+      p.c().execute("INSERT INTO ZENTA_PCP.ITEM_PRATELEIRA (ID_ITEM_PRATELEIRA, ID_PRATELEIRA, ORDEM, ID_LOTE_ENTRADA) "
+                    "VALUES (:id, :s, :o, :le)",
+                    {{"id", s.numero * 100 + o}, {"s", s.numero}, {"o", o}, {"le", v[o - 1] == 'X' ? QVariant(++caixa) : QVariant()}});
+  }
+}
 
 }  // namespace labels_test

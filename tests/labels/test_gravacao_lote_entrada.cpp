@@ -203,26 +203,8 @@ TEST(GravaPecasLoteAbate, AddsToExistingRowsInsertsNewOnesAndReleasesTheList) {
 
 // ---- Shelves
 
-struct Prateleira {
-  int numero;
-  int corredor;
-  QVariant produto;     // null: loose shelf
-  const char* vagas;    // one character per slot in ORDEM: 'X' occupied, '_' free; slot key = shelf * 100 + ordem
-};
-
-void monta(JobPlant& p, const std::vector<Prateleira>& ps) {
-  int caixa = 8000;
-  for (const auto& s : ps) {
-    p.c().execute("INSERT INTO ZENTA_PCP.PRATELEIRA (ID_PRATELEIRA, CODIGO_EMPRESA, SEQUENCIAL_PRODUTO, CORREDOR, NUMERO_PRATELEIRA) "
-                  "VALUES (:id, 1, :p, :c, :n)",
-                  {{"id", s.numero}, {"p", s.produto}, {"c", s.corredor}, {"n", s.numero}});
-    const QString v = QString::fromLatin1(s.vagas);
-    for (int o = 1; o <= v.size(); ++o)
-      p.c().execute("INSERT INTO ZENTA_PCP.ITEM_PRATELEIRA (ID_ITEM_PRATELEIRA, ID_PRATELEIRA, ORDEM, ID_LOTE_ENTRADA) "
-                    "VALUES (:id, :s, :o, :le)",
-                    {{"id", s.numero * 100 + o}, {"s", s.numero}, {"o", o}, {"le", v[o - 1] == 'X' ? QVariant(++caixa) : QVariant()}});
-  }
-}
+using labels_test::Prateleira;
+using labels_test::monta;
 
 TEST(OcupaPrateleira, FollowsTheShelfRules) {
   struct Caso {

@@ -388,9 +388,7 @@ TEST(LabelJob, SlaughterLotPiecesAreWrittenForTheFirstLabelOnly) {
 
 TEST(LabelJob, AShelfFailureUndoesWith01AndTheLabelIsNotPrinted) {
   JobPlant p;
-  p.c().execute("INSERT INTO ZENTA_PCP.PRATELEIRA (ID_PRATELEIRA, CODIGO_EMPRESA, SEQUENCIAL_PRODUTO, CORREDOR, NUMERO_PRATELEIRA) "
-                "VALUES (1, 1, 1, 1, 1)");
-  p.c().execute("INSERT INTO ZENTA_PCP.ITEM_PRATELEIRA (ID_ITEM_PRATELEIRA, ID_PRATELEIRA, ORDEM) VALUES (101, 1, 1)");
+  labels_test::monta(p, {{1, 1, 1, "_"}});   // slot 101
   p.c().execNative("CREATE TRIGGER FALHA_IP BEFORE UPDATE ON ZENTA_PCP__ITEM_PRATELEIRA WHEN NEW.ID_LOTE_ENTRADA IS NOT NULL "
                    "BEGIN SELECT RAISE(ABORT, 'ORA-20997: prateleira'); END;");
   TEtiqueta e = p.etiqueta();
@@ -415,11 +413,7 @@ TEST(LabelJob, AShelfFailureUndoesWith01AndTheLabelIsNotPrinted) {
 
 TEST(LabelJob, AShelfSlotIsTakenForEachGoodLabel) {
   JobPlant p;
-  p.c().execute("INSERT INTO ZENTA_PCP.PRATELEIRA (ID_PRATELEIRA, CODIGO_EMPRESA, SEQUENCIAL_PRODUTO, CORREDOR, NUMERO_PRATELEIRA) "
-                "VALUES (1, 1, 1, 1, 1)");
-  for (int o = 1; o <= 3; ++o)
-    p.c().execute("INSERT INTO ZENTA_PCP.ITEM_PRATELEIRA (ID_ITEM_PRATELEIRA, ID_PRATELEIRA, ORDEM) VALUES (:id, 1, :o)",
-                  {{"id", 100 + o}, {"o", o}});
+  labels_test::monta(p, {{1, 1, 1, "___"}});   // slots 101 to 103
   TEtiqueta e = p.etiqueta();
   e.qtdEtiquetas = 2;
   e.atualizaPrateleira = true;

@@ -3,12 +3,12 @@
 // recorded box, and a database held by another process makes a job wait, then fail cleanly. The other processes are this test program run again with
 // a filter and environment variables (the *Filho tests do nothing on their own).
 #include "label_job_fixture.h"
+#include "support/station_process.h"
 
 #include "erp/stored_units.h"
 #include "host/data_module.h"
 #include "labels/numeracao_caixa.h"
 #include "labels/print_lock.h"
-#include "platform/config/settings.h"
 #include "platform/db/plant_file.h"
 #include "platform/db/session.h"
 
@@ -52,18 +52,12 @@ std::unique_ptr<QProcess> filho(const QString& filtro, const std::map<QString, Q
 TEST(JobConcorrenciaFilho, Etiquetas) {
   const QString planta = qEnvironmentVariable("LJ_PLANTA");
   if (planta.isEmpty()) GTEST_SKIP() << "runs only as a child of JobConcorrencia";
-  erp::registerStoredUnits();
-  QTemporaryDir temp;
-  config::setValue(QString::fromLatin1(config::keys::TempFolder), temp.path() + QStringLiteral("/"));
-  auto sessao = db::Session::trusted(planta, QStringLiteral("DEMO"));
-  host::TDataModule_Library modulo;
-  host::DataModule_Library = &modulo;
-  modulo.Database1.attachHandle(sessao->handle());
+  testing_support::StationProcess processo(planta);
 
   const int total = qEnvironmentVariable("LJ_ETIQUETAS").toInt();
-  const auto parametros = labels::LeParametrosNumeroCaixa(modulo.Database1, 1);
+  const auto parametros = labels::LeParametrosNumeroCaixa(processo.module->Database1, 1);
   ASSERT_TRUE(parametros);
-  TEtiqueta base = JobPlant::etiquetaDemo(qEnvironmentVariable("LJ_PORTA"), testing_support::TestPlant::defaultClock().date());
+  TEtiqueta base = testing_support::etiquetaDemo(qEnvironmentVariable("LJ_PORTA"), testing_support::TestPlant::defaultClock().date());
   base.nomeTerminal = qEnvironmentVariable("LJ_TERMINAL");
   labels::OpcoesJob opcoes;
   opcoes.pausaConfirmacao = 0ms;
@@ -82,7 +76,6 @@ TEST(JobConcorrenciaFilho, Etiquetas) {
     feitas += e.qtdEtiquetas;
   }
   std::fflush(stdout);
-  host::DataModule_Library = nullptr;
 }
 
 // Another process writing: holds the plant's write lock for LJ_TRAVA_MS milliseconds.
@@ -105,20 +98,14 @@ TEST(JobConcorrenciaFilho, SeguraEscrita) {
 TEST(JobConcorrenciaFilho, Leituras) {
   const QString planta = qEnvironmentVariable("LJ_LEITURAS_PLANTA");
   if (planta.isEmpty()) GTEST_SKIP() << "runs only as a child of JobConcorrencia";
-  erp::registerStoredUnits();
-  QTemporaryDir temp;
-  config::setValue(QString::fromLatin1(config::keys::TempFolder), temp.path() + QStringLiteral("/"));
-  auto sessao = db::Session::trusted(planta, QStringLiteral("DEMO"));
-  host::TDataModule_Library modulo;
-  host::DataModule_Library = &modulo;
-  modulo.Database1.attachHandle(sessao->handle());
+  testing_support::StationProcess processo(planta);
   const QString largada = qEnvironmentVariable("LJ_LARGADA");
   while (!QFile::exists(largada)) std::this_thread::sleep_for(1ms);
   labels::OpcoesJob opcoes;
   opcoes.pausaConfirmacao = 0ms;
   const int total = qEnvironmentVariable("LJ_LEITURAS").toInt();
   for (int i = 1; i <= total; ++i) {
-    TEtiqueta e = JobPlant::etiquetaDemo(qEnvironmentVariable("LJ_PORTA"), testing_support::TestPlant::defaultClock().date());
+    TEtiqueta e = testing_support::etiquetaDemo(qEnvironmentVariable("LJ_PORTA"), testing_support::TestPlant::defaultClock().date());
     e.nomeTerminal = qEnvironmentVariable("LJ_TERMINAL");
     e.geraProducaoAutomatica = true;
     e.PreEtiquetaID = 9000 + i;
@@ -137,7 +124,6 @@ TEST(JobConcorrenciaFilho, Leituras) {
     }
   }
   std::fflush(stdout);
-  host::DataModule_Library = nullptr;
 }
 
 std::unique_ptr<QProcess> travaPlanta(const QString& planta, int ms) {

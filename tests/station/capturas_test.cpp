@@ -2,7 +2,7 @@
 // With SAIDA_CAPTURAS set to a folder the pictures are written there (docs/ keeps the ones taken
 // under Xvfb).
 #include "estacao_fixture.h"
-#include "label_sink.h"
+#include "support/network_printer.h"
 #include "station/iniciador_job.h"
 #include "station/widgets_estacao.h"
 
@@ -40,19 +40,12 @@ class Capturas : public EstacaoFixture {
 
 TEST_F(Capturas, BloqueadaPesandoEEtiquetaEmitida) {
   // The real label job and a printer: the box is recorded, printed and listed.
-  QTemporaryDir pasta;
-  labelsink::LabelSink::Options opcoes;
-  opcoes.dir = pasta.filePath(QStringLiteral("labels"));
-  opcoes.tcp = true;
-  labelsink::LabelSink impressora(opcoes);
-  impressora.start();
-  portaImpressora = QStringLiteral("tcp://127.0.0.1:%1").arg(impressora.tcpPort());
+  testing_support::NetworkPrinter impressora;
+  portaImpressora = impressora.porta();
   labels::OpcoesJob pausa;
   pausa.pausaConfirmacao = std::chrono::milliseconds(3000);
-  station::IniciadorJob job(pausa);
-  iniciadorDaTela = &job;
-  sql(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET EMBALAGEM_INDIVIDUAL = 0.05, EMBALAGEM_COLETIVA = 0.1,"
-                     " QUANTIDADE_EMBALAGEM = 4 WHERE CODIGO_PRODUTO = 2002"));
+  JobReal job(*this, pausa);
+  embalagem2002();
   abrir(102);
   EXPECT_FALSE(tela->Edit2->isEnabled());
   capturar(QStringLiteral("estacao-bloqueada"));
@@ -67,7 +60,7 @@ TEST_F(Capturas, BloqueadaPesandoEEtiquetaEmitida) {
   tecla(Qt::Key_F5);
   ASSERT_TRUE(aguardar([&] { return tela->pnlEtiquetaExpedida->isVisible() && tela->Q_Resumo.recordCount() == 1; }, 10000));
   EXPECT_EQ(tela->DBCtrlGrid1->model()->rowCount(), 1);
-  EXPECT_TRUE(impressora.waitForJobs(1, std::chrono::seconds(10)));
+  EXPECT_TRUE(impressora.sink.waitForJobs(1, std::chrono::seconds(10)));
   capturar(QStringLiteral("estacao-etiqueta-emitida"));
   // The same screen on the smallest and the largest display of the plant floor.
   tela->TimerEtiquetaLida->stop();
@@ -77,7 +70,4 @@ TEST_F(Capturas, BloqueadaPesandoEEtiquetaEmitida) {
   capturar(QStringLiteral("estacao-1024x768"), QSize(1024, 768));
   EXPECT_EQ(tela->size(), QSize(1024, 768));
   capturar(QStringLiteral("estacao-1920x1080"), QSize(1920, 1080));
-  job.encerrar();
-  tela.reset();
-  iniciadorDaTela = &iniciador;
 }

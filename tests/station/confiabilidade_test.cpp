@@ -19,12 +19,8 @@ TEST_F(Confiabilidade, ImpressoraForaDoArNaoPrendeAEstacao) {
   const quint16 porta = fechado.serverPort();
   fechado.close();   // nobody listens there: the printer is down
   portaImpressora = QStringLiteral("tcp://127.0.0.1:%1").arg(porta);
-  labels::OpcoesJob opcoes;
-  opcoes.pausaConfirmacao = std::chrono::milliseconds(0);
-  station::IniciadorJob job(opcoes);
-  iniciadorDaTela = &job;
-  sql(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET EMBALAGEM_INDIVIDUAL = 0.05, EMBALAGEM_COLETIVA = 0.1,"
-                     " QUANTIDADE_EMBALAGEM = 4 WHERE CODIGO_PRODUTO = 2002"));
+  JobReal job(*this, semPausa());
+  embalagem2002();
   abrir(102);
   iniciarProducao();
   entrarProduto(QStringLiteral("2002"));
@@ -34,13 +30,10 @@ TEST_F(Confiabilidade, ImpressoraForaDoArNaoPrendeAEstacao) {
   // Back at once: the station takes the next weight while the job tries the printer.
   EXPECT_TRUE(tela->estado.pesagemAtiva);
   EXPECT_TRUE(tela->Edit2->isEnabled());
-  ASSERT_TRUE(job.aguardar(std::chrono::seconds(60)));
+  ASSERT_TRUE(job->aguardar(std::chrono::seconds(60)));
   EXPECT_TRUE(prompter.allShown());
   EXPECT_EQ(db::toInteger(conexao().selectValue(QStringLiteral("SELECT COUNT(*) FROM ZENTA_PCP.LOTE_ENTRADA"
                                                                " WHERE ID_ITEM_TABELA_PCP = 22"))),
             0)
       << "a box whose label was not printed is undone";
-  job.encerrar();
-  tela.reset();
-  iniciadorDaTela = &iniciador;
 }

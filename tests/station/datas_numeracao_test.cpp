@@ -15,23 +15,8 @@ namespace {
 
 class DatasENumeracao : public EstacaoFixture {
  protected:
-  void SetUp() override {
-    sql(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET EMBALAGEM_INDIVIDUAL = 0.05, EMBALAGEM_COLETIVA = 0.1,"
-                       " QUANTIDADE_EMBALAGEM = 4 WHERE CODIGO_PRODUTO = 2002"));
-  }
+  void SetUp() override { embalagem2002(); }
   void relogio(const QDateTime& agora) { lib.plant.fixClock(agora); }
-  void produto2002() {
-    abrir(102);
-    iniciarProducao();
-    entrarProduto(QStringLiteral("2002"));
-    ASSERT_TRUE(tela->produtoCarregado());
-  }
-  // One pass of the print handler with the displays as the scale would leave them.
-  void passagem(double liquido) {
-    tela->lblPesoLiq->setText(QString::number(liquido, 'f', 3));
-    tela->BitBtn3->setEnabled(true);
-    tela->pesagem().BitBtn31Click();
-  }
   QDate dataProducaoGravada(const labels::TEtiqueta& e) { return e.dataProducao.date(); }
 };
 

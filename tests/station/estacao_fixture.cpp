@@ -1,5 +1,7 @@
 #include "estacao_fixture.h"
 
+#include "station/pesagem_impressao.h"
+#include "station/widgets_estacao.h"
 #include "weighing/balanca.h"
 #include "weighing/conexao_balanca.h"
 
@@ -7,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -108,6 +111,24 @@ void EstacaoFixture::pesoEstavel(double kg) {
   pesar(kg, false);
   pesar(kg, true);
   pesar(kg, true);
+}
+
+void EstacaoFixture::embalagem2002() {
+  sql(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET EMBALAGEM_INDIVIDUAL = 0.05, EMBALAGEM_COLETIVA = 0.1,"
+                     " QUANTIDADE_EMBALAGEM = 4 WHERE CODIGO_PRODUTO = 2002"));
+}
+
+void EstacaoFixture::produto2002() {
+  abrir(102);
+  iniciarProducao();
+  entrarProduto(QStringLiteral("2002"));
+  ASSERT_TRUE(tela->produtoCarregado());
+}
+
+void EstacaoFixture::passagem(double liquido) {
+  tela->lblPesoLiq->setText(QString::number(liquido, 'f', 3));
+  tela->BitBtn3->setEnabled(true);
+  tela->pesagem().BitBtn31Click();
 }
 
 }  // namespace station_test

@@ -5,6 +5,7 @@
 #include "labels/etiqueta.h"
 #include "station/impressao_etiquetas.h"
 #include "station/iniciador_etiqueta.h"
+#include "station/iniciador_job.h"
 #include "station/sessao_estacao.h"
 #include "support/scripted_prompter.h"
 #include "weighing/fake_fonte.h"
@@ -84,6 +85,41 @@ class EstacaoFixture : public ::testing::Test {
   // A reading of the scale, waited for until the screen has processed it.
   void pesar(double kg, bool estavel);
   void pesoEstavel(double kg);   // an unstable then two stable readings
+  // The real label job as the screen's starter for one test, made before abrir(). On the way out
+  // (also when an assertion stops the test) the job ends, then the screen goes, and the recording
+  // starter comes back: declare it after the printer the job prints to.
+  class JobReal {
+   public:
+    explicit JobReal(EstacaoFixture& f, labels::OpcoesJob opcoes = {}) : f_(f), job_(std::move(opcoes)) {
+      f_.iniciadorDaTela = &job_;
+    }
+    ~JobReal() {
+      job_.encerrar();
+      f_.tela.reset();
+      f_.iniciadorDaTela = &f_.iniciador;
+    }
+    JobReal(const JobReal&) = delete;
+    JobReal& operator=(const JobReal&) = delete;
+    station::IniciadorJob* operator->() { return &job_; }
+    station::IniciadorJob& operator*() { return job_; }
+
+   private:
+    EstacaoFixture& f_;
+    station::IniciadorJob job_;
+  };
+  // The label job without its confirmation pause.
+  static labels::OpcoesJob semPausa() {
+    labels::OpcoesJob o;
+    o.pausaConfirmacao = std::chrono::milliseconds(0);
+    return o;
+  }
+
+  // The packaging of product 2002: box 0.550, liner 0.100, 4 pieces of 0.050 -> tare 0.850.
+  void embalagem2002();
+  // The offal line's screen (line 102) with product 2002 entered after F1.
+  void produto2002();
+  // One pass of the print handler with the displays as the scale would leave them.
+  void passagem(double liquido);
 
   testing_support::BoundLibrary lib{true};
   test_support::ScriptedPrompter prompter;

@@ -18,8 +18,7 @@ namespace {
 class EstadosTela : public EstacaoFixture {
  protected:
   void SetUp() override {
-    sql(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET EMBALAGEM_INDIVIDUAL = 0.05, EMBALAGEM_COLETIVA = 0.1,"
-                       " QUANTIDADE_EMBALAGEM = 4 WHERE CODIGO_PRODUTO = 2002"));
+    embalagem2002();
   }
 };
 

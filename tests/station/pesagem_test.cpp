@@ -21,23 +21,7 @@ namespace {
 
 class Pesagem : public EstacaoFixture {
  protected:
-  void SetUp() override {
-    // Packaging of 2002: box 0.550, liner 0.100, 4 pieces of 0.050 -> tare 0.850.
-    sql(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET EMBALAGEM_INDIVIDUAL = 0.05, EMBALAGEM_COLETIVA = 0.1,"
-                       " QUANTIDADE_EMBALAGEM = 4 WHERE CODIGO_PRODUTO = 2002"));
-  }
-  void produto2002() {
-    abrir(102);
-    iniciarProducao();
-    entrarProduto(QStringLiteral("2002"));
-    ASSERT_TRUE(tela->produtoCarregado());
-  }
-  // A pass with the displays as the scale would leave them.
-  void passagem(double liquido) {
-    tela->lblPesoLiq->setText(QString::number(liquido, 'f', 3));
-    tela->BitBtn3->setEnabled(true);
-    tela->pesagem().BitBtn31Click();
-  }
+  void SetUp() override { embalagem2002(); }
 };
 
 }  // namespace

@@ -19,8 +19,7 @@ namespace {
 class SobDemanda : public EstacaoFixture {
  protected:
   void SetUp() override {
-    sql(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET EMBALAGEM_INDIVIDUAL = 0.05, EMBALAGEM_COLETIVA = 0.1,"
-                       " QUANTIDADE_EMBALAGEM = 4 WHERE CODIGO_PRODUTO = 2002"));
+    embalagem2002();
     weighing::TParametrizacaoPeriferico p = registroBalancaDemo(0);
     p.balancaComunicacao = QStringLiteral("S");
     p.PortaComunicacao = pty.slavePath();

@@ -28,6 +28,7 @@ struct ModalScript::State {
   std::vector<QElapsedTimer> since;
   std::vector<QString> seen;
   int shown = 0;
+  int running = 0;   // actions started and not returned yet (nested modal windows)
   bool alive = true;
 };
 
@@ -56,7 +57,10 @@ ModalScript::ModalScript() : state_(std::make_shared<State>()) {
         return;
       }
   };
-  poll(state_);
+  // Not polled at once: the actions are written after the script is made, and a window that is
+  // modal already must wait for them.
+  std::shared_ptr<State> state = state_;
+  QTimer::singleShot(0, [state] { poll(state); });
 }
 
 ModalScript::~ModalScript() {
@@ -68,7 +72,17 @@ ModalScript::~ModalScript() {
 }
 
 int ModalScript::shown() const { return state_->shown; }
-bool ModalScript::finished() const { return state_->actions.empty(); }
+bool ModalScript::finished() const { return state_->actions.empty() && state_->running == 0; }
+
+bool ModalScript::waitFinished(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (!finished()) {
+    if (t.elapsed() > ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, PollMs);
+  }
+  return true;
+}
 const std::vector<QString>& ModalScript::seen() const { return state_->seen; }
 
 ModalScript& ModalScript::then(Action action) {
@@ -114,6 +128,11 @@ void ModalScript::poll(std::shared_ptr<State> state) {
   }
   Action action = std::move(state->actions.front());
   state->actions.pop_front();
+  ++state->running;
+  struct Ran {
+    State* st;
+    ~Ran() { --st->running; }
+  } ran{state.get()};
   action(top);
 }
 

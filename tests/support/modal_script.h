@@ -3,6 +3,17 @@
 // the next scripted action, run inside that window's own event loop. A modal window with no
 // action left, or one still open long after its action ran, is closed and fails the test, so a
 // test never blocks on a window.
+//
+// The script looks at the windows only while events run, never while it is being written: a
+// window that is already modal when the script starts (a window-modal list opened with open(),
+// say) gets the first action, and the windows its action opens in turn get the next ones, each
+// action running inside the event loop of the window below it. A window-modal window shown with
+// open() has no event loop of its own: the test gives it one with waitFinished().
+//
+//   ModalScript modais;
+//   modais.then<Lista>([](Lista* l) { l->btnEstornar->click(); })     // already open
+//         .then<Detalhe>([](Detalhe* d) { d->Confirmar(); });       // opened by the click
+//   ASSERT_TRUE(modais.waitFinished());
 #include <QPointer>
 #include <QWidget>
 #include <deque>
@@ -34,7 +45,12 @@ class ModalScript {
   }
 
   int shown() const;
+  // Every action has run and returned (an action that opened another modal window returns only
+  // after that window closed).
   bool finished() const;
+  // Runs the event loop until finished(), at most `ms` milliseconds; false when the time ran out
+  // (the windows that never appeared fail the test when the script goes).
+  bool waitFinished(int ms = 30000);
   // Class names of the modal windows seen, in order.
   const std::vector<QString>& seen() const;
 

@@ -29,12 +29,7 @@ TParametrizacaoPeriferico serialGenerica(const QString& porta) {
   p.BitsSegundos = 9600;
   p.BitsDados = 8;
   p.BitsParada = 1;
-  p.CaracterInicio = 2;
-  p.CaracterFim = 3;
-  p.PosicoesInicioPeso = 2;
-  p.TamanhoString = 6;
-  p.NumeroDecimais = 3;
-  p.PosicoesInicioEstab = 8;
+  weighing_test::quadroGenerico(p);
   p.CaracterEstab = "S";
   return p;
 }

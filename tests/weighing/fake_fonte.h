@@ -1,5 +1,6 @@
 #pragma once
-// A scale list with fixed rows for the scale-connection tests; records every call.
+// A scale list with fixed rows for the scale-connection tests; records every call. Also the
+// frame layout of the generic routine that the scale records of the tests use.
 #include "weighing/fonte_balancas.h"
 
 #include <map>
@@ -8,6 +9,17 @@
 #include <vector>
 
 namespace weighing_test {
+
+// The frame of the generic routine as scale-sim sends it: STX, the weight in 6 characters with 3
+// decimals from position 2, the stability character at position 8, ETX.
+inline void quadroGenerico(weighing::TParametrizacaoPeriferico& p) {
+  p.CaracterInicio = 2;
+  p.CaracterFim = 3;
+  p.PosicoesInicioPeso = 2;
+  p.TamanhoString = 6;
+  p.NumeroDecimais = 3;
+  p.PosicoesInicioEstab = 8;
+}
 
 class FakeFonte : public weighing::FonteBalancas {
  public:

@@ -10,6 +10,7 @@
 #include "weighing/rotina_balanca.h"
 #include "weighing/texto_numerico.h"
 
+#include "fake_fonte.h"
 #include "port_map.h"
 #include "support/scripted_prompter.h"
 
@@ -97,12 +98,7 @@ class ScaleSim : public ::testing::Test {
 
 TParametrizacaoPeriferico genericRecord() {
   TParametrizacaoPeriferico p;
-  p.CaracterInicio = 2;
-  p.CaracterFim = 3;
-  p.PosicoesInicioPeso = 2;
-  p.TamanhoString = 6;
-  p.NumeroDecimais = 3;
-  p.PosicoesInicioEstab = 8;
+  weighing_test::quadroGenerico(p);
   p.CaracterEstab = "E";
   p.UtilizaEstabilizacaoBalanca = 1;
   return p;

@@ -314,6 +314,7 @@ void TF_ImpressaoEtiquetasDetalhe::abrirLeitor() {
   ComDataPacketLeitor->setComPort(nullptr);
   ComPortLeitor->close();
   ComPortLeitor->setPort(parametroPeriferico.PortaComunicacaoLeitor);
+  ComDataPacketLeitor->setStartString(weighing::registroLeitorFormulario(parametroPeriferico).StringInicioLeitor);
   const bool aberta = !parametroPeriferico.PortaComunicacaoLeitor.trimmed().isEmpty() && ComPortLeitor->open();
   if (aberta) ComDataPacketLeitor->setComPort(ComPortLeitor);
   LedLeitor->setLigada(aberta);

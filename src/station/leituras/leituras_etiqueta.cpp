@@ -18,12 +18,12 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace station {
 
@@ -67,7 +67,8 @@ void LeiturasEtiqueta::conectar() {
   f.setPointSize(12);
   f.setBold(true);
   lblRastreabilidade->setFont(f);
-  auto* caixa = new QVBoxLayout(tela_.gbRastreabilidadePc);
+  // The panel's own layout (made with the screen) holds the label.
+  QLayout* caixa = tela_.gbRastreabilidadePc->layout();
   caixa->setContentsMargins(6, 2, 6, 2);
   caixa->addWidget(lblRastreabilidade);
   Q_Rastreabilidade.setSql(labels::SqlRastreabilidadePecas());

@@ -298,7 +298,7 @@ TEST_F(Leituras, QrCodeDigitadoNaConferencia) {
 
 TEST_F(Leituras, ConferenciaLeOLeitorSerialComAConfiguracaoFixaDoFormulario) {
   // The workstation's reader speaks 19200 baud with "@...#" packets; the conference form keeps its
-  // own line settings: the workstation's port at 9600 baud, packets ended by CR LF.
+  // own line settings: the workstation's port and prefix at 9600 baud, packets ended by CR LF.
   test_support::PtyPair pty;
   config::setValue(QStringLiteral("ports/COM7"), pty.slavePath());
   for (auto& [indice, r] : fonte->registros) {
@@ -319,7 +319,7 @@ TEST_F(Leituras, ConferenciaLeOLeitorSerialComAConfiguracaoFixaDoFormulario) {
     EXPECT_TRUE(f.edtCodBarManual->isReadOnly()) << "a serial reader reads, nobody types";
     EXPECT_TRUE(f.leitor->aberto());
     EXPECT_EQ(f.leitor->ComPortLeitor()->baudRate(), 9600);
-    EXPECT_TRUE(pty.write((interna(2) + QStringLiteral("\r\n")).toLatin1()));
+    EXPECT_TRUE(pty.write((QStringLiteral("@") + interna(2) + QStringLiteral("\r\n")).toLatin1()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.lblLidas->text() == QStringLiteral("001"); }, 3000));
     QTest::keyClick(&f, Qt::Key_F5);
     f.hide();

@@ -4,18 +4,17 @@
 // waiting.
 #include "../estacao_fixture.h"
 
-#include "erp/stored_units.h"
-#include "host/data_module.h"
-#include "label_sink.h"
 #include "labels/impressao_pendente.h"
 #include "labels/label_job.h"
-#include "platform/db/session.h"
 #include "station/iniciador_job.h"
 #include "station/pendentes/etiquetas_pendentes.h"
 #include "station/reimpressao/reimpressao_etiqueta.h"
 #include "station/estorno/detalhe_etiqueta.h"
 #include "station/estorno/estorno_etiqueta.h"
+#include "support/demo_label.h"
 #include "support/modal_script.h"
+#include "support/network_printer.h"
+#include "support/station_process.h"
 
 #include <QFile>
 #include <QLabel>
@@ -34,66 +33,12 @@ using station_test::EstacaoFixture;
 
 namespace {
 
-// A valid box of the demo deboning line (order 1, item 11, product 1001, lot 2401), printed with
-// the demo field-table layout 1 at `porta`; the job numbers it.
-labels::TEtiqueta etiquetaDemo(const QString& porta) {
-  labels::TEtiqueta e;
-  e.geraLoteEntrada = true;
-  e.validaTesteira = true;
-  e.imprimeTesteira = true;
-  e.qtdEtiquetas = 1;
-  e.origemProcessoLinha = QStringLiteral("D");
-  e.operacaoProcessoTela = QStringLiteral("PR");
-  e.sequencialProduto = 1;
-  e.codigoProduto = QStringLiteral("1001");
-  e.unidadeMedidaProduto = QStringLiteral("P");
-  e.portaImpressora = porta;
-  e.qtdPC = 4;
-  e.validaTara = true;
-  e.tara = 0.95L;
-  e.taraEmbalagem = 0.15L;
-  e.taraCaixa = 0.8L;
-  e.validaPeso = true;
-  e.pesoLiquido = 18.5L;
-  e.pesoBruto = 19.45L;
-  const QDateTime hoje(testing_support::TestPlant::defaultClock().date(), QTime(0, 0));
-  e.dataProducao = hoje;
-  e.dataImpressa = hoje;
-  e.dataValidade = hoje.addDays(60);
-  e.producao = 1;
-  e.tipoMovimento = 10;
-  e.especieMovimento = QStringLiteral("PRD");
-  e.codigoSif = QStringLiteral("1234");
-  e.numeroLote = 2401;
-  e.idParametroLote = 1;
-  e.tipoEmbalagem = 1;
-  e.idTabelaPcp = 1;
-  e.idItemTabelaPcp = 11;
-  e.idIdioma = 1;
-  e.idLinhaProducao = 101;
-  e.codigoEmpresa = 1;
-  e.idLayoutImpressao = 1;
-  e.imprimeCodigoFabricaCodBar = true;
-  e.codigoFabricaCodBar = QStringLiteral("007");
-  e.nomeTerminal = QStringLiteral("DEMO-STATION");
-  return e;
-}
+using Impressora = testing_support::NetworkPrinter;
 
-struct Impressora {
-  QTemporaryDir dir;
-  labelsink::LabelSink sink;
-  explicit Impressora(labelsink::LabelSink::Mode modo = labelsink::LabelSink::Mode::Normal)
-      : sink([&] {
-          labelsink::LabelSink::Options o;
-          o.dir = dir.path();
-          o.tcp = true;
-          o.mode = modo;
-          return o;
-        }()) {
-    sink.start();
-  }
-  QString porta() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(sink.tcpPort()); }
-};
+// The demo box of the label job tests, at `porta` on the test plant's day.
+labels::TEtiqueta etiquetaDemo(const QString& porta) {
+  return testing_support::etiquetaDemo(porta, testing_support::TestPlant::defaultClock().date());
+}
 
 QString programa() { return QFile::symLinkTarget(QStringLiteral("/proc/self/exe")); }
 
@@ -101,18 +46,11 @@ QString programa() { return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"
 TEST(PendentesFilho, GravaEMorre) {
   const QString planta = qEnvironmentVariable("PEND_PLANTA");
   if (planta.isEmpty()) GTEST_SKIP() << "runs only as a child of EtiquetasPendentes";
-  erp::registerStoredUnits();
-  QTemporaryDir temp;
-  qputenv("SAIDA_FOLDERS_TEMP", QFile::encodeName(temp.path() + QStringLiteral("/")));
-  auto sessao = db::Session::trusted(planta, QStringLiteral("DEMO"));
-  host::TDataModule_Library modulo;
-  host::DataModule_Library = &modulo;
-  modulo.Database1.attachHandle(sessao->handle());
+  testing_support::StationProcess processo(planta);
   labels::OpcoesJob opcoes;
   opcoes.pausaConfirmacao = 0ms;
   auto job = labels::CriarEtq(etiquetaDemo(qEnvironmentVariable("PEND_PORTA")), false, nullptr, opcoes);
   job->WaitFor(60s);
-  host::DataModule_Library = nullptr;
   ADD_FAILURE() << "the station process was meant to be killed after recording the box";
 }
 
@@ -133,6 +71,19 @@ class EtiquetasPendentesTest : public EstacaoFixture {
                       {{"id", id}, {"n", numero}, {"s", situacao}});
   }
   station::TF_EtiquetasPendentes& lista() { return *tela->pendentes().formulario(); }
+  // The operator selects row `linha` of the list and presses its reversal button; `formulario`
+  // answers the reversal's form, opened over the list. Returns the modal windows seen, in order.
+  std::vector<QString> estornarDaLista(int linha, std::function<void(station::TF_ImpressaoEtiquetasDetalhe*)> formulario) {
+    testing_support::ModalScript modais;
+    modais
+        .then<station::TF_EtiquetasPendentes>([linha](station::TF_EtiquetasPendentes* l) {
+          l->gridPendentes->selectRow(linha);
+          l->btnEstornar->click();
+        })
+        .then<station::TF_ImpressaoEtiquetasDetalhe>(std::move(formulario));
+    EXPECT_TRUE(modais.waitFinished());
+    return modais.seen();
+  }
   QString celula(int linha, int coluna) {
     auto* item = lista().gridPendentes->item(linha, coluna);
     return item ? item->text() : QString();
@@ -204,26 +155,20 @@ TEST_F(EtiquetasPendentesTest, TheOperatorConfirmsABoxWithItsLabelAndTheListEmpt
 TEST_F(EtiquetasPendentesTest, TheScreenSaysWhileALabelIsBeingSentToASlowPrinter) {
   qputenv("SAIDA_PRINTING_WRITE_TIMEOUT_MS", "1500");
   Impressora parada(labelsink::LabelSink::Mode::Stall);
-  labels::OpcoesJob opcoes;
-  opcoes.pausaConfirmacao = 0ms;
-  station::IniciadorJob jobs(opcoes);
-  iniciadorDaTela = &jobs;
+  JobReal jobs(*this, semPausa());
   abrir(101);
   EXPECT_FALSE(lista().isVisible());
   QLabel* aviso = tela->pendentes().lblEnviandoEtiqueta;
   prompter.expectStandardMessage(QStringLiteral("lista de etiquetas pendentes"), test_support::Match::Contains);
-  jobs.CriarEtq(etiquetaDemo(parada.porta()), false);
+  jobs->CriarEtq(etiquetaDemo(parada.porta()), false);
   EXPECT_TRUE(aguardar([&] { return aviso->isVisible(); }, 10000));
   EXPECT_TRUE(aviso->text().startsWith("Enviando a etiqueta da caixa ")) << aviso->text().toStdString();
-  ASSERT_TRUE(jobs.aguardar(30s));
+  ASSERT_TRUE(jobs->aguardar(30s));
   QCoreApplication::processEvents();
   EXPECT_FALSE(aviso->isVisible());
   EXPECT_EQ(tela->pendentes().verificar(), 1);
   EXPECT_EQ(celula(0, 4), "Impressão não confirmada");
   qunsetenv("SAIDA_PRINTING_WRITE_TIMEOUT_MS");
-  jobs.encerrar();
-  tela.reset();
-  iniciadorDaTela = &iniciador;
 }
 
 // The operator's reprint from the list reaches the printer through the label job, which deletes
@@ -231,43 +176,63 @@ TEST_F(EtiquetasPendentesTest, TheScreenSaysWhileALabelIsBeingSentToASlowPrinter
 TEST_F(EtiquetasPendentesTest, TheOperatorsReprintClearsTheBox) {
   Impressora impressora;
   portaImpressora = impressora.porta();
-  labels::OpcoesJob opcoes;
-  opcoes.pausaConfirmacao = 0ms;
-  station::IniciadorJob jobs(opcoes);
-  iniciadorDaTela = &jobs;
+  JobReal jobs(*this, semPausa());
   caixaPendente(904, QStringLiteral("000000904007"));
   abrir(101);
   ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
   lista().gridPendentes->selectRow(0);
   lista().btnReimprimir->click();
-  ASSERT_TRUE(jobs.aguardar(30s));
+  ASSERT_TRUE(jobs->aguardar(30s));
   ASSERT_TRUE(impressora.sink.waitForJobs(1, 10s));
   EXPECT_EQ(inteiro("SELECT COUNT(1) FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE SITUACAO = 'PENDENTE'"), 0);
   EXPECT_EQ(tela->pendentes().verificar(), 0);
   EXPECT_FALSE(lista().isVisible());
-  jobs.encerrar();
-  tela.reset();
-  iniciadorDaTela = &iniciador;
 }
 
-// A box reversed from the list leaves it, its row marked ESTORNADA by the operator. Disabled: the
-// script must first answer the list's own window (it is window-modal while the reversal's detail
-// form opens over it).
-TEST_F(EtiquetasPendentesTest, DISABLED_TheOperatorsReversalTakesTheBoxOffTheList) {
+// The operator reverses a box from the list: the list's button opens the reversal's detail form
+// over the list (the list is window-modal, the form application-modal), the reason typed there
+// reverses the entry in the plant, and the box leaves the list, its row marked ESTORNADA by the
+// operator. The other box stays listed.
+TEST_F(EtiquetasPendentesTest, TheOperatorsReversalTakesTheBoxOffTheList) {
   caixaPendente(905, QStringLiteral("000000905007"));
+  caixaPendente(906, QStringLiteral("000000906007"));
   abrir(101);
-  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
-  // The reversal asks its reason like F11 does; the script answers what it asks.
-  testing_support::ModalScript modais;
-  modais.then<station::TF_ImpressaoEtiquetasDetalhe>([](station::TF_ImpressaoEtiquetasDetalhe* f) {
-    f->edtMotivoEstorno->setText(QStringLiteral("1"));
-    f->Confirmar();
-  });
+  ASSERT_TRUE(lista().isVisible());
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 2);
   prompter.expectStationMessage(QStringLiteral("Estorno de Etiqueta realizado com sucesso!"), 1);
-  EXPECT_TRUE(tela->pendentes().estornar(0));
+  const auto janelas = estornarDaLista(0, [](station::TF_ImpressaoEtiquetasDetalhe* f) {
+    EXPECT_TRUE(f->identificada());
+    EXPECT_EQ(f->Edit1->text(), "000000905007");
+    f->edtMotivoEstorno->setText(QStringLiteral("1"));
+    EXPECT_TRUE(f->Confirmar());
+  });
+  EXPECT_EQ(janelas, (std::vector<QString>{QStringLiteral("station::TF_EtiquetasPendentes"),
+                                           QStringLiteral("station::TF_ImpressaoEtiquetasDetalhe")}));
+  EXPECT_EQ(texto("SELECT ESTORNO || ' ' || PRODUCAO || ' ' || ID_MOTIVO_ESTORNO || ' ' || USUARIO_ESTORNO "
+                  "FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 905"),
+            "1 0 1 DEMO");
   EXPECT_EQ(texto("SELECT SITUACAO || ' ' || USUARIO_CONFERENCIA FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE ID_LOTE_ENTRADA = 905"),
             "ESTORNADA DEMO");
-  EXPECT_EQ(tela->pendentes().verificar(), 0);
+  EXPECT_EQ(inteiro("SELECT NVL(ESTORNO, 0) FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 906"), 0);
+  EXPECT_TRUE(lista().isVisible());
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
+  EXPECT_EQ(celula(0, 0), "000000906007");
+  EXPECT_FALSE(tela->estado.Estorno) << "the station is back in production mode";
+  EXPECT_EQ(tela->pendentes().verificar(), 1);
+}
+
+// The operator gives up in the reversal's form: nothing changes and the box stays listed.
+TEST_F(EtiquetasPendentesTest, AReversalCancelledInItsFormLeavesTheBoxListed) {
+  caixaPendente(907, QStringLiteral("000000907007"));
+  abrir(101);
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
+  estornarDaLista(0, [](station::TF_ImpressaoEtiquetasDetalhe* f) { f->btnCancel->click(); });
+  EXPECT_EQ(inteiro("SELECT NVL(ESTORNO, 0) FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 907"), 0);
+  EXPECT_EQ(texto("SELECT SITUACAO FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE ID_LOTE_ENTRADA = 907"), "PENDENTE");
+  EXPECT_TRUE(lista().isVisible());
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
+  EXPECT_EQ(celula(0, 0), "000000907007");
+  EXPECT_FALSE(tela->estado.Estorno);
 }
 
 }  // namespace

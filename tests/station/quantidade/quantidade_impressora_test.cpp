@@ -3,6 +3,7 @@
 // cancelled or its dialog closed in the middle.
 #include "../estacao_fixture.h"
 #include "label_sink.h"
+#include "support/network_printer.h"
 #include "station/iniciador_job.h"
 #include "station/quantidade/etiquetas_quantidade.h"
 #include "station/quantidade/formularios_quantidade.h"
@@ -35,14 +36,8 @@ struct CasoJob {
 class QuantidadeNaImpressora : public EstacaoFixture, public ::testing::WithParamInterface<CasoJob> {
  protected:
   QuantidadeNaImpressora() {
-    labelsink::LabelSink::Options o;
-    o.dir = pasta.filePath(QStringLiteral("labels"));
-    o.tcp = true;
-    sink = std::make_unique<labelsink::LabelSink>(o);
-    sink->start();
-    portaImpressora = QStringLiteral("tcp://127.0.0.1:%1").arg(sink->tcpPort());
-    sql(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET EMBALAGEM_INDIVIDUAL = 0.05, EMBALAGEM_COLETIVA = 0.1,"
-                       " QUANTIDADE_EMBALAGEM = 4 WHERE CODIGO_PRODUTO = 2002"));
+    portaImpressora = impressora.porta();
+    embalagem2002();
     sql(QStringLiteral("UPDATE ZENTA_PCP.PARAMETROS SET QUANTIDADE_MAX_ETIQ_MULTIPLA = 0 WHERE CODIGO_EMPRESA = 1"));
   }
   ~QuantidadeNaImpressora() override {
@@ -59,8 +54,8 @@ class QuantidadeNaImpressora : public EstacaoFixture, public ::testing::WithPara
       r << db::toText(l[0]);
     return r;
   }
-  QTemporaryDir pasta;
-  std::unique_ptr<labelsink::LabelSink> sink;
+  testing_support::NetworkPrinter impressora;
+  labelsink::LabelSink& sink = impressora.sink;
   std::unique_ptr<station::IniciadorJob> job;
   testing_support::ModalScript modais;
 };
@@ -128,8 +123,8 @@ TEST_P(QuantidadeNaImpressora, CadaEtiquetaComSuaCaixa) {
       EXPECT_LT(caixas.size(), 5);
       break;
   }
-  ASSERT_TRUE(sink->waitForJobs(static_cast<int>(caixas.size()), std::chrono::seconds(10)));
-  const auto impressas = sink->jobs();
+  ASSERT_TRUE(sink.waitForJobs(static_cast<int>(caixas.size()), std::chrono::seconds(10)));
+  const auto impressas = sink.jobs();
   ASSERT_EQ(impressas.size(), static_cast<size_t>(caixas.size())) << progresso.join(QStringLiteral("; ")).toStdString();
   for (const QString& c : caixas) {
     const bool naImpressora = std::any_of(impressas.begin(), impressas.end(), [&](const labelsink::Job& j) {

@@ -1,8 +1,8 @@
 // Through the real screen, the real label job and a printer: a box is weighed and issued, F10
 // prints its second copy (the same label, one copy recorded, no new entry), and F11 reverses it.
 #include "../estacao_fixture.h"
+#include "support/network_printer.h"
 #include "host/verifica_senha.h"
-#include "label_sink.h"
 #include "station/estorno/detalhe_etiqueta.h"
 #include "station/iniciador_job.h"
 #include "station/widgets_estacao.h"
@@ -22,30 +22,14 @@ namespace {
 class PontaAPontaReimpressao : public EstacaoFixture {};
 
 TEST_F(PontaAPontaReimpressao, CaixaEmitidaSegundaViaIdenticaEEstornoComF11) {
-  QTemporaryDir pasta;
-  labelsink::LabelSink::Options opcoes;
-  opcoes.dir = pasta.filePath(QStringLiteral("labels"));
-  opcoes.tcp = true;
-  labelsink::LabelSink impressora(opcoes);
-  impressora.start();
-  portaImpressora = QStringLiteral("tcp://127.0.0.1:%1").arg(impressora.tcpPort());
-  station::IniciadorJob job;
-  iniciadorDaTela = &job;
-  // The screen goes before the job, whatever way the test ends.
-  struct Restaura {
-    std::function<void()> f;
-    ~Restaura() { f(); }
-  } restaura{[this] {
-    iniciadorDaTela->encerrar();
-    tela.reset();
-    iniciadorDaTela = &iniciador;
-  }};
+  testing_support::NetworkPrinter impressora;
+  portaImpressora = impressora.porta();
+  JobReal job(*this);
   // The label job's calls to the screen are served while waiting for the printer.
   auto etiquetasNaImpressora = [&](size_t n) {
-    return aguardar([&] { return impressora.jobs().size() >= n; }, 15000);
+    return aguardar([&] { return impressora.sink.jobs().size() >= n; }, 15000);
   };
-  sql(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET EMBALAGEM_INDIVIDUAL = 0.05, EMBALAGEM_COLETIVA = 0.1,"
-                     " QUANTIDADE_EMBALAGEM = 4 WHERE CODIGO_PRODUTO = 2002"));
+  embalagem2002();
   abrir(102);
   iniciarProducao();
   entrarProduto(QStringLiteral("2002"));
@@ -54,7 +38,7 @@ TEST_F(PontaAPontaReimpressao, CaixaEmitidaSegundaViaIdenticaEEstornoComF11) {
   tecla(Qt::Key_F5);
   ASSERT_TRUE(etiquetasNaImpressora(1));
   ASSERT_TRUE(aguardar([&] { return tela->Q_Resumo.recordCount() == 1; }, 10000));
-  ASSERT_TRUE(job.aguardar(std::chrono::seconds(10)));
+  ASSERT_TRUE(job->aguardar(std::chrono::seconds(10)));
   const QString numero = db::toText(tela->Q_Resumo.result().value(0, QStringLiteral("NUMERO_CAIXA")));
   ASSERT_FALSE(numero.isEmpty());
   auto contar = [&](const QString& sql) {
@@ -79,8 +63,8 @@ TEST_F(PontaAPontaReimpressao, CaixaEmitidaSegundaViaIdenticaEEstornoComF11) {
   });
   tecla(Qt::Key_F10);
   ASSERT_TRUE(etiquetasNaImpressora(2));
-  ASSERT_TRUE(job.aguardar(std::chrono::seconds(10)));
-  const auto etiquetas = impressora.jobs();
+  ASSERT_TRUE(job->aguardar(std::chrono::seconds(10)));
+  const auto etiquetas = impressora.sink.jobs();
   ASSERT_EQ(etiquetas.size(), 2u);
   EXPECT_TRUE(etiquetas[1].data.contains(numero.toLatin1()));
   EXPECT_EQ(etiquetas[1].data, etiquetas[0].data) << etiquetas[0].data.left(600).toStdString() << "\n---\n"
