@@ -1,6 +1,7 @@
 // Production lots and slaughter lots on the offal line (product 2002, item 22 of order 2; lot
 // 2402 of origin M, operation PR, checking pieces 4 to 6) and on the deboning line.
 #include "station/pallets/estacao_producao.h"
+#include "support/network_printer.h"
 #include "host/login_liberacao.h"
 #include "station/pesagem_impressao.h"
 #include "lookup/lookup_dialog.h"
@@ -41,7 +42,6 @@ class Lotes : public EstacaoProducao {
                        " ORIGEM, OPERACAO) VALUES (61, 1, 2461, 'Miúdos - outro usuário', 'M', 'PR')"));
   }
   station::LotesProducao& lotes() { return tela->lotes(); }
-  void produto2002() { produzir(102, QStringLiteral("2002")); }
   // The lot-change form: types the number and presses OK.
   static ModalScript::Action digitarLote(const QString& numero, bool definitivo = false) {
     return [numero, definitivo](QWidget* w) {
@@ -446,18 +446,18 @@ TEST_F(LotesAbate, LotesVaoParaARegistroDaCaixaEF3CopiaOsDaCaixaAnterior) {
 }
 
 TEST_F(LotesAbate, OJobDeEtiquetaGravaOsLotesDaCaixa) {
-  usarJobReal();
+  testing_support::NetworkPrinter impressora;
+  portaImpressora = impressora.porta();
+  JobReal jobs(*this, semPausa());
   produto1001();
   lotes().entrarGrupoLoteAbate();
   ASSERT_TRUE(lotes().informarLoteAbate(0, QStringLiteral("1"), QStringLiteral("3")));
   ASSERT_TRUE(lotes().informarLoteAbate(1, QStringLiteral("2"), QStringLiteral("1")));
   lotes().b_confirmaLoteClick();
   ASSERT_EQ(tela->AdrockSpinEdit1->value(), 4);
-  tela->lblPesoLiq->setText(QStringLiteral("20.000"));
-  tela->BitBtn3->setEnabled(true);
-  tela->pesagem().BitBtn31Click();
+  passagem(20.0);
   ASSERT_TRUE(jobs->aguardar(std::chrono::seconds(30)));
-  ASSERT_TRUE(impressora->aguardar(1));
+  ASSERT_TRUE(etiquetasRecebidas(impressora.sink, 1));
   const db::Rows r = conexao().select(QStringLiteral(
       "SELECT LELA.ID_LOTE_ABATE, LELA.QUANTIDADE_PECA FROM ZENTA_PCP.LOTE_ENTRADA_LOTE_ABATE LELA"
       " JOIN ZENTA_PCP.LOTE_ENTRADA LE ON LE.ID_LOTE_ENTRADA = LELA.ID_LOTE_ENTRADA"

@@ -12,6 +12,7 @@
 #include "station/registro_estacao.h"
 #include "station/widgets_estacao.h"
 #include "support/modal_script.h"
+#include "support/network_printer.h"
 #include "support/scripted_prompter.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 
 using station_test::aguardar;
+using station_test::etiquetasCom;
+using station_test::etiquetasRecebidas;
 
 namespace {
 
@@ -81,8 +84,9 @@ TEST(PontaAPontaPallet, CaixasFechamOPalletEstornoDaUltimaReabreEAEstacaoContinu
   // Pallets of 3 boxes for item 21 (product 2001).
   c.execute(QStringLiteral("UPDATE ZENTA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIDA_PALLET = 3 WHERE ID_ITEM_TABELA_PCP = 21"));
 
-  station_test::ImpressoraTeste impressora;
+  testing_support::NetworkPrinter impressora;
   const QString porta = impressora.porta();
+  const labelsink::LabelSink& recebidas = impressora.sink;
   c.execute(QStringLiteral("UPDATE ZENTA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = :P"), {{QStringLiteral("P"), porta}});
   BalancaSimulada balanca;
   ASSERT_TRUE(balanca.iniciar()) << balanca.processo.readAllStandardError().toStdString();
@@ -107,7 +111,7 @@ TEST(PontaAPontaPallet, CaixasFechamOPalletEstornoDaUltimaReabreEAEstacaoContinu
     const size_t antes = caixas.size();
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tela, Qt::Key_F5);
     ASSERT_EQ(caixas.size(), antes + 1) << "no box was issued";
-    ASSERT_TRUE(impressora.aguardar(etiquetasAntes + 1)) << "the box label did not reach the printer";
+    ASSERT_TRUE(etiquetasRecebidas(recebidas, etiquetasAntes + 1)) << "the box label did not reach the printer";
     auto* job = dynamic_cast<station::IniciadorJob*>(&tela->iniciador());
     ASSERT_NE(job, nullptr);
     ASSERT_TRUE(job->aguardar(std::chrono::seconds(30)));
@@ -133,15 +137,15 @@ TEST(PontaAPontaPallet, CaixasFechamOPalletEstornoDaUltimaReabreEAEstacaoContinu
     // Three boxes: the third closes the pallet, which prints its label and the next one opens.
     for (int i = 0; i < 3; ++i) {
       SCOPED_TRACE(i + 1);
-      pesarEImprimir(tela, impressora.quantas());
+      pesarEImprimir(tela, recebidas.jobCount());
       if (testing::Test::HasFatalFailure()) return;
     }
     const QByteArray rotuloPallet = QByteArray("PALLET ") + QByteArray::number(static_cast<qint64>(primeiro));
-    ASSERT_TRUE(aguardar([&] { return !impressora.com(rotuloPallet).empty(); }, 15000)) << "no pallet label at the printer";
+    ASSERT_TRUE(aguardar([&] { return !etiquetasCom(recebidas, rotuloPallet).empty(); }, 15000)) << "no pallet label at the printer";
     ASSERT_TRUE(job->aguardar(std::chrono::seconds(30)));
     EXPECT_EQ(situacao(primeiro), QStringLiteral("C"));
     EXPECT_EQ(db::toInteger(valor(QStringLiteral("SELECT COUNT(1) FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_PALLET = :ID"), primeiro)), 3);
-    const auto rotulos = impressora.com(rotuloPallet);
+    const auto rotulos = etiquetasCom(recebidas, rotuloPallet);
     ASSERT_EQ(rotulos.size(), 1u);
     EXPECT_TRUE(rotulos[0].contains("Caixas: 3")) << rotulos[0].left(600).toStdString();
     EXPECT_TRUE(rotulos[0].contains("2001 - ")) << rotulos[0].left(600).toStdString();
@@ -155,7 +159,7 @@ TEST(PontaAPontaPallet, CaixasFechamOPalletEstornoDaUltimaReabreEAEstacaoContinu
     SCOPED_TRACE("reversal");
     // Alt+F11: the last box is reversed with the reason of the parameters, no form.
     ASSERT_EQ(caixas.size(), 3u);
-    const int etiquetasAntes = impressora.quantas();
+    const int etiquetasAntes = recebidas.jobCount();
     prompter.expectMessage(QStringLiteral("Deseja estornar a última pesagem?"), ui::Button::Yes);
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tela, Qt::Key_F11, Qt::AltModifier);
     prompter.verifyAndClear();
@@ -168,7 +172,7 @@ TEST(PontaAPontaPallet, CaixasFechamOPalletEstornoDaUltimaReabreEAEstacaoContinu
     EXPECT_EQ(tela->lblPalletProduzido->text(), QStringLiteral("2"));
     EXPECT_EQ(tela->lblPalletSaldo->text(), QStringLiteral("1"));
     EXPECT_FALSE(tela->b_reabrirpallet->isVisible());
-    EXPECT_EQ(impressora.quantas(), etiquetasAntes) << "the last-label reversal prints no pallet label";
+    EXPECT_EQ(recebidas.jobCount(), etiquetasAntes) << "the last-label reversal prints no pallet label";
     // Back to idle.
     EXPECT_FALSE(tela->estado.Estorno);
     EXPECT_TRUE(tela->estado.producao);
@@ -187,11 +191,11 @@ TEST(PontaAPontaPallet, CaixasFechamOPalletEstornoDaUltimaReabreEAEstacaoContinu
     QTest::keyClick(tela->Edit2, Qt::Key_Return);
     ASSERT_TRUE(tela->produtoCarregado());
     EXPECT_EQ(tela->estado.nId_Pallet, primeiro);
-    pesarEImprimir(tela, impressora.quantas());
+    pesarEImprimir(tela, recebidas.jobCount());
     if (testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(aguardar([&] { return impressora.com(rotuloPallet).size() == 2; }, 15000)) << "no second pallet label";
+    ASSERT_TRUE(aguardar([&] { return etiquetasCom(recebidas, rotuloPallet).size() == 2; }, 15000)) << "no second pallet label";
     ASSERT_TRUE(job->aguardar(std::chrono::seconds(30)));
-    EXPECT_TRUE(impressora.com(rotuloPallet).back().contains("Caixas: 3"));
+    EXPECT_TRUE(etiquetasCom(recebidas, rotuloPallet).back().contains("Caixas: 3"));
     EXPECT_EQ(situacao(primeiro), QStringLiteral("C"));
     EXPECT_EQ(tela->estado.nId_Pallet, segundo) << "the pallet left open takes the next boxes";
     EXPECT_EQ(situacao(segundo), QStringLiteral("I"));

@@ -2,6 +2,7 @@
 // allocated to address 3 when they close. Boxes are put on a pallet by statements of the test
 // (the recorded label jobs write nothing), then the screen refreshes the pallet as a label job does.
 #include "station/pallets/estacao_producao.h"
+#include "support/network_printer.h"
 #include "erp/stored_units.h"
 #include "platform/db/session.h"
 #include "station/pallets/pallet_banco.h"
@@ -394,25 +395,25 @@ INSTANTIATE_TEST_SUITE_P(Casos, Prateleiras,
 // ---- The real label job: boxes until the pallet closes, its label at the printer
 
 TEST_F(Pallets, CaixasAteFecharOPalletEEtiquetaDoPalletNaImpressora) {
-  usarJobReal();
+  testing_support::NetworkPrinter impressora;
+  portaImpressora = impressora.porta();
+  JobReal jobs(*this, semPausa());
   sql(QStringLiteral("UPDATE ZENTA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIDA_PALLET = 2 WHERE ID_ITEM_TABELA_PCP = 21"));
   produto2001();
   const double primeiro = atual();
   for (int i = 0; i < 2; ++i) {
-    tela->lblPesoLiq->setText(QStringLiteral("12.000"));
     tela->AdrockSpinEdit1->setValue(3);
-    tela->BitBtn3->setEnabled(true);
-    tela->pesagem().BitBtn31Click();
+    passagem(12.0);
     ASSERT_TRUE(jobs->aguardar(std::chrono::seconds(30)));
   }
   // Two box labels and the pallet label.
   ASSERT_TRUE(aguardar([&] { return situacao(primeiro) == QLatin1String("C"); }, 10000));
   ASSERT_TRUE(jobs->aguardar(std::chrono::seconds(30)));
-  ASSERT_TRUE(impressora->aguardar(3));
+  ASSERT_TRUE(etiquetasRecebidas(impressora.sink, 3));
   EXPECT_EQ(db::toInteger(conexao().selectValue(
                 QStringLiteral("SELECT COUNT(1) FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_PALLET = :P"), {{QStringLiteral("P"), primeiro}})),
             2);
-  EXPECT_EQ(impressora->com(QByteArray("PALLET ") + QByteArray::number(static_cast<qint64>(primeiro))).size(), 1u);
+  EXPECT_EQ(etiquetasCom(impressora.sink, QByteArray("PALLET ") + QByteArray::number(static_cast<qint64>(primeiro))).size(), 1u);
   EXPECT_GT(atual(), primeiro);
   EXPECT_EQ(situacao(atual()), QStringLiteral("I"));
 }
