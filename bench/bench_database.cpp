@@ -2,7 +2,8 @@
 // configuration read, each through the full query path the station uses. Then the layer's own
 // cost side by side: a point lookup by key on raw SQLite (one prepared statement) against the
 // same lookup through the layer, on the plant file and on a plant server (BENCH_SERVER, or a
-// private server; BENCH_NO_SERVER=1 leaves the server out).
+// private server; BENCH_NO_SERVER=1 leaves the server out), with the ratio server/file at the end.
+// --boxes N (or BENCH_BOXES) sets the size of the plant, 2 million by default.
 #include "bench_plant.h"
 #include "host/data_module.h"
 #include "host/session_services.h"
@@ -100,6 +101,7 @@ BENCHMARK(BM_LeConfiguracao)->Repetitions(5)->ReportAggregatesOnly(true);
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench_support::takeBoxesOption(argc, argv);
   QCoreApplication app(argc, argv);
   benchmark::RegisterBenchmark("BM_PointLookupLayer/File", [](benchmark::State& s) {
     pointLookupLayer(s, bench_support::benchPlantPath());
@@ -116,7 +118,8 @@ int main(int argc, char** argv) {
     })->Repetitions(5)->ReportAggregatesOnly(true);
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  bench_support::RatioReporter report;
+  benchmark::RunSpecifiedBenchmarks(&report);
   benchmark::Shutdown();
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -66,50 +67,83 @@ void etiquetaCompleta(benchmark::State& state, const QString& plant) {
 }
 
 
-// A station process of the aggregate below: BENCH_STATION_LABELS labels one after the other on
-// the plant BENCH_STATION_PLANT; prints the milliseconds from the issue of each label to its
-// bytes at the printer.
+// A station process of the aggregate below: on the plant BENCH_STATION_PLANT, one label to warm
+// up (connection, prepared statements, layout), then "READY" and, once the parent says "GO",
+// BENCH_STATION_LABELS labels. With BENCH_STATION_INTERVAL_MS the labels are issued at that pace,
+// the first BENCH_STATION_OFFSET_MS after the start, and each is timed from the moment it was due
+// (a late label counts its wait); without it they follow one another. Prints the milliseconds of each label to its bytes at the printer.
 int estacaoFilha() {
+  erp::registerStoredUnits();
   auto& s = estacao(qEnvironmentVariable("BENCH_STATION_PLANT"));
   s.etiqueta.nomeTerminal = qEnvironmentVariable("BENCH_STATION_NAME");
   auto delegate = std::make_shared<SemTela>();
   labels::OpcoesJob opcoes;
   opcoes.pausaConfirmacao = std::chrono::milliseconds(0);
-  const int total = qEnvironmentVariableIntValue("BENCH_STATION_LABELS");
-  for (int i = 0; i < total; ++i) {
-    QElapsedTimer t;
-    t.start();
+  auto emite = [&] {
     auto job = labels::CriarEtq(s.etiqueta, false, delegate, opcoes);
     job->WaitFor();
     const auto r = job->resultados();
-    if (r.size() != 1 || !r[0].impressa) return 1;
-    std::printf("LAT %.3f\n", t.nsecsElapsed() / 1e6);
+    return r.size() == 1 && r[0].impressa;
+  };
+  if (!emite()) return 1;
+  std::printf("READY\n");
+  std::fflush(stdout);
+  char go[16];
+  if (!std::fgets(go, sizeof go, stdin)) return 1;
+  const int total = qEnvironmentVariableIntValue("BENCH_STATION_LABELS");
+  const qint64 intervalo = qEnvironmentVariableIntValue("BENCH_STATION_INTERVAL_MS");
+  const qint64 desvio = qEnvironmentVariableIntValue("BENCH_STATION_OFFSET_MS");
+  QElapsedTimer relogio;
+  relogio.start();
+  for (int i = 0; i < total; ++i) {
+    const qint64 devido = (desvio + intervalo * i) * 1000000;
+    while (relogio.nsecsElapsed() < devido) QThread::usleep(static_cast<unsigned long>((devido - relogio.nsecsElapsed()) / 1000));
+    const qint64 inicio = intervalo > 0 ? devido : relogio.nsecsElapsed();
+    if (!emite()) return 1;
+    std::printf("LAT %.3f\n", (relogio.nsecsElapsed() - inicio) / 1e6);
   }
   std::fflush(stdout);
   atual.reset();
   return 0;
 }
 
-// 20 stations issuing boxes at once on the plant server, each its own process: boxes per second
-// of all of them together and the 99th percentile of the issue-to-label time.
-void BM_VinteEstacoesServidor(benchmark::State& state) {
+// 20 stations issuing boxes at once on the plant server, each its own process, all warmed up and
+// started together: boxes per second of all of them together and the median and 99th percentile
+// of the issue-to-label time. `intervaloMs` 0: each station issues its next box as soon as the
+// last one is printed (the most the server and this machine give); otherwise each station issues
+// one box every `intervaloMs` (1000: 20 boxes a second together, a busy plant).
+void vinteEstacoes(benchmark::State& state, int intervaloMs) {
   const QString plant = bench_support::benchServerPlant();
   constexpr int Estacoes = 20;
-  const int porEstacao = qEnvironmentVariableIsSet("BENCH_STATION_LABELS") ? qEnvironmentVariableIntValue("BENCH_STATION_LABELS") : 50;
+  const int porEstacao = qEnvironmentVariableIsSet("BENCH_STATION_LABELS") ? qEnvironmentVariableIntValue("BENCH_STATION_LABELS")
+                         : intervaloMs > 0                                ? 15
+                                                                          : 50;
   for (auto _ : state) {
     std::vector<std::unique_ptr<QProcess>> filhas;
-    QElapsedTimer relogio;
-    relogio.start();
     for (int i = 0; i < Estacoes; ++i) {
       auto p = std::make_unique<QProcess>();
       auto env = QProcessEnvironment::systemEnvironment();
       env.insert(QStringLiteral("BENCH_STATION_PLANT"), plant);
       env.insert(QStringLiteral("BENCH_STATION_NAME"), QStringLiteral("BENCH-%1").arg(i));
       env.insert(QStringLiteral("BENCH_STATION_LABELS"), QString::number(porEstacao));
+      env.insert(QStringLiteral("BENCH_STATION_INTERVAL_MS"), QString::number(intervaloMs));
+      // Stations are not in step: each starts its beat at its own point of the interval.
+      env.insert(QStringLiteral("BENCH_STATION_OFFSET_MS"), QString::number(intervaloMs * i / Estacoes));
       p->setProcessEnvironment(env);
       p->start(QCoreApplication::applicationFilePath(), {});
       filhas.push_back(std::move(p));
     }
+    for (auto& p : filhas) {
+      while (!p->canReadLine() && p->state() != QProcess::NotRunning) p->waitForReadyRead(1000);
+      if (!p->readLine().startsWith("READY")) {
+        state.SkipWithError("a station failed to start");
+        return;
+      }
+    }
+    QElapsedTimer relogio;
+    relogio.start();
+    for (auto& p : filhas) p->write("GO\n");
+    for (auto& p : filhas) p->waitForBytesWritten(5000);   // every station starts now, not when it is waited for
     std::vector<double> tempos;
     for (auto& p : filhas) {
       p->waitForFinished(-1);
@@ -122,14 +156,17 @@ void BM_VinteEstacoesServidor(benchmark::State& state) {
     }
     const double segundos = relogio.nsecsElapsed() / 1e9;
     std::sort(tempos.begin(), tempos.end());
+    auto percentil = [&](size_t p) { return tempos.empty() ? 0 : tempos[std::min(tempos.size() - 1, tempos.size() * p / 100)]; };
     state.counters["caixas_por_s"] = tempos.size() / segundos;
-    state.counters["p99_ms"] = tempos.empty() ? 0 : tempos[std::min(tempos.size() - 1, tempos.size() * 99 / 100)];
+    state.counters["p50_ms"] = percentil(50);
+    state.counters["p99_ms"] = percentil(99);
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench_support::takeBoxesOption(argc, argv);
   QCoreApplication app(argc, argv);
   if (qEnvironmentVariableIsSet("BENCH_STATION_PLANT")) return estacaoFilha();
   benchmark::RegisterBenchmark("BM_EtiquetaCompleta/File", [](benchmark::State& s) {
@@ -139,11 +176,14 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_EtiquetaCompleta/Server", [](benchmark::State& s) {
       etiquetaCompleta(s, bench_support::benchServerPlant());
     })->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_VinteEstacoesServidor", BM_VinteEstacoesServidor)
+    benchmark::RegisterBenchmark("BM_VinteEstacoesServidor/SemPausa", [](benchmark::State& s) { vinteEstacoes(s, 0); })
+        ->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
+    benchmark::RegisterBenchmark("BM_VinteEstacoesServidor/UmaPorSegundo", [](benchmark::State& s) { vinteEstacoes(s, 1000); })
         ->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
   }
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  bench_support::RatioReporter report;
+  benchmark::RunSpecifiedBenchmarks(&report);
   benchmark::Shutdown();
   atual.reset();
   return 0;

@@ -7,6 +7,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <map>
+#include <string>
 #include <QProcess>
 #include <QUuid>
 #include <cstdio>
@@ -71,5 +75,59 @@ inline QString benchServerPlant() {
   }
   return plant;
 }
+
+// `--boxes N` on the command line: the size of the benchmark plant (else BENCH_BOXES, else 2
+// million). Taken out of the arguments before the benchmark library reads them.
+inline void takeBoxesOption(int& argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const bool joined = std::strncmp(argv[i], "--boxes=", 8) == 0;
+    if (!joined && std::strcmp(argv[i], "--boxes") != 0) continue;
+    const char* value = joined ? argv[i] + 8 : (i + 1 < argc ? argv[i + 1] : nullptr);
+    if (!value || QByteArray(value).toLongLong() <= 0) {
+      std::fprintf(stderr, "--boxes needs a positive number of boxes\n");
+      std::exit(2);
+    }
+    qputenv("BENCH_BOXES", value);
+    const int taken = joined ? 1 : 2;
+    for (int k = i; k + taken < argc; ++k) argv[k] = argv[k + taken];
+    argc -= taken;
+    return;
+  }
+}
+
+// The console report, then for every benchmark run on both backends (".../File" and
+// ".../Server") the ratio server/file of their mean times.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      const bool mean = r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean";
+      if (r.run_type == Run::RT_Aggregate && !mean) continue;
+      std::string name = r.run_name.function_name;
+      for (const char* backend : {"/File", "/Server"}) {
+        const auto at = name.find(backend);
+        if (at == std::string::npos) continue;
+        auto& pair = times_[name.substr(0, at)];
+        (backend[1] == 'F' ? pair.first : pair.second) = r.GetAdjustedRealTime();
+      }
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    bool header = false;
+    for (const auto& [name, t] : times_) {
+      if (t.first <= 0 || t.second <= 0) continue;
+      if (!header) std::printf("\nserver/file (mean time on the server over the mean on the plant file)\n");
+      header = true;
+      std::printf("  %-40s %8.2f\n", name.c_str(), t.second / t.first);
+    }
+    std::fflush(stdout);
+  }
+
+ private:
+  std::map<std::string, std::pair<double, double>> times_;
+};
 
 }  // namespace bench_support

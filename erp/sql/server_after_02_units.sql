@@ -72,9 +72,31 @@ CREATE OR REPLACE FUNCTION zenta.permissao_empresa(empresa NUMERIC) RETURNS NUME
                             WHERE ue.usuario = upper(trim(plantdb.ora_user())) AND ue.codigo_empresa = trunc(empresa))
               THEN 1 ELSE 0 END $$;
 
+-- PESO_BRUTO_PRODUTO(product, net weight, pieces, boxes, item tare): gross weight of `boxes`
+-- boxes of the product holding the net weight in `pieces` pieces: net + boxes x (box +
+-- EMBALAGEM_COLETIVA) + pieces x EMBALAGEM_INDIVIDUAL, the box being the item tare when positive,
+-- else the packaging's PESO. No pieces (null or 0) count as QUANTIDADE_EMBALAGEM, null boxes as 1,
+-- a null net weight as 0; rounded to grams; null for an unknown product.
+CREATE OR REPLACE FUNCTION zenta_ven.peso_bruto_produto(seq NUMERIC, liquido NUMERIC, pecas NUMERIC, volumes NUMERIC,
+                                                        tara_item NUMERIC)
+RETURNS NUMERIC LANGUAGE plpgsql STABLE AS $$
+DECLARE p RECORD; n NUMERIC; caixa NUMERIC;
+BEGIN
+  IF seq IS NULL THEN RETURN NULL; END IF;
+  SELECT COALESCE(pr.embalagem_individual, 0) AS individual, COALESCE(pr.embalagem_coletiva, 0) AS coletiva,
+         COALESCE(pr.quantidade_embalagem, 0) AS quantidade, COALESCE(e.peso, 0) AS peso INTO p
+    FROM zenta_ven.produto pr LEFT JOIN zenta_ven.embalagem e ON e.id_embalagem = pr.id_embalagem
+   WHERE pr.sequencial_produto = trunc(seq);
+  IF NOT FOUND THEN RETURN NULL; END IF;
+  n := CASE WHEN pecas IS NULL OR pecas <= 0 THEN p.quantidade ELSE pecas END;
+  caixa := CASE WHEN COALESCE(tara_item, 0) > 0 THEN tara_item ELSE p.peso END;
+  RETURN round(COALESCE(liquido, 0) + COALESCE(volumes, 1) * (caixa + p.coletiva) + n * p.individual, 3);
+END $$;
+
 INSERT INTO public.sys_server_units (name) VALUES
   ('ZENTA_PCP.PKG_HISTORICO_HORAS_TABELA_PCP.SITUACAO_HISTORICO'),
   ('ZENTA_PCP.PKG_HISTORICO_HORAS_TABELA_PCP.SITUACAO_TABELA_PCP'),
   ('ZENTA_PCP.PKG_LINHA_PRODUCAO.VISUALIZAOPTURNO'),
-  ('ZENTA.PERMISSAO_EMPRESA')
+  ('ZENTA.PERMISSAO_EMPRESA'),
+  ('ZENTA_VEN.PESO_BRUTO_PRODUTO')
 ON CONFLICT (name) DO NOTHING;

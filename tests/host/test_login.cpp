@@ -75,10 +75,11 @@ class EstacaoDupla final : public host::StationScreenLink {
 };
 
 // The demo plant bound as the library's database, the workstation DEMO-STATION, a strict
-// prompter, a guard against unexpected windows and the station double.
-class Login : public ::testing::Test {
+// prompter, a guard against unexpected windows and the station double; on a plant file and on a
+// plant server.
+class Login : public ::testing::TestWithParam<testing_support::Backend> {
  protected:
-  Login() : lib(true) {}
+  Login() : lib(true, GetParam()) {}
   void SetUp() override {
     antigoCliente = qgetenv("ClientName");
     qputenv("ClientName", "DEMO-STATION");
@@ -134,7 +135,7 @@ class Login : public ::testing::Test {
 
 // ---- the lines of the user
 
-TEST_F(Login, AUserWithOnlyTheTendalRightSeesOnlyTendalLines) {
+TEST_P(Login, AUserWithOnlyTheTendalRightSeesOnlyTendalLines) {
   comoUsuario("TENDAL");
   abre();
   ASSERT_EQ(linhas(), QStringList{"103"}) << "TENDAL also sits on line 101, which its rights exclude";
@@ -148,7 +149,7 @@ TEST_F(Login, AUserWithOnlyTheTendalRightSeesOnlyTendalLines) {
   EXPECT_EQ(outraSessao->connection().select("SELECT CARACTER FROM ZENTA.CLAUSULA_IN WHERE CHAVE = 0").rows.size(), 1u);
 }
 
-TEST_F(Login, EveryRightAddsItsProcessTypeInOrderAndAUserWithoutEmployeeRowGetsNoLines) {
+TEST_P(Login, EveryRightAddsItsProcessTypeInOrderAndAUserWithoutEmployeeRowGetsNoLines) {
   abre();
   EXPECT_EQ(linhas(), (QStringList{"101", "104", "105", "102", "103"})) << "active lines of company 1 by description";
   const db::Rows tipos = c().select("SELECT CARACTER FROM ZENTA.CLAUSULA_IN WHERE CHAVE = 0");
@@ -167,7 +168,7 @@ TEST_F(Login, EveryRightAddsItsProcessTypeInOrderAndAUserWithoutEmployeeRowGetsN
 
 // ---- showing
 
-TEST_F(Login, ShowingSelectsTheDefaultLineItsProcessesThePrinterPortAndThePeripheralRecord) {
+TEST_P(Login, ShowingSelectsTheDefaultLineItsProcessesThePrinterPortAndThePeripheralRecord) {
   abre();
   EXPECT_EQ(form->windowTitle(), "Login");
   EXPECT_EQ(form->Label3->text(), "Digite o nome e a Senha do Usuário");
@@ -203,7 +204,7 @@ TEST_F(Login, ShowingSelectsTheDefaultLineItsProcessesThePrinterPortAndThePeriph
   EXPECT_EQ(host::F_ImpressaoEtiquetasLogin(), form.get());
 }
 
-TEST_F(Login, AWorkstationWithoutStoredPortKeepsTheFirstPortAndTheWeightFileIsRead) {
+TEST_P(Login, AWorkstationWithoutStoredPortKeepsTheFirstPortAndTheWeightFileIsRead) {
   c().execute("UPDATE ZENTA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = NULL");
   c().execute("UPDATE ZENTA.CONFIG_ZENTA SET ARQUIVO_BALANCA = '/tmp/peso.txt'");
   abre();
@@ -212,7 +213,7 @@ TEST_F(Login, AWorkstationWithoutStoredPortKeepsTheFirstPortAndTheWeightFileIsRe
   EXPECT_EQ(form->arquivo_balanca, "/tmp/peso.txt");
 }
 
-TEST_F(Login, AnInactiveDefaultLineLeavesTheFirstListedLineSelected) {
+TEST_P(Login, AnInactiveDefaultLineLeavesTheFirstListedLineSelected) {
   // Only the inactive line 109 and line 102 remain for the user; the default query may return 109.
   c().execute("DELETE FROM ZENTA_PCP.USUARIO_LINHA_PRODUCAO WHERE USUARIO = 'DEMO' AND ID_LINHA_PRODUCAO NOT IN (109, 102)");
   abre();
@@ -224,7 +225,7 @@ TEST_F(Login, AnInactiveDefaultLineLeavesTheFirstListedLineSelected) {
 
 // ---- the process rule
 
-TEST_F(Login, ALineWithoutProductionStepsHidesTheProcessBox) {
+TEST_P(Login, ALineWithoutProductionStepsHidesTheProcessBox) {
   abre();
   escolheLinha(102);
   EXPECT_TRUE(form->cmbProcessos->isHidden());
@@ -241,7 +242,7 @@ TEST_F(Login, ALineWithoutProductionStepsHidesTheProcessBox) {
   EXPECT_EQ(form->idProcesso().toInt(), 2);
 }
 
-TEST_F(Login, LeavingTheLineBoxAppliesTheRuleAndTakesTheLinesOrigin) {
+TEST_P(Login, LeavingTheLineBoxAppliesTheRuleAndTakesTheLinesOrigin) {
   abre();
   escolheLinha(102);
   form->v_origem = "X";
@@ -255,7 +256,7 @@ TEST_F(Login, LeavingTheLineBoxAppliesTheRuleAndTakesTheLinesOrigin) {
   EXPECT_TRUE(form->cmbProcessos->isHidden());
 }
 
-TEST_F(Login, TheOpenStationScreenFollowsTheProcessRuleOfTheLine) {
+TEST_P(Login, TheOpenStationScreenFollowsTheProcessRuleOfTheLine) {
   modais.then([&](QWidget* w) {
     EXPECT_EQ(w->objectName(), "TF_ImpressaoEtiquetas");
     ASSERT_NE(form->telaEstacao(), nullptr);
@@ -283,7 +284,7 @@ TEST_F(Login, TheOpenStationScreenFollowsTheProcessRuleOfTheLine) {
 
 // ---- OK
 
-TEST_F(Login, ThePrinterPortIsStoredEvenWhenThePasswordIsWrong) {
+TEST_P(Login, ThePrinterPortIsStoredEvenWhenThePasswordIsWrong) {
   abre();
   form->ComboBox1->setCurrentText("LPT2");
   prompter.expectMessage("Senha e usuário não combinam !").withType(ui::MessageType::Error);
@@ -300,7 +301,7 @@ TEST_F(Login, ThePrinterPortIsStoredEvenWhenThePasswordIsWrong) {
   for (const QString& p : form->Database_Login->params()) EXPECT_FALSE(p.contains("errada"));
 }
 
-TEST_F(Login, NoRunningOrderGivesTheStandardMessageAndKeepsTheLoginOpen) {
+TEST_P(Login, NoRunningOrderGivesTheStandardMessageAndKeepsTheLoginOpen) {
   c().execute("UPDATE ZENTA_PCP.HISTORICO_HORAS_TABELA_PCP SET DATA_FIM = SYSDATE WHERE ID_TABELA_PCP = 1");
   abre();
   prompter.expectStandardMessage(
@@ -329,7 +330,7 @@ struct OrdemCaso {
   bool emAndamento;
 };
 
-TEST_F(Login, ARunningOrderHasAnOpenHoursRowRunningOrInSetUp) {
+TEST_P(Login, ARunningOrderHasAnOpenHoursRowRunningOrInSetUp) {
   const OrdemCaso casos[] = {{"running", "A", false, false, true},
                              {"set-up", "S", false, false, true},
                              {"paused", "P", false, false, false},
@@ -347,7 +348,7 @@ TEST_F(Login, ARunningOrderHasAnOpenHoursRowRunningOrInSetUp) {
   }
 }
 
-TEST_F(Login, NoLineForTheUserWarnsAndKeepsTheLoginOpen) {
+TEST_P(Login, NoLineForTheUserWarnsAndKeepsTheLoginOpen) {
   c().execute("DELETE FROM ZENTA_PCP.USUARIO_LINHA_PRODUCAO WHERE USUARIO = 'DEMO'");
   abre();
   prompter.expectMessage("O Usuário sem permissão para esta operação ! ").withType(ui::MessageType::Warning);
@@ -357,7 +358,7 @@ TEST_F(Login, NoLineForTheUserWarnsAndKeepsTheLoginOpen) {
   EXPECT_EQ(estacao.criadas, 0);
 }
 
-TEST_F(Login, ProductionByPlaceWithoutAPlaceClosesTheLogin) {
+TEST_P(Login, ProductionByPlaceWithoutAPlaceClosesTheLogin) {
   c().execute("UPDATE ZENTA_PCP.PARAMETROS SET PRODUCAO_POR_LOCAL = 1 WHERE CODIGO_EMPRESA = 1");
   c().execute("DELETE FROM ZENTA_PCP.LOCAL_PRODUCAO_USUARIO WHERE USUARIO = 'DEMO'");
   abre();
@@ -376,7 +377,7 @@ TEST_F(Login, ProductionByPlaceWithoutAPlaceClosesTheLogin) {
   EXPECT_EQ(form->telaEstacao(), nullptr);
 }
 
-TEST_F(Login, ProductionByPlaceWithAPlaceKeepsItForTheStation) {
+TEST_P(Login, ProductionByPlaceWithAPlaceKeepsItForTheStation) {
   c().execute("UPDATE ZENTA_PCP.PARAMETROS SET PRODUCAO_POR_LOCAL = 1 WHERE CODIGO_EMPRESA = 1");
   int local = 0;
   modais.then([&](QWidget* w) {
@@ -392,7 +393,7 @@ TEST_F(Login, ProductionByPlaceWithAPlaceKeepsItForTheStation) {
   EXPECT_EQ(host::TF_ImpressaoEtiquetasLogin::localProducaoUsuario(2), -1);
 }
 
-TEST_F(Login, TheRightPasswordOpensTheStationWhichReadsTheSessionAndClosingItClosesTheLogin) {
+TEST_P(Login, TheRightPasswordOpensTheStationWhichReadsTheSessionAndClosingItClosesTheLogin) {
   struct Visto {
     TF_ImpressaoEtiquetasLogin* referencia = nullptr;
     int conectou = 0;
@@ -434,7 +435,7 @@ TEST_F(Login, TheRightPasswordOpensTheStationWhichReadsTheSessionAndClosingItClo
   EXPECT_EQ(form->result(), QDialog::Accepted);
 }
 
-TEST_F(Login, EnterRunsOkAndEscapeCancels) {
+TEST_P(Login, EnterRunsOkAndEscapeCancels) {
   abre();
   QTest::keyClicks(form->Edit2, "Demo-PASS");
   EXPECT_EQ(form->Edit2->text(), "demo-pass") << "the password box is lower case";
@@ -451,7 +452,7 @@ TEST_F(Login, EnterRunsOkAndEscapeCancels) {
   EXPECT_EQ(estacao.criadas, 1);
 }
 
-TEST_F(Login, ThePasswordConnectionStaysUpAfterASuccessfulCheckUntilCancel) {
+TEST_P(Login, ThePasswordConnectionStaysUpAfterASuccessfulCheckUntilCancel) {
   c().execute("UPDATE ZENTA_PCP.HISTORICO_HORAS_TABELA_PCP SET DATA_FIM = SYSDATE WHERE ID_TABELA_PCP = 1");
   abre();
   prompter.expectStandardMessage("Não é possível iniciar a pesagem!", Match::Contains);
@@ -465,7 +466,7 @@ TEST_F(Login, ThePasswordConnectionStaysUpAfterASuccessfulCheckUntilCancel) {
   EXPECT_EQ(form->result(), QDialog::Rejected);
 }
 
-TEST_F(Login, WithoutAStationScreenInstalledTheErrorIsReported) {
+TEST_P(Login, WithoutAStationScreenInstalledTheErrorIsReported) {
   host::setStationFactory({});
   abre();
   bool erro = false;
@@ -519,5 +520,9 @@ TEST(LoginExport, TheLibraryOpensTheStationLoginAndTheDemoUserLogsInWithTheDocum
   qputenv("ClientName", antigo);
   host::LibraryRelease();
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, Login,
+                         ::testing::Values(testing_support::Backend::File, testing_support::Backend::Server),
+                         [](const auto& info) { return testing_support::backendName(info.param); });
 
 }  // namespace

@@ -13,8 +13,11 @@ using testing_support::BoundLibrary;
 
 namespace {
 
-TEST(SessionServices, ClockUserCompanyAndConfiguration) {
-  BoundLibrary lib;
+// The services that read or write the plant, on a plant file and on a plant server.
+class SessionServicesOnPlant : public ::testing::TestWithParam<testing_support::Backend> {};
+
+TEST_P(SessionServicesOnPlant, ClockUserCompanyAndConfiguration) {
+  BoundLibrary lib(false, GetParam());
   auto& c = lib.plant.connection();
   EXPECT_EQ(host::DataHoraServidor(), testing_support::TestPlant::defaultClock());
   EXPECT_EQ(host::UsuarioAtual(), "SYSTEM");
@@ -29,8 +32,8 @@ TEST(SessionServices, ClockUserCompanyAndConfiguration) {
   EXPECT_EQ(host::LeConfiguracao("arquivo_balanca").toString(), "/tmp/peso.txt");
 }
 
-TEST(SessionServices, BuscaValorSendsTheConditionLineOnlyWhenGiven) {
-  BoundLibrary lib;
+TEST_P(SessionServicesOnPlant, BuscaValorSendsTheConditionLineOnlyWhenGiven) {
+  BoundLibrary lib(false, GetParam());
   lib.plant.connection().execute(
       "INSERT INTO ZENTA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'A'), (2, 'B')");
   EXPECT_EQ(host::BuscaValor("ZENTA_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", 2).toString(), "B");
@@ -39,8 +42,8 @@ TEST(SessionServices, BuscaValorSendsTheConditionLineOnlyWhenGiven) {
   EXPECT_TRUE(db::isNull(host::BuscaValor("ZENTA_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", 9)));
 }
 
-TEST(SessionServices, ProximoSequencialNamesAMissingSequenceTrimmed) {
-  BoundLibrary lib;
+TEST_P(SessionServicesOnPlant, ProximoSequencialNamesAMissingSequenceTrimmed) {
+  BoundLibrary lib(false, GetParam());
   const double a = host::ProximoSequencial(" ZENTA_PCP.SQ_NUMERO_CAIXA ");
   EXPECT_EQ(host::ProximoSequencial("ZENTA_PCP.SQ_NUMERO_CAIXA"), a + 1);
   try {
@@ -51,8 +54,8 @@ TEST(SessionServices, ProximoSequencialNamesAMissingSequenceTrimmed) {
   }
 }
 
-TEST(SessionServices, ClausulaInTakesNumbersDatesAndTextAndRefusesOthers) {
-  BoundLibrary lib;
+TEST_P(SessionServicesOnPlant, ClausulaInTakesNumbersDatesAndTextAndRefusesOthers) {
+  BoundLibrary lib(false, GetParam());
   host::LimpaClausulaIn(0);
   host::InsereClausulaIn(0, QString("D"));
   host::InsereClausulaIn(0, 42);
@@ -67,13 +70,15 @@ TEST(SessionServices, ClausulaInTakesNumbersDatesAndTextAndRefusesOthers) {
   for (; !q.eof(); q.next())
     seen << q.fieldByName("CARACTER").asString() + "|" + q.fieldByName("NUMERO").asString() + "|" +
                 q.fieldByName("DATA").asString();
-  EXPECT_EQ(seen, (QStringList{"||15/12/2026", "D||", "|42|"}));
+  // Where NULLs sort differs by backend (a plant file puts them first, a server last, as Oracle).
+  seen.sort();
+  EXPECT_EQ(seen, (QStringList{"D||", "|42|", "||15/12/2026"}));
   host::LimpaClausulaIn(0);
   q.open();
   EXPECT_TRUE(q.isEmpty());
 }
 
-TEST(SessionServices, AlternaBlocosSqlSwitchesBlocksAndTheirParameterColons) {
+TEST_P(SessionServicesOnPlant, AlternaBlocosSqlSwitchesBlocksAndTheirParameterColons) {
   const QString active = "SELECT * FROM T WHERE 1=1 /*FILTRO(I)*/ AND A = :valor /*FILTRO(F)*/ ORDER BY 1";
   const QString inactive = host::AlternaBlocosTexto(active, {"FILTRO"}, false);
   EXPECT_EQ(inactive, "SELECT * FROM T WHERE 1=1 /*FILTRO(R) AND A = ::valor FILTRO(R)*/ ORDER BY 1");
@@ -81,7 +86,7 @@ TEST(SessionServices, AlternaBlocosSqlSwitchesBlocksAndTheirParameterColons) {
   EXPECT_EQ(host::AlternaBlocosTexto(inactive, {"FILTRO"}, true), active);
   EXPECT_EQ(host::AlternaBlocosTexto(active, {"OUTRO"}, false), active) << "missing markers are skipped";
 
-  BoundLibrary lib;
+  BoundLibrary lib(false, GetParam());
   db::Query q(host::dataBase());
   q.setSql(active);
   EXPECT_EQ(q.paramNames(), QStringList{"valor"});
@@ -130,8 +135,8 @@ TEST(SessionServices, HabilitaControlesMakesEditsReadOnlyAndDisablesButtons) {
   EXPECT_TRUE(button->isEnabled());
 }
 
-TEST(SessionServices, ServicesWorkFromAnotherThreadOnItsOwnConnection) {
-  BoundLibrary lib;
+TEST_P(SessionServicesOnPlant, ServicesWorkFromAnotherThreadOnItsOwnConnection) {
+  BoundLibrary lib(false, GetParam());
   double fromThread = 0;
   QString error;
   std::thread t([&] {
@@ -146,5 +151,9 @@ TEST(SessionServices, ServicesWorkFromAnotherThreadOnItsOwnConnection) {
   EXPECT_GT(fromThread, 0);
   EXPECT_GT(host::ProximoSequencial("ZENTA_PCP.SQ_LOTE_ENTRADA"), fromThread);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, SessionServicesOnPlant,
+                         ::testing::Values(testing_support::Backend::File, testing_support::Backend::Server),
+                         [](const auto& info) { return testing_support::backendName(info.param); });
 
 }  // namespace

@@ -225,6 +225,11 @@ class Rewriter {
         out_.push_back(text(pg_ ? QStringLiteral("plantdb.ora_user()") : QStringLiteral("ORACLE_USER()")));
         return j;
       }
+      // The server's GREATEST and LEAST skip NULL arguments; Oracle's give NULL.
+      if (pg_ && callFollows && (first.is("GREATEST") || first.is("LEAST"))) {
+        out_.push_back(text(QStringLiteral("plantdb.") + first.text.toLower()));
+        return j;
+      }
       if (pg_ && ddl_ && !callFollows) {
         // Oracle column types on the server.
         static const QMap<QString, QString> types{{"NUMBER", "NUMERIC"}, {"VARCHAR2", "VARCHAR"},
@@ -603,19 +608,25 @@ class Rewriter {
     return out;
   }
 
-  // :NAME parameters become the server's $1, $2 ... (a repeated name keeps its number).
-  static QString numberParameters(const QString& sql, const QStringList& names) {
+  // :NAME parameters become the server's $1, $2 ..., one number for each place a name stands, and
+  // `names` the name of each number. A name used twice gets two numbers: the server infers a
+  // parameter's type from the place it stands, so "(:P = '0' OR NUMBER_COLUMN = :P)" reads the
+  // value as text in the first place and as a number in the second, as Oracle converts it.
+  static QString numberParameters(const QString& sql, QStringList& names) {
     QString out;
+    QStringList places;
     for (const Token& t : tokenize(sql)) {
       if (t.kind == Token::Param) {
-        const int index = names.indexOf(t.text.mid(1).toUpper());
-        if (index >= 0) {
-          out += QLatin1Char('$') + QString::number(index + 1);
+        const QString name = t.text.mid(1).toUpper();
+        if (names.contains(name)) {
+          places << name;
+          out += QLatin1Char('$') + QString::number(places.size());
           continue;
         }
       }
       out += t.text;
     }
+    names = places;
     return out;
   }
 

@@ -24,7 +24,8 @@ struct UnitSite {
 
 struct Rewritten {
   QString sql;            // native text of the target
-  QStringList params;     // parameter names in upper case, in order of first use ($1, $2 ... on a server)
+  QStringList params;     // parameter names in upper case, in order of first use; on a server the
+                          // name of $1, $2 ..., one for each place a name stands
   std::vector<UnitSite> units;
 };
 

@@ -106,21 +106,8 @@ class ServerBackend final : public Backend {
     }
     // Inside a transaction a failed statement undoes only itself, as in Oracle; the server
     // would otherwise refuse every statement until the end of the transaction.
-    const bool guard = link_.inTransaction();
-    if (guard) link_.exec(QStringLiteral("SAVEPOINT plantdb_statement"));
-    try {
-      Rows rows = link_.queryPrepared(r.sql, values, affected);
-      if (guard) link_.exec(QStringLiteral("RELEASE SAVEPOINT plantdb_statement"));
-      return rows;
-    } catch (...) {
-      if (guard) {
-        try {
-          link_.exec(QStringLiteral("ROLLBACK TO SAVEPOINT plantdb_statement; RELEASE SAVEPOINT plantdb_statement"));
-        } catch (...) {
-        }
-      }
-      throw;
-    }
+    if (link_.inTransaction()) return link_.queryPreparedInSavepoint(r.sql, values, affected);
+    return link_.queryPrepared(r.sql, values, affected);
   }
 
   Connection& c_;

@@ -76,6 +76,12 @@ CREATE OR REPLACE FUNCTION plantdb.ora_minus(a TIMESTAMP, b TIMESTAMP) RETURNS N
 CREATE OR REPLACE FUNCTION plantdb.ora_minus(a NUMERIC, b NUMERIC) RETURNS NUMERIC LANGUAGE sql IMMUTABLE AS $$
   SELECT a - b $$;
 
+-- The same arithmetic by name, as statements written for both backends call it.
+CREATE OR REPLACE FUNCTION plantdb.ora_date_add(d TIMESTAMP, days NUMERIC) RETURNS TIMESTAMP(0) LANGUAGE sql IMMUTABLE AS $$
+  SELECT plantdb.ora_plus(d, days) $$;
+CREATE OR REPLACE FUNCTION plantdb.ora_date_diff(a TIMESTAMP, b TIMESTAMP) RETURNS NUMERIC LANGUAGE sql IMMUTABLE AS $$
+  SELECT plantdb.ora_minus(a, b) $$;
+
 CREATE OR REPLACE FUNCTION plantdb.nvl(a anycompatible, b anycompatible) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS $$
   SELECT COALESCE(a, b) $$;
 CREATE OR REPLACE FUNCTION plantdb.nvl2(a anyelement, b anycompatible, c anycompatible) RETURNS anycompatible
@@ -95,13 +101,107 @@ BEGIN
   IF f IN ('HH', 'HH12', 'HH24') THEN RETURN date_trunc('hour', d); END IF;
   IF f = 'MI' THEN RETURN date_trunc('minute', d); END IF;
   IF f = 'IW' THEN RETURN date_trunc('week', d); END IF;
+  -- WW: weeks counted from the first day of the year; CC: the century, from its year 1;
+  -- IYYY: the first day of the ISO year.
+  IF f = 'WW' THEN RETURN date_trunc('day', d) - make_interval(days => ((extract(doy FROM d)::INT - 1) % 7)); END IF;
+  IF f IN ('CC', 'SCC') THEN
+    RETURN make_timestamp(((extract(year FROM d)::INT - 1) / 100) * 100 + 1, 1, 1, 0, 0, 0);
+  END IF;
+  IF f IN ('IYYY', 'IYY', 'IY', 'I') THEN
+    RETURN date_trunc('week', make_timestamp(extract(isoyear FROM d)::INT, 1, 4, 0, 0, 0));
+  END IF;
   IF f IN ('DAY', 'DY', 'D') THEN RETURN date_trunc('day', d) - make_interval(days => extract(dow FROM d)::INT); END IF;
   RAISE EXCEPTION 'TRUNC: date format ''%'' is not valid here', f;
 END $$;
 CREATE OR REPLACE FUNCTION plantdb.trunc(n NUMERIC, digits NUMERIC) RETURNS NUMERIC LANGUAGE sql IMMUTABLE AS $$
-  SELECT pg_catalog.trunc(n, digits::INT) $$;
+  SELECT pg_catalog.trunc(n, trunc(digits)::INT) $$;
 CREATE OR REPLACE FUNCTION plantdb.round(n NUMERIC, digits NUMERIC) RETURNS NUMERIC LANGUAGE sql IMMUTABLE AS $$
-  SELECT pg_catalog.round(n, digits::INT) $$;
+  SELECT pg_catalog.round(n, trunc(digits)::INT) $$;
+
+-- GREATEST and LEAST as Oracle's: NULL when any argument is NULL.
+CREATE OR REPLACE FUNCTION plantdb.greatest(VARIADIC a anycompatiblearray) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN array_position(a, NULL) IS NULL THEN (SELECT max(x) FROM unnest(a) x) END $$;
+CREATE OR REPLACE FUNCTION plantdb.least(VARIADIC a anycompatiblearray) RETURNS anycompatible LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN array_position(a, NULL) IS NULL THEN (SELECT min(x) FROM unnest(a) x) END $$;
+
+-- ROUND of a date: to the nearest unit of the format (day by default), half up.
+CREATE OR REPLACE FUNCTION plantdb.round(d TIMESTAMP, fmt TEXT DEFAULT 'DD') RETURNS TIMESTAMP(0) LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE f TEXT := upper(trim(fmt)); t TIMESTAMP;
+BEGIN
+  IF d IS NULL OR f IS NULL THEN RETURN NULL; END IF;
+  IF f IN ('DD', 'DDD', 'J') THEN
+    t := date_trunc('day', d);
+    RETURN CASE WHEN d >= t + INTERVAL '12 hours' THEN t + INTERVAL '1 day' ELSE t END;
+  END IF;
+  IF f IN ('MM', 'MON', 'MONTH', 'RM') THEN
+    t := date_trunc('month', d);
+    RETURN CASE WHEN extract(day FROM d) >= 16 THEN t + INTERVAL '1 month' ELSE t END;
+  END IF;
+  IF f IN ('YYYY', 'YEAR', 'YYY', 'YY', 'Y', 'SYYYY', 'SYEAR') THEN
+    t := date_trunc('year', d);
+    RETURN CASE WHEN extract(month FROM d) >= 7 THEN t + INTERVAL '1 year' ELSE t END;
+  END IF;
+  IF f = 'Q' THEN
+    t := date_trunc('quarter', d);
+    RETURN CASE WHEN d >= t + INTERVAL '1 month' + INTERVAL '15 days' THEN t + INTERVAL '3 months' ELSE t END;
+  END IF;
+  IF f IN ('HH', 'HH12', 'HH24') THEN
+    t := date_trunc('hour', d);
+    RETURN CASE WHEN d >= t + INTERVAL '30 minutes' THEN t + INTERVAL '1 hour' ELSE t END;
+  END IF;
+  IF f = 'MI' THEN
+    t := date_trunc('minute', d);
+    RETURN CASE WHEN d >= t + INTERVAL '30 seconds' THEN t + INTERVAL '1 minute' ELSE t END;
+  END IF;
+  IF f = 'IW' THEN
+    t := date_trunc('week', d);
+    RETURN CASE WHEN d >= t + INTERVAL '3 days 12 hours' THEN t + INTERVAL '7 days' ELSE t END;
+  END IF;
+  RAISE EXCEPTION 'ROUND: date format ''%'' is not valid here', f;
+END $$;
+
+-- MONTHS_BETWEEN: whole months when both days are the same or both the last of their month,
+-- else the difference of the days over 31 (times of day included).
+CREATE OR REPLACE FUNCTION plantdb.months_between(a TIMESTAMP, b TIMESTAMP) RETURNS NUMERIC LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN a IS NULL OR b IS NULL THEN NULL
+    WHEN extract(day FROM a) = extract(day FROM b)
+      OR (a::DATE = (date_trunc('month', a) + INTERVAL '1 month - 1 day')::DATE
+          AND b::DATE = (date_trunc('month', b) + INTERVAL '1 month - 1 day')::DATE)
+      THEN ((extract(year FROM a) - extract(year FROM b)) * 12 + extract(month FROM a) - extract(month FROM b))::NUMERIC
+    ELSE ((extract(year FROM a) - extract(year FROM b)) * 12 + extract(month FROM a) - extract(month FROM b)
+          + ((extract(day FROM a) - extract(day FROM b)) * 86400
+             + extract(epoch FROM a::TIME) - extract(epoch FROM b::TIME)) / (31 * 86400.0))::NUMERIC END $$;
+
+-- MOD with Oracle's zero divisor: MOD(n, 0) is n.
+CREATE OR REPLACE FUNCTION plantdb.mod(a NUMERIC, b NUMERIC) RETURNS NUMERIC LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN b = 0 THEN a ELSE pg_catalog.mod(a, b) END $$;
+CREATE OR REPLACE FUNCTION plantdb.mod(a INT, b INT) RETURNS INT LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN b = 0 THEN a WHEN b = -1 THEN 0 ELSE pg_catalog.mod(a, b) END $$;
+CREATE OR REPLACE FUNCTION plantdb.mod(a BIGINT, b BIGINT) RETURNS BIGINT LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN b = 0 THEN a WHEN b = -1 THEN 0 ELSE pg_catalog.mod(a, b) END $$;
+
+-- REPLACE with Oracle's NULLs: no search text leaves the text as it is, no replacement removes it.
+CREATE OR REPLACE FUNCTION plantdb.replace(s TEXT, f TEXT, r TEXT DEFAULT NULL) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
+  SELECT CASE WHEN s IS NULL THEN NULL WHEN COALESCE(f, '') = '' THEN NULLIF(s, '')
+    ELSE NULLIF(pg_catalog.replace(s, f, COALESCE(r, '')), '') END $$;
+
+-- CHR and ASCII on the plant's character set (Windows-1252: 128 is the euro sign).
+CREATE OR REPLACE FUNCTION plantdb.chr(n INT) RETURNS TEXT LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+  IF n IS NULL THEN RETURN NULL; END IF;
+  IF n < 0 OR n > 255 THEN RAISE EXCEPTION 'CHR: character code % is outside the character set', n; END IF;
+  IF n = 0 THEN RETURN NULL; END IF;
+  RETURN convert_from(decode(lpad(to_hex(n), 2, '0'), 'hex'), 'WIN1252');
+END $$;
+CREATE OR REPLACE FUNCTION plantdb.chr(n NUMERIC) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
+  SELECT plantdb.chr(trunc(n)::INT) $$;
+CREATE OR REPLACE FUNCTION plantdb.ascii(s TEXT) RETURNS INT LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+  IF s IS NULL OR s = '' THEN RETURN NULL; END IF;
+  RETURN get_byte(convert_to(left(s, 1), 'WIN1252'), 0);
+EXCEPTION WHEN untranslatable_character THEN
+  RETURN pg_catalog.ascii(s);
+END $$;
 
 CREATE OR REPLACE FUNCTION plantdb.add_months(d TIMESTAMP, n NUMERIC) RETURNS TIMESTAMP(0) LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN d IS NULL OR n IS NULL THEN NULL
@@ -112,13 +212,34 @@ CREATE OR REPLACE FUNCTION plantdb.last_day(d TIMESTAMP) RETURNS TIMESTAMP(0) LA
   SELECT (date_trunc('month', d) + INTERVAL '1 month' - INTERVAL '1 day' + d::TIME)::TIMESTAMP(0) $$;
 
 -- TO_DATE gives a date with its time of day (the server's to_date drops it).
-CREATE OR REPLACE FUNCTION plantdb.to_date(t TEXT, fmt TEXT) RETURNS TIMESTAMP(0) LANGUAGE sql STABLE AS $$
-  SELECT CASE WHEN NULLIF(t, '') IS NULL OR fmt IS NULL THEN NULL ELSE to_timestamp(t, fmt)::TIMESTAMP(0) END $$;
+-- A format without the year or the month takes them from the database clock (day 1 by default).
+CREATE OR REPLACE FUNCTION plantdb.to_date(t TEXT, fmt TEXT) RETURNS TIMESTAMP(0) LANGUAGE plpgsql STABLE AS $$
+DECLARE r TIMESTAMP; f TEXT := upper(fmt);
+BEGIN
+  IF NULLIF(t, '') IS NULL OR fmt IS NULL THEN RETURN NULL; END IF;
+  r := to_timestamp(t, fmt)::TIMESTAMP(0);
+  IF f ~ '(Y|J)' AND f ~ '(MM|MON|RM|DDD|J)' THEN RETURN r; END IF;
+  RETURN make_timestamp(CASE WHEN f ~ '(Y|J)' THEN extract(year FROM r)::INT ELSE extract(year FROM plantdb.sysdate())::INT END,
+                        CASE WHEN f ~ '(MM|MON|RM|DDD|J)' THEN extract(month FROM r)::INT
+                             ELSE extract(month FROM plantdb.sysdate())::INT END,
+                        extract(day FROM r)::INT, extract(hour FROM r)::INT, extract(minute FROM r)::INT,
+                        extract(second FROM r));
+END $$;
 CREATE OR REPLACE FUNCTION plantdb.to_date(t TEXT) RETURNS TIMESTAMP(0) LANGUAGE sql STABLE AS $$
   SELECT NULLIF(t, '')::TIMESTAMP(0) $$;
 CREATE OR REPLACE FUNCTION plantdb.to_number(t TEXT) RETURNS NUMERIC LANGUAGE sql IMMUTABLE AS $$
   SELECT NULLIF(trim(t), '')::NUMERIC $$;
 CREATE OR REPLACE FUNCTION plantdb.to_number(n NUMERIC) RETURNS NUMERIC LANGUAGE sql IMMUTABLE AS $$ SELECT n $$;
+-- TO_NUMBER with the NLS_NUMERIC_CHARACTERS argument: the text's decimal and group characters
+-- become the server's own before it is read.
+CREATE OR REPLACE FUNCTION plantdb.to_number(t TEXT, fmt TEXT, nls TEXT) RETURNS NUMERIC LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE chars TEXT := substring(nls FROM '(?i)NLS_NUMERIC_CHARACTERS\s*=\s*''(..)''');
+BEGIN
+  IF NULLIF(trim(t), '') IS NULL OR fmt IS NULL OR nls IS NULL THEN RETURN NULL; END IF;
+  IF chars IS NULL THEN RAISE EXCEPTION 'TO_NUMBER: NLS parameter ''%'' is not supported', nls; END IF;
+  RETURN pg_catalog.to_number(translate(t, substr(chars, 1, 1) || substr(chars, 2, 1), '.,'),
+                              replace(replace(upper(fmt), 'D', '.'), 'G', ','));
+END $$;
 
 -- TO_CHAR with no format, and with the NLS_NUMERIC_CHARACTERS argument (decimal and group characters).
 CREATE OR REPLACE FUNCTION plantdb.to_char(n NUMERIC) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$ SELECT plantdb.ora_text(n) $$;
@@ -141,6 +262,8 @@ DECLARE
 BEGIN
   IF n IS NULL OR fmt IS NULL OR nls IS NULL THEN RETURN NULL; END IF;
   IF chars IS NULL THEN RAISE EXCEPTION 'TO_CHAR: NLS parameter ''%'' is not supported', nls; END IF;
+  -- A mask without D and G has only literal '.' and ',', which the characters do not change.
+  IF upper(fmt) !~ '[DG]' THEN RETURN plantdb.to_char(n, fmt); END IF;
   -- D and G with the server's own characters, then swapped for the asked ones.
   plain := plantdb.to_char(n, replace(replace(upper(fmt), 'D', '.'), 'G', ','));
   RETURN translate(plain, '.,', substr(chars, 1, 1) || substr(chars, 2, 1));

@@ -2,6 +2,7 @@
 
 #include "platform/db/error.h"
 
+#include <QLocale>
 #include <QUrl>
 #include <libpq-fe.h>
 
@@ -87,9 +88,11 @@ Bound bindValues(const std::vector<QVariant>& params) {
           break;
         case QMetaType::Double:
         case QMetaType::Float:
-          // Numeric, not float8: compared with NUMBER columns it keeps their indexes usable.
+          // Numeric, not float8: compared with NUMBER columns it keeps their indexes usable. The
+          // shortest text that reads back as the same double: 10.85 is stored as 10.85, not as
+          // 10.8499999999999996, and rounds as the decimal the operator saw.
           type = kNumeric;
-          text = QByteArray::number(v.toDouble(), 'g', 17);
+          text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
           break;
         case QMetaType::QDateTime:
         case QMetaType::QDate:
@@ -254,12 +257,22 @@ Rows PgLink::query(const QString& sql, const std::vector<QVariant>& params, int*
   return finish(conn_, r, affected);
 }
 
-Rows PgLink::queryPrepared(const QString& sql, const std::vector<QVariant>& params, int* affected) {
-  const Bound b = bindValues(params);
-  // The key carries the parameter types: the same text with other types is another statement.
+namespace {
+
+// The key of a prepared statement: its text and its parameter types (the same text with other
+// types is another statement).
+std::string preparedKey(const QString& sql, const Bound& b) {
   std::string key = sql.toStdString();
   key.push_back('\0');
   for (Oid t : b.types) key += std::to_string(t) + ',';
+  return key;
+}
+
+}  // namespace
+
+const std::string& PgLink::prepare(const QString& sql, const std::vector<QVariant>& params, const void* bound) {
+  const Bound& b = *static_cast<const Bound*>(bound);
+  const std::string key = preparedKey(sql, b);
   auto it = prepared_.find(key);
   if (it == prepared_.end()) {
     const std::string name = "plantdb_" + std::to_string(prepared_.size() + 1);
@@ -269,9 +282,76 @@ Rows PgLink::queryPrepared(const QString& sql, const std::vector<QVariant>& para
     PQclear(r);
     it = prepared_.emplace(key, name).first;
   }
-  PGresult* r = PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()), b.values.data(),
+  return it->second;
+}
+
+Rows PgLink::queryPrepared(const QString& sql, const std::vector<QVariant>& params, int* affected) {
+  const Bound b = bindValues(params);
+  const std::string& name = prepare(sql, params, &b);
+  PGresult* r = PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), b.values.data(),
                                b.lengths.data(), b.formats.data(), 0);
   return finish(conn_, r, affected);
+}
+
+Rows PgLink::queryPreparedInSavepoint(const QString& sql, const std::vector<QVariant>& params, int* affected) {
+  const Bound b = bindValues(params);
+  const std::string& name = prepare(sql, params, &b);
+  // SAVEPOINT, the statement and RELEASE go to the server together and come back together: one
+  // round trip instead of three for every statement of a transaction.
+  static const char* const kSavepoint = "SAVEPOINT plantdb_statement";
+  static const char* const kRelease = "RELEASE SAVEPOINT plantdb_statement";
+  if (PQenterPipelineMode(conn_) != 1) fail(conn_, nullptr);
+  const bool sent = PQsendQueryParams(conn_, kSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+                    PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(params.size()), b.values.data(),
+                                        b.lengths.data(), b.formats.data(), 0) == 1 &&
+                    PQsendQueryParams(conn_, kRelease, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+                    PQpipelineSync(conn_) == 1;
+  PGresult* results[3] = {nullptr, nullptr, nullptr};
+  bool complete = sent;
+  for (int i = 0; i < 3 && complete; ++i) {
+    results[i] = PQgetResult(conn_);
+    if (!results[i]) {
+      complete = false;
+      break;
+    }
+    while (PGresult* more = PQgetResult(conn_)) PQclear(more);   // up to the end of this command
+  }
+  if (complete) {
+    PGresult* sync = PQgetResult(conn_);
+    complete = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+    if (sync) PQclear(sync);
+  }
+  PQexitPipelineMode(conn_);
+  auto clearFrom = [&](int first) {
+    for (int i = first; i < 3; ++i)
+      if (results[i]) PQclear(results[i]);
+  };
+  if (!complete) {
+    clearFrom(0);
+    throw Error(Error::NotConnected, QStringLiteral("the connection to the plant database server was lost: %1")
+                                         .arg(QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
+  }
+  if (PQresultStatus(results[0]) != PGRES_COMMAND_OK) {
+    clearFrom(1);
+    fail(conn_, results[0]);
+  }
+  PQclear(results[0]);
+  const auto status = PQresultStatus(results[1]);
+  if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+    // The statement failed: it alone is undone, as in Oracle, and the transaction goes on.
+    clearFrom(2);
+    try {
+      exec(QStringLiteral("ROLLBACK TO SAVEPOINT plantdb_statement; RELEASE SAVEPOINT plantdb_statement"));
+    } catch (...) {
+    }
+    fail(conn_, results[1]);
+  }
+  if (PQresultStatus(results[2]) != PGRES_COMMAND_OK) {
+    PQclear(results[1]);
+    fail(conn_, results[2]);
+  }
+  PQclear(results[2]);
+  return finish(conn_, results[1], affected);
 }
 
 void PgLink::exec(const QString& sql) {

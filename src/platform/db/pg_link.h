@@ -24,6 +24,9 @@ class PgLink {
   Rows query(const QString& sql, const std::vector<QVariant>& params = {}, int* affected = nullptr);
   // The same through a statement prepared once per connection and kept (keyed by its text).
   Rows queryPrepared(const QString& sql, const std::vector<QVariant>& params, int* affected = nullptr);
+  // Inside a transaction: the prepared statement under a savepoint, so that a failing statement
+  // undoes only itself (as in Oracle) and the transaction goes on; one round trip to the server.
+  Rows queryPreparedInSavepoint(const QString& sql, const std::vector<QVariant>& params, int* affected = nullptr);
   // Native text, several statements allowed, no parameters.
   void exec(const QString& sql);
 
@@ -35,6 +38,9 @@ class PgLink {
   pg_conn* raw() const { return conn_; }
 
  private:
+  // The name of the statement prepared for `sql` with the types of `bound` (prepared on first use).
+  const std::string& prepare(const QString& sql, const std::vector<QVariant>& params, const void* bound);
+
   pg_conn* conn_ = nullptr;
   QString address_;
   std::unordered_map<std::string, std::string> prepared_;   // SQL text -> statement name

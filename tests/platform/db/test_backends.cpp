@@ -126,6 +126,57 @@ INSTANTIATE_TEST_SUITE_P(Backends, Dialect,
                                   std::get<1>(info.param).name;
                          });
 
+// A stored function called with columns of the statement's rows (the station's tare query): on a
+// server it runs there, with the same result as the unit in this process gives on a file.
+class ServerUnits : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(ServerUnits, GrossWeightOfAProductFromItsColumns) {
+  TestPlant plant(GetParam(), true);
+  auto& c = plant.connection();
+  c.execute(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET EMBALAGEM_INDIVIDUAL = 0.05, EMBALAGEM_COLETIVA = 0.1,"
+                           " QUANTIDADE_EMBALAGEM = 4 WHERE CODIGO_PRODUTO = 2002"));
+  auto bruto = [&](const QString& args) {
+    return show(c.selectValue(QStringLiteral("SELECT ZENTA_VEN.PESO_BRUTO_PRODUTO(%1) FROM ZENTA_VEN.PRODUTO P"
+                                             " WHERE P.CODIGO_PRODUTO = 2002").arg(args),
+                              {{QStringLiteral("PECAS"), 4}}));
+  };
+  EXPECT_EQ(bruto(QStringLiteral("P.SEQUENCIAL_PRODUTO, 10, :PECAS, 1, 0")), "10.85");   // box 0.55 + 0.1 + 4 x 0.05
+  EXPECT_EQ(bruto(QStringLiteral("P.SEQUENCIAL_PRODUTO, 0, NULL, 1, 0")), "0.85");      // pieces of the packing
+  EXPECT_EQ(bruto(QStringLiteral("P.SEQUENCIAL_PRODUTO, 10, :PECAS, 2, 0.7")), "11.8");  // the item's tare, two boxes
+  EXPECT_EQ(bruto(QStringLiteral("-1, 10, :PECAS, 1, 0")), "NULL");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ServerUnits, ::testing::Values(Backend::File, Backend::Server),
+                         [](const auto& info) { return testing_support::backendName(info.param); });
+
+// Inside a transaction a failing statement undoes only itself, as in Oracle: the transaction goes
+// on, what came before it stays, and the commit keeps it.
+class Transactions : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(Transactions, AFailingStatementUndoesOnlyItselfAndTheTransactionGoesOn) {
+  TestPlant plant(GetParam());
+  auto& c = plant.connection();
+  const QString insert = QStringLiteral("INSERT INTO ZENTA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (:C, :R)");
+  c.begin();
+  c.execute(insert, {{QStringLiteral("C"), 7}, {QStringLiteral("R"), QStringLiteral("Primeira")}});
+  try {
+    c.execute(insert, {{QStringLiteral("C"), 7}, {QStringLiteral("R"), QStringLiteral("Repetida")}});
+    ADD_FAILURE() << "a repeated key was accepted";
+  } catch (const db::Error& e) {
+    if (GetParam() == Backend::Server) EXPECT_TRUE(e.message().startsWith(QLatin1String("ORA-00001"))) << e.what();
+  }
+  EXPECT_TRUE(c.inTransaction());
+  c.execute(insert, {{QStringLiteral("C"), 8}, {QStringLiteral("R"), QStringLiteral("Segunda")}});
+  c.commit();
+  const db::Rows r = c.select(QStringLiteral("SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM ZENTA_FIS.EMPRESA ORDER BY 1"));
+  ASSERT_EQ(r.rows.size(), 2u);
+  EXPECT_EQ(show(r.rows[0][1]), "'Primeira'");
+  EXPECT_EQ(show(r.rows[1][1]), "'Segunda'");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Transactions, ::testing::Values(Backend::File, Backend::Server),
+                         [](const auto& info) { return testing_support::backendName(info.param); });
+
 }  // namespace
 
 namespace {

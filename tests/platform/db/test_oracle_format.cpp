@@ -7,6 +7,10 @@
 #include <cmath>
 #include <limits>
 #include "support/nome_caso.h"
+#include "vectors_on_backends.h"
+
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -49,65 +53,64 @@ TEST_P(ToCharNumber, FormatsLikeOracle) {
 
 const char* kNls = "NLS_NUMERIC_CHARACTERS=',.'";
 
-INSTANTIATE_TEST_SUITE_P(
-    Vectors, ToCharNumber,
-    ::testing::Values(
+const NumberCase kNumberCases[] = {
         // field width, sign position, right justification
-        NumberCase{12345, "99999", " 12345"}, NumberCase{-12345, "99999", "-12345"},
-        NumberCase{12.3, "999.99", "  12.30"}, NumberCase{-12, "9999", "  -12"},
+        {12345, "99999", " 12345"}, {-12345, "99999", "-12345"},
+        {12.3, "999.99", "  12.30"}, {-12, "9999", "  -12"},
         // leading zeros, zero values, zero integer parts
-        NumberCase{0, "9999999", "       0"}, NumberCase{0.3, "99.99", "   .30"},
-        NumberCase{-0.3, "99.99", "  -.30"}, NumberCase{0.5, "90.99", "  0.50"},
-        NumberCase{12345, "09999999", " 00012345"}, NumberCase{0.3, "00.99", " 00.30"},
-        NumberCase{5, "9099", "  005"}, NumberCase{0, "99.99", "  0.00"}, NumberCase{0.4, "999", "   0"},
-        NumberCase{-0.004, "9.99", " 0.00"},
+        {0, "9999999", "       0"}, {0.3, "99.99", "   .30"},
+        {-0.3, "99.99", "  -.30"}, {0.5, "90.99", "  0.50"},
+        {12345, "09999999", " 00012345"}, {0.3, "00.99", " 00.30"},
+        {5, "9099", "  005"}, {0, "99.99", "  0.00"}, {0.4, "999", "   0"},
+        {-0.004, "9.99", " 0.00"},
         // rounding half away from zero on the decimal value
-        NumberCase{12345.345, "99,999,999.99", "     12,345.35"}, NumberCase{1.005, "9.99", " 1.01"},
-        NumberCase{2.675, "9.99", " 2.68"}, NumberCase{2.5, "9", " 3"}, NumberCase{-2.5, "9", "-3"},
-        NumberCase{0.1 + 0.2, "9.9999999999999999", "  .3000000000000000"},
-        NumberCase{999.996, "999.99", "#######"},
+        {12345.345, "99,999,999.99", "     12,345.35"}, {1.005, "9.99", " 1.01"},
+        {2.675, "9.99", " 2.68"}, {2.5, "9", " 3"}, {-2.5, "9", "-3"},
+        {0.1 + 0.2, "9.9999999999999999", "  .3000000000000000"},
+        {999.996, "999.99", "#######"},
         // overflow
-        NumberCase{12345, "9999", "#####"}, NumberCase{-1000, "999", "####"}, NumberCase{1.5, ".99", "####"},
+        {12345, "9999", "#####"}, {-1000, "999", "####"}, {1.5, ".99", "####"},
         // group separators
-        NumberCase{1234567, "9,999,999", " 1,234,567"}, NumberCase{12, "9G999", "    12"},
-        NumberCase{1234.5, "9G990D00", " 1,234.50"}, NumberCase{5, "0G000", " 0,005"},
+        {1234567, "9,999,999", " 1,234,567"}, {12, "9G999", "    12"},
+        {1234.5, "9G990D00", " 1,234.50"}, {5, "0G000", " 0,005"},
         // FM
-        NumberCase{12923, "FM99999.99", "12923."}, NumberCase{0.3, "FM00.99", "00.3"},
-        NumberCase{0.5, "FM99.99", ".5"}, NumberCase{0, "FM99.99", "0."}, NumberCase{-70, "FM99.99", "-70."},
-        NumberCase{1, "FM990D99", "1."}, NumberCase{1, "FM990D90", "1.00"}, NumberCase{0.9, "FM990D90", "0.90"},
-        NumberCase{1, "FM0.099", "1.0"}, NumberCase{42, "fm9999", "42"},
+        {12923, "FM99999.99", "12923."}, {0.3, "FM00.99", "00.3"},
+        {0.5, "FM99.99", ".5"}, {0, "FM99.99", "0."}, {-70, "FM99.99", "-70."},
+        {1, "FM990D99", "1."}, {1, "FM990D90", "1.00"}, {0.9, "FM990D90", "0.90"},
+        {1, "FM0.099", "1.0"}, {42, "fm9999", "42"},
         // NLS_NUMERIC_CHARACTERS
-        NumberCase{1234.5, "FM9G990D00", "1.234,50", kNls}, NumberCase{-1234.5, "FM9G990D00", "-1.234,50", kNls},
-        NumberCase{1234567.891, "999G999G990D000", "   1.234.567,891", kNls},
-        NumberCase{1234.5, "9,990.00", " 1,234.50", kNls},   // ',' and '.' stay literal
-        NumberCase{0.5, "TM9", ",5", kNls},
-        NumberCase{1234.5, "FM9G990D00", "1 234,50", " nls_numeric_characters = ', ' "},
+        {1234.5, "FM9G990D00", "1.234,50", kNls}, {-1234.5, "FM9G990D00", "-1.234,50", kNls},
+        {1234567.891, "999G999G990D000", "   1.234.567,891", kNls},
+        {1234.5, "9,990.00", " 1,234.50", kNls},   // ',' and '.' stay literal
+        {0.5, "TM9", ",5", kNls},
+        {1234.5, "FM9G990D00", "1 234,50", " nls_numeric_characters = ', ' "},
         // S, MI, PR
-        NumberCase{42, "S999", " +42"}, NumberCase{-42, "S999", " -42"}, NumberCase{42, "999S", " 42+"},
-        NumberCase{-42, "999S", " 42-"}, NumberCase{0, "S9", "+0"}, NumberCase{-230, "999MI", "230-"},
-        NumberCase{230, "999MI", "230 "}, NumberCase{-5, "FM999MI", "5-"}, NumberCase{5, "FM999MI", "5"},
-        NumberCase{-230, "999PR", "<230>"}, NumberCase{230, "999PR", " 230 "}, NumberCase{5, "FM999PR", "5"},
-        NumberCase{-1.5, "FM990D00PR", "<1.50>"},
+        {42, "S999", " +42"}, {-42, "S999", " -42"}, {42, "999S", " 42+"},
+        {-42, "999S", " 42-"}, {0, "S9", "+0"}, {-230, "999MI", "230-"},
+        {230, "999MI", "230 "}, {-5, "FM999MI", "5-"}, {5, "FM999MI", "5"},
+        {-230, "999PR", "<230>"}, {230, "999PR", " 230 "}, {5, "FM999PR", "5"},
+        {-1.5, "FM990D00PR", "<1.50>"},
         // $
-        NumberCase{12, "$999", "  $12"}, NumberCase{-12, "$999", " -$12"}, NumberCase{1234.5, "FM$9,999.00", "$1,234.50"},
+        {12, "$999", "  $12"}, {-12, "$999", " -$12"}, {1234.5, "FM$9,999.00", "$1,234.50"},
         // V
-        NumberCase{123, "999V99", " 12300"}, NumberCase{1.234, "9V99", " 123"}, NumberCase{1.235, "9V99", " 124"},
-        NumberCase{1000, "999V9", "######"},
+        {123, "999V99", " 12300"}, {1.234, "9V99", " 123"}, {1.235, "9V99", " 124"},
+        {1000, "999V9", "######"},
         // X
-        NumberCase{123, "XX", " 7B"}, NumberCase{123, "xx", " 7b"}, NumberCase{255, "FMXX", "FF"},
-        NumberCase{123, "0XXX", " 007B"}, NumberCase{256, "XX", "###"}, NumberCase{-1, "XX", "###"},
-        NumberCase{10.5, "XX", "  B"},
+        {123, "XX", " 7B"}, {123, "xx", " 7b"}, {255, "FMXX", "FF"},
+        {123, "0XXX", " 007B"}, {256, "XX", "###"}, {-1, "XX", "###"},
+        {10.5, "XX", "  B"},
         // EEEE
-        NumberCase{1234, "9.9EEEE", " 1.2E+03"}, NumberCase{0.00012345, "9.99EEEE", " 1.23E-04"},
-        NumberCase{9.99, "9.9EEEE", " 1.0E+01"}, NumberCase{-1234, "FM9.9EEEE", "-1.2E+03"},
-        NumberCase{0, "9.9EEEE", " 0.0E+00"}, NumberCase{1e120, "9EEEE", " 1E+120"},
+        {1234, "9.9EEEE", " 1.2E+03"}, {0.00012345, "9.99EEEE", " 1.23E-04"},
+        {9.99, "9.9EEEE", " 1.0E+01"}, {-1234, "FM9.9EEEE", "-1.2E+03"},
+        {0, "9.9EEEE", " 0.0E+00"}, {1e120, "9EEEE", " 1E+120"},
         // RN
-        NumberCase{1987, "RN", "     MCMLXXXVII"}, NumberCase{1987, "FMrn", "mcmlxxxvii"},
-        NumberCase{4000, "RN", "###############"}, NumberCase{0, "FMRN", "###############"},
+        {1987, "RN", "     MCMLXXXVII"}, {1987, "FMrn", "mcmlxxxvii"},
+        {4000, "RN", "###############"}, {0, "FMRN", "###############"},
         // TM
-        NumberCase{1234.5, "TM", "1234.5"}, NumberCase{1234.5, "TME", "1.2345E+03"},
+        {1234.5, "TM", "1234.5"}, {1234.5, "TME", "1.2345E+03"},
         // no mask
-        NumberCase{0.5, "", ".5"}),
+        {0.5, "", ".5"}};
+INSTANTIATE_TEST_SUITE_P(Vectors, ToCharNumber, ::testing::ValuesIn(kNumberCases),
     [](const auto& i) { return test_support::nomeDeCaso(QString::number(i.param.value, 'g', 15) + QLatin1Char(' ') + QString::fromUtf8(i.param.fmt), i.index); });
 
 struct TextCase {
@@ -303,21 +306,20 @@ TEST_P(ToCharDate, FormatsLikeOracle) {
       << GetParam().fmt;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Vectors, ToCharDate,
-    ::testing::Values(
-        DateCase{"DD/MM/YYYY", "05/03/2024"}, DateCase{"DD/MM/YYYY HH24:MI:SS", "05/03/2024 14:07:09"},
-        DateCase{"dd-mm-yy", "05-03-24"}, DateCase{"YYY Y RR RRRR", "024 4 24 2024"},
-        DateCase{"HH HH12 AM", "02 02 PM"}, DateCase{"hh:mi am", "02:07 pm"}, DateCase{"HH:MI A.M.", "02:07 P.M."},
-        DateCase{"MON Mon mon", "MAR Mar mar"}, DateCase{"MONTH|", "MARCH    |"}, DateCase{"FMMonth|", "March|"},
-        DateCase{"DAY|", "TUESDAY  |"}, DateCase{"Dy D", "Tue 3"}, DateCase{"fmDay", "Tuesday"},
-        DateCase{"DDD Q WW W IW", "065 1 10 1 10"}, DateCase{"J", "2460375"}, DateCase{"SSSSS", "50829"},
-        DateCase{"FMDD/MM/YYYY", "5/3/2024"}, DateCase{"FMDD/FMMM/YYYY", "5/03/2024"},
-        DateCase{"FMHH24:MI", "14:7"}, DateCase{"DDTH DDth", "05TH 05th"}, DateCase{"FMDDth", "5th"},
-        DateCase{"\"Dia\" DD \"de\" FMMonth", "Dia 05 de March"}, DateCase{"YYYY-MM-DD\"T\"HH24:MI:SS", "2024-03-05T14:07:09"},
-        DateCase{"CC SCC", "21  21"}, DateCase{"RM|FMrm", "III |iii"}, DateCase{"Y,YYY", "2,024"},
-        DateCase{"IYYY IY", "2024 24"}, DateCase{"AD B.C.", "AD A.D."}, DateCase{"YYYY;MM.DD,", "2024;03.05,"},
-        DateCase{"", "2024-03-05 14:07:09"}),
+const DateCase kDateCases[] = {
+        {"DD/MM/YYYY", "05/03/2024"}, {"DD/MM/YYYY HH24:MI:SS", "05/03/2024 14:07:09"},
+        {"dd-mm-yy", "05-03-24"}, {"YYY Y RR RRRR", "024 4 24 2024"},
+        {"HH HH12 AM", "02 02 PM"}, {"hh:mi am", "02:07 pm"}, {"HH:MI A.M.", "02:07 P.M."},
+        {"MON Mon mon", "MAR Mar mar"}, {"MONTH|", "MARCH    |"}, {"FMMonth|", "March|"},
+        {"DAY|", "TUESDAY  |"}, {"Dy D", "Tue 3"}, {"fmDay", "Tuesday"},
+        {"DDD Q WW W IW", "065 1 10 1 10"}, {"J", "2460375"}, {"SSSSS", "50829"},
+        {"FMDD/MM/YYYY", "5/3/2024"}, {"FMDD/FMMM/YYYY", "5/03/2024"},
+        {"FMHH24:MI", "14:7"}, {"DDTH DDth", "05TH 05th"}, {"FMDDth", "5th"},
+        {"\"Dia\" DD \"de\" FMMonth", "Dia 05 de March"}, {"YYYY-MM-DD\"T\"HH24:MI:SS", "2024-03-05T14:07:09"},
+        {"CC SCC", "21  21"}, {"RM|FMrm", "III |iii"}, {"Y,YYY", "2,024"},
+        {"IYYY IY", "2024 24"}, {"AD B.C.", "AD A.D."}, {"YYYY;MM.DD,", "2024;03.05,"},
+        {"", "2024-03-05 14:07:09"}};
+INSTANTIATE_TEST_SUITE_P(Vectors, ToCharDate, ::testing::ValuesIn(kDateCases),
     [](const auto& i) { return test_support::nomeDeCaso(i.param.fmt, i.index); });
 
 TEST(ToCharDateMore, OrdinalsMidnightAndNoon) {
@@ -369,44 +371,43 @@ TEST_P(ToDate, ReadsLikeOracle) {
   EXPECT_EQ(db::oraDateToStorage(*d), QString::fromUtf8(c.expected)) << "'" << c.text << "' with '" << c.fmt << "'";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Vectors, ToDate,
-    ::testing::Values(
-        ReadDateCase{"05/03/2024", "DD/MM/YYYY", "2024-03-05 00:00:00"},
-        ReadDateCase{"05/03/2024 14:07:09", "DD/MM/YYYY HH24:MI:SS", "2024-03-05 14:07:09"},
-        ReadDateCase{"05/03/2024", "DD/MM/YYYY HH24:MI:SS", "2024-03-05 00:00:00"},
-        ReadDateCase{"5/3/2024 9:5", "DD/MM/YYYY HH24:MI", "2024-03-05 09:05:00"},
-        ReadDateCase{"  05/03/2024  ", "DD/MM/YYYY", "2024-03-05 00:00:00"},
-        ReadDateCase{"05-MAR-24", "DD-MON-RR", "2024-03-05 00:00:00"},
-        ReadDateCase{"05-mar-99", "DD-MON-RR", "1999-03-05 00:00:00"},
-        ReadDateCase{"05-March-2024", "DD-MON-YYYY", "2024-03-05 00:00:00"},
-        ReadDateCase{"05-Sep-2024", "DD-MONTH-YYYY", "2024-09-05 00:00:00"},
-        ReadDateCase{"05/mar/2024", "DD/MM/YYYY", "2024-03-05 00:00:00"},
-        ReadDateCase{"05-3-2024", "DD-MON-YYYY", "2024-03-05 00:00:00"},
-        ReadDateCase{"20240305", "YYYYMMDD", "2024-03-05 00:00:00"},
-        ReadDateCase{"050324", "DDMMYY", "2024-03-05 00:00:00"},
-        ReadDateCase{"05.03.2024", "DD/MM/YYYY", "2024-03-05 00:00:00"},
-        ReadDateCase{"05/03/24", "DD/MM/YYYY", "0024-03-05 00:00:00"},
-        ReadDateCase{"05/03/2024", "DD/MM/RR", "2024-03-05 00:00:00"},
-        ReadDateCase{"05/03/2024", "DD/MM/YY", "2024-03-05 00:00:00"},
-        ReadDateCase{"02:30 PM", "HH:MI AM", "2024-06-01 14:30:00"},
-        ReadDateCase{"12:15 a.m.", "HH:MI AM", "2024-06-01 00:15:00"},
-        ReadDateCase{"12:15", "HH:MI", "2024-06-01 12:15:00"},
-        ReadDateCase{"15", "DD", "2024-06-15 00:00:00"}, ReadDateCase{"99", "YY", "2099-06-01 00:00:00"},
-        ReadDateCase{"99", "RR", "1999-06-01 00:00:00"}, ReadDateCase{"7", "Y", "2027-06-01 00:00:00"},
-        ReadDateCase{"Tuesday 05/03/2024", "Day DD/MM/YYYY", "2024-03-05 00:00:00"},
-        ReadDateCase{"tue 05/03/2024", "DY DD/MM/YYYY", "2024-03-05 00:00:00"},
-        ReadDateCase{"2460375", "J", "2024-03-05 00:00:00"}, ReadDateCase{"065 2024", "DDD YYYY", "2024-03-05 00:00:00"},
-        ReadDateCase{"50829", "SSSSS", "2024-06-01 14:07:09"},
-        ReadDateCase{"05/03/2024", "FXDD/MM/YYYY", "2024-03-05 00:00:00"},
-        ReadDateCase{"5/03/2024", "FXFMDD/MM/YYYY", "2024-03-05 00:00:00"},
-        ReadDateCase{"5th March 2024", "DDth Month YYYY", "2024-03-05 00:00:00"},
-        ReadDateCase{"dia 05 de marco", "\"Dia\" DD \"de\" \"marco\"", "2024-06-05 00:00:00"},
-        ReadDateCase{"III/2024", "RM/YYYY", "2024-03-01 00:00:00"},
-        ReadDateCase{"2,024", "Y,YYY", "2024-06-01 00:00:00"},
-        ReadDateCase{"2024-03-05 10:20", "", "2024-03-05 10:20:00"},
-        ReadDateCase{"2024-3-5", "", "2024-03-05 00:00:00"},
-        ReadDateCase{"29/02/2024", "DD/MM/YYYY", "2024-02-29 00:00:00"}),
+const ReadDateCase kReadDateCases[] = {
+        {"05/03/2024", "DD/MM/YYYY", "2024-03-05 00:00:00"},
+        {"05/03/2024 14:07:09", "DD/MM/YYYY HH24:MI:SS", "2024-03-05 14:07:09"},
+        {"05/03/2024", "DD/MM/YYYY HH24:MI:SS", "2024-03-05 00:00:00"},
+        {"5/3/2024 9:5", "DD/MM/YYYY HH24:MI", "2024-03-05 09:05:00"},
+        {"  05/03/2024  ", "DD/MM/YYYY", "2024-03-05 00:00:00"},
+        {"05-MAR-24", "DD-MON-RR", "2024-03-05 00:00:00"},
+        {"05-mar-99", "DD-MON-RR", "1999-03-05 00:00:00"},
+        {"05-March-2024", "DD-MON-YYYY", "2024-03-05 00:00:00"},
+        {"05-Sep-2024", "DD-MONTH-YYYY", "2024-09-05 00:00:00"},
+        {"05/mar/2024", "DD/MM/YYYY", "2024-03-05 00:00:00"},
+        {"05-3-2024", "DD-MON-YYYY", "2024-03-05 00:00:00"},
+        {"20240305", "YYYYMMDD", "2024-03-05 00:00:00"},
+        {"050324", "DDMMYY", "2024-03-05 00:00:00"},
+        {"05.03.2024", "DD/MM/YYYY", "2024-03-05 00:00:00"},
+        {"05/03/24", "DD/MM/YYYY", "0024-03-05 00:00:00"},
+        {"05/03/2024", "DD/MM/RR", "2024-03-05 00:00:00"},
+        {"05/03/2024", "DD/MM/YY", "2024-03-05 00:00:00"},
+        {"02:30 PM", "HH:MI AM", "2024-06-01 14:30:00"},
+        {"12:15 a.m.", "HH:MI AM", "2024-06-01 00:15:00"},
+        {"12:15", "HH:MI", "2024-06-01 12:15:00"},
+        {"15", "DD", "2024-06-15 00:00:00"}, {"99", "YY", "2099-06-01 00:00:00"},
+        {"99", "RR", "1999-06-01 00:00:00"}, {"7", "Y", "2027-06-01 00:00:00"},
+        {"Tuesday 05/03/2024", "Day DD/MM/YYYY", "2024-03-05 00:00:00"},
+        {"tue 05/03/2024", "DY DD/MM/YYYY", "2024-03-05 00:00:00"},
+        {"2460375", "J", "2024-03-05 00:00:00"}, {"065 2024", "DDD YYYY", "2024-03-05 00:00:00"},
+        {"50829", "SSSSS", "2024-06-01 14:07:09"},
+        {"05/03/2024", "FXDD/MM/YYYY", "2024-03-05 00:00:00"},
+        {"5/03/2024", "FXFMDD/MM/YYYY", "2024-03-05 00:00:00"},
+        {"5th March 2024", "DDth Month YYYY", "2024-03-05 00:00:00"},
+        {"dia 05 de marco", "\"Dia\" DD \"de\" \"marco\"", "2024-06-05 00:00:00"},
+        {"III/2024", "RM/YYYY", "2024-03-01 00:00:00"},
+        {"2,024", "Y,YYY", "2024-06-01 00:00:00"},
+        {"2024-03-05 10:20", "", "2024-03-05 10:20:00"},
+        {"2024-3-5", "", "2024-03-05 00:00:00"},
+        {"29/02/2024", "DD/MM/YYYY", "2024-02-29 00:00:00"}};
+INSTANTIATE_TEST_SUITE_P(Vectors, ToDate, ::testing::ValuesIn(kReadDateCases),
     [](const auto& i) { return test_support::nomeDeCaso(QString::fromUtf8(i.param.text) + QLatin1Char(' ') + QString::fromUtf8(i.param.fmt), i.index); });
 
 struct BadDate {
@@ -482,5 +483,158 @@ TEST(ToDateMore, RoundTripsThroughToChar) {
     }
   }
 }
+
+// ---------------------------------------------------------------------------------------------
+// The TO_CHAR and TO_DATE vectors through the database layer, on a plant file and on a plant
+// server (values and formats bound as parameters). Where the server's conversion still differs
+// from Oracle's the case is skipped there, with the reason.
+
+using vectors_on_backends::Backend;
+
+// Format models the server's own TO_CHAR and TO_DATE read otherwise than Oracle.
+const char* serverFormatGap(const std::string& fmt) {
+  static const std::pair<const char*, const char*> gaps[] = {
+      {"X", "hexadecimal format model"},
+      {"EEEE", "scientific format model"},
+      {"RN", "roman numeral format model"},
+      {"TM", "text minimum format model"},
+      {"$", "the dollar sign's position"},
+      {"V", "the V multiplier's field width"},
+  };
+  const std::string upper = QString::fromStdString(fmt).toUpper().toStdString();
+  for (const auto& [element, reason] : gaps)
+    if (upper.find(element) != std::string::npos) return reason;
+  return nullptr;
+}
+
+// Number cases the server formats otherwise: zero where the mask has no 0 before the point.
+bool serverZeroGap(double value, const std::string& fmt) {
+  return std::fabs(value) < 0.005 && fmt.find('0') == std::string::npos && fmt.find('.') != std::string::npos;
+}
+
+const char* serverDateFormatGap(const std::string& fmt) {
+  static const std::pair<const char*, const char*> gaps[] = {
+      {"RR", "RR and RRRR years"},
+      {"SCC", "the signed century"},
+      {"FMDD/", "FM switches the fill mode for the rest of the model in Oracle, for one element on the server"},
+      {"FMHH24:", "FM switches the fill mode for the rest of the model in Oracle, for one element on the server"},
+  };
+  for (const auto& [element, reason] : gaps)
+    if (fmt.find(element) != std::string::npos) return reason;
+  return nullptr;
+}
+
+// TO_DATE cases the server's to_timestamp reads otherwise: Oracle's lenient month names and
+// numbers, "a.m.", a 12-hour clock without AM/PM, and the years YY, RR and Y take the century of
+// the database clock.
+const char* serverReadGap(const std::string& text, const std::string& fmt) {
+  static const std::pair<const char*, const char*> gaps[] = {
+      {"05-mar-99|DD-MON-RR", "RR years"},
+      {"05-March-2024|DD-MON-YYYY", "a full month name for MON"},
+      {"05-Sep-2024|DD-MONTH-YYYY", "a short month name for MONTH"},
+      {"05/mar/2024|DD/MM/YYYY", "a month name for MM"},
+      {"05-3-2024|DD-MON-YYYY", "a month number for MON"},
+      {"12:15 a.m.|HH:MI AM", "a.m. for AM"},
+      {"12:15|HH:MI", "a 12-hour clock without AM or PM"},
+      {"99|YY", "YY takes the century of the clock"},
+      {"99|RR", "RR years"},
+      {"7|Y", "Y takes the decade of the clock"},
+  };
+  const std::string key = text + "|" + fmt;
+  for (const auto& [k, reason] : gaps)
+    if (key == k) return reason;
+  return nullptr;
+}
+
+template <class Case>
+class OnBackends : public ::testing::TestWithParam<std::tuple<Backend, Case>> {
+ protected:
+  static void TearDownTestSuite() { vectors_on_backends::plants().clear(); }
+
+  // Runs `sql` on the backend; the value in comparable form or "error: ...".
+  static std::string run(Backend b, const QString& sql, const db::Params& p) {
+    try {
+      return vectors_on_backends::comparable(vectors_on_backends::plantOf(b).connection().selectValue(sql, p));
+    } catch (const db::Error& e) {
+      return "error: " + e.message().toStdString();
+    }
+  }
+};
+
+template <class Case, size_t N>
+std::vector<std::tuple<Backend, Case>> onBothBackends(const Case (&cases)[N]) {
+  std::vector<std::tuple<Backend, Case>> all;
+  for (const Backend b : {Backend::File, Backend::Server})
+    for (const Case& c : cases) all.emplace_back(b, c);
+  return all;
+}
+
+using ToCharNumberOnBackends = OnBackends<NumberCase>;
+
+TEST_P(ToCharNumberOnBackends, FormatsLikeOracle) {
+  const auto& [backend, c] = GetParam();
+  const std::string fmt = c.fmt;
+  if (backend == Backend::Server) {
+    if (const char* gap = serverFormatGap(fmt)) GTEST_SKIP() << "known difference on the server: " << gap;
+    if (serverZeroGap(c.value, fmt)) GTEST_SKIP() << "known difference on the server: zero without a 0 in the mask";
+  }
+  const bool nls = *c.nls != '\0';
+  const QString sql = fmt.empty() ? QStringLiteral("SELECT TO_CHAR(:V) FROM DUAL")
+                      : nls       ? QStringLiteral("SELECT TO_CHAR(:V, :F, :N) FROM DUAL")
+                                  : QStringLiteral("SELECT TO_CHAR(:V, :F) FROM DUAL");
+  const std::string got = run(backend, sql,
+                              {{QStringLiteral("V"), c.value}, {QStringLiteral("F"), QString::fromUtf8(c.fmt)},
+                               {QStringLiteral("N"), QString::fromUtf8(c.nls)}});
+  EXPECT_EQ(got, std::string("'") + c.expected + "'") << c.value << " with '" << c.fmt << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, ToCharNumberOnBackends, ::testing::ValuesIn(onBothBackends(kNumberCases)),
+                         [](const auto& i) {
+                           const NumberCase& c = std::get<1>(i.param);
+                           return testing_support::backendName(std::get<0>(i.param)) + "_" +
+                                  test_support::nomeDeCaso(QString::number(c.value, 'g', 15) + QLatin1Char(' ') +
+                                                               QString::fromUtf8(c.fmt),
+                                                           i.index);
+                         });
+
+using ToCharDateOnBackends = OnBackends<DateCase>;
+
+TEST_P(ToCharDateOnBackends, FormatsLikeOracle) {
+  const auto& [backend, c] = GetParam();
+  const std::string fmt = c.fmt;
+  if (backend == Backend::Server)
+    if (const char* gap = serverDateFormatGap(fmt)) GTEST_SKIP() << "known difference on the server: " << gap;
+  const QString sql = fmt.empty() ? QStringLiteral("SELECT TO_CHAR(:D) FROM DUAL") : QStringLiteral("SELECT TO_CHAR(:D, :F) FROM DUAL");
+  const std::string got = run(backend, sql,
+                              {{QStringLiteral("D"), QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))},
+                               {QStringLiteral("F"), QString::fromUtf8(c.fmt)}});
+  EXPECT_EQ(got, vectors_on_backends::comparable(QString::fromUtf8(c.expected))) << "'" << c.fmt << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, ToCharDateOnBackends, ::testing::ValuesIn(onBothBackends(kDateCases)),
+                         [](const auto& i) {
+                           return testing_support::backendName(std::get<0>(i.param)) + "_" +
+                                  test_support::nomeDeCaso(std::get<1>(i.param).fmt, i.index);
+                         });
+
+using ToDateOnBackends = OnBackends<ReadDateCase>;
+
+TEST_P(ToDateOnBackends, ReadsLikeOracle) {
+  const auto& [backend, c] = GetParam();
+  const std::string fmt = c.fmt;
+  if (backend == Backend::Server)
+    if (const char* gap = serverReadGap(c.text, fmt)) GTEST_SKIP() << "known difference on the server: " << gap;
+  const QString sql = fmt.empty() ? QStringLiteral("SELECT TO_DATE(:T) FROM DUAL") : QStringLiteral("SELECT TO_DATE(:T, :F) FROM DUAL");
+  const std::string got = run(backend, sql, {{QStringLiteral("T"), QString::fromUtf8(c.text)}, {QStringLiteral("F"), QString::fromUtf8(c.fmt)}});
+  EXPECT_EQ(got, std::string("d:") + c.expected) << "'" << c.text << "' with '" << c.fmt << "'";
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, ToDateOnBackends, ::testing::ValuesIn(onBothBackends(kReadDateCases)),
+                         [](const auto& i) {
+                           const ReadDateCase& c = std::get<1>(i.param);
+                           return testing_support::backendName(std::get<0>(i.param)) + "_" +
+                                  test_support::nomeDeCaso(QString::fromUtf8(c.text) + QLatin1Char(' ') + QString::fromUtf8(c.fmt),
+                                                           i.index);
+                         });
 
 }  // namespace

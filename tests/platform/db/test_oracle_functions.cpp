@@ -9,6 +9,21 @@
 #include <charconv>
 #include <string>
 #include "support/nome_caso.h"
+#include "support/test_plant.h"
+#include "vectors_on_backends.h"
+#include "platform/db/value.h"
+
+#include <QRegularExpression>
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+using testing_support::Backend;
+using testing_support::TestPlant;
+using vectors_on_backends::comparable;
+using vectors_on_backends::plantOf;
+using vectors_on_backends::plants;
 
 namespace {
 
@@ -88,198 +103,192 @@ TEST_P(Functions, GiveOracleResults) {
     EXPECT_EQ(got, expected) << c.expr;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    NullAndChoice, Functions,
-    ::testing::Values(Case{"NVL(NULL, 'x')", "'x'"}, Case{"NVL('', 'x')", "'x'"}, Case{"NVL('a', 'x')", "'a'"},
-                      Case{"NVL(NULL, NULL)", "NULL"}, Case{"NVL(NULL, '')", "NULL"}, Case{"NVL(5, 0)", "i:5"},
-                      Case{"NVL(NULL, 2.5)", "r:2.5"}, Case{"NVL2(NULL, 'a', 'b')", "'b'"}, Case{"NVL2(0, 'a', 'b')", "'a'"},
-                      Case{"NVL2('', 'a', 'b')", "'b'"},
-                      Case{"DECODE(1, 1, 'one', 2, 'two')", "'one'"}, Case{"DECODE(2, 1, 'one', 2, 'two')", "'two'"},
-                      Case{"DECODE(3, 1, 'one', 2, 'two')", "NULL"}, Case{"DECODE(3, 1, 'one', 'other')", "'other'"},
-                      Case{"DECODE(NULL, 1, 'one', NULL, 'null', 'other')", "'null'"},
-                      Case{"DECODE('', NULL, 'null')", "'null'"}, Case{"DECODE(1, NULL, 'null', 'other')", "'other'"},
-                      Case{"DECODE('1', 1, 'num')", "'num'"}, Case{"DECODE(1, '1', 'txt')", "'txt'"},
-                      Case{"DECODE(2.0, 2, 'two')", "'two'"}, Case{"DECODE('a', 'A', 'upper', 'a', 'lower')", "'lower'"},
-                      Case{"DECODE('a', 1, 'x')", "error: DECODE: 'a' is not a number"},
-                      Case{"DECODE(1, 1)", "error: DECODE: at least three arguments"},
-                      Case{"GREATEST(1, 5, 3)", "i:5"}, Case{"GREATEST(1, NULL, 3)", "NULL"}, Case{"LEAST(4, 2.5, 3)", "r:2.5"},
-                      Case{"GREATEST(1, '10', 2)", "i:10"}, Case{"GREATEST('1', 10)", "'10'"},
-                      Case{"LEAST('b', 'a', 'c')", "'a'"}, Case{"GREATEST('2024-03-05 10:00:00', '2024-12-01 00:00:00')", "'2024-12-01 00:00:00'"},
-                      Case{"GREATEST(1, 'x')", "error: GREATEST: 'x' is not a number"}, Case{"GREATEST()", "error: GREATEST: at least one"}),
-    [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
+const Case kNullAndChoice[] = {{"NVL(NULL, 'x')", "'x'"}, {"NVL('', 'x')", "'x'"}, {"NVL('a', 'x')", "'a'"},
+                      {"NVL(NULL, NULL)", "NULL"}, {"NVL(NULL, '')", "NULL"}, {"NVL(5, 0)", "i:5"},
+                      {"NVL(NULL, 2.5)", "r:2.5"}, {"NVL2(NULL, 'a', 'b')", "'b'"}, {"NVL2(0, 'a', 'b')", "'a'"},
+                      {"NVL2('', 'a', 'b')", "'b'"},
+                      {"DECODE(1, 1, 'one', 2, 'two')", "'one'"}, {"DECODE(2, 1, 'one', 2, 'two')", "'two'"},
+                      {"DECODE(3, 1, 'one', 2, 'two')", "NULL"}, {"DECODE(3, 1, 'one', 'other')", "'other'"},
+                      {"DECODE(NULL, 1, 'one', NULL, 'null', 'other')", "'null'"},
+                      {"DECODE('', NULL, 'null')", "'null'"}, {"DECODE(1, NULL, 'null', 'other')", "'other'"},
+                      {"DECODE('1', 1, 'num')", "'num'"}, {"DECODE(1, '1', 'txt')", "'txt'"},
+                      {"DECODE(2.0, 2, 'two')", "'two'"}, {"DECODE('a', 'A', 'upper', 'a', 'lower')", "'lower'"},
+                      {"DECODE('a', 1, 'x')", "error: DECODE: 'a' is not a number"},
+                      {"DECODE(1, 1)", "error: DECODE: at least three arguments"},
+                      {"GREATEST(1, 5, 3)", "i:5"}, {"GREATEST(1, NULL, 3)", "NULL"}, {"LEAST(NULL, 2)", "NULL"}, {"LEAST('b', NULL)", "NULL"}, {"LEAST(4, 2.5, 3)", "r:2.5"},
+                      {"GREATEST(1, '10', 2)", "i:10"}, {"GREATEST('1', 10)", "'10'"},
+                      {"LEAST('b', 'a', 'c')", "'a'"}, {"GREATEST('2024-03-05 10:00:00', '2024-12-01 00:00:00')", "'2024-12-01 00:00:00'"},
+                      {"GREATEST(1, 'x')", "error: GREATEST: 'x' is not a number"}, {"GREATEST()", "error: GREATEST: at least one"}};
+INSTANTIATE_TEST_SUITE_P(NullAndChoice, Functions, ::testing::ValuesIn(kNullAndChoice),
+                         [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Conversions, Functions,
-    ::testing::Values(
-        Case{"TO_CHAR(1234.5, 'FM9G990D00', 'NLS_NUMERIC_CHARACTERS='',.''')", "'1.234,50'"},
-        Case{"TO_CHAR(12345.345, '99,999,999.99')", "'     12,345.35'"},
-        Case{"TRIM(TO_CHAR(1234.5, '999G990D00', 'NLS_NUMERIC_CHARACTERS='',.'''))", "'1.234,50'"},
-        Case{"RPAD(TRIM(TO_CHAR(3.5, '990D000', 'NLS_NUMERIC_CHARACTERS='',.''')), 10)", "'3,500     '"},
-        Case{"TO_CHAR(0.5)", "'.5'"}, Case{"TO_CHAR(12)", "'12'"}, Case{"TO_CHAR(-0.25)", "'-.25'"},
-        Case{"TO_CHAR(0.1 + 0.2)", "'.3'"}, Case{"TO_CHAR(123, 'XX')", "' 7B'"},
-        Case{"TO_CHAR('2024-03-05 14:07:09', 'DD/MM/YYYY HH24:MI')", "'05/03/2024 14:07'"},
-        Case{"TO_CHAR('2024-03-05 14:07:09', 'Dy, DD Mon YYYY')", "'Tue, 05 Mar 2024'"},
-        Case{"TO_CHAR('2024-03-05', 'DD/MM/YYYY')", "'05/03/2024'"},
-        Case{"TO_CHAR('2024-03-05 14:07:09')", "'2024-03-05 14:07:09'"}, Case{"TO_CHAR('abc')", "'abc'"},
-        Case{"TO_CHAR('12.5', '990D00')", "'  12.50'"}, Case{"TO_CHAR(NULL, '999')", "NULL"}, Case{"TO_CHAR('')", "NULL"},
-        Case{"TO_CHAR(5, NULL)", "NULL"}, Case{"TO_CHAR(5, '9', NULL)", "NULL"},
-        Case{"TO_CHAR('abc', '999')", "error: TO_CHAR: 'abc' is neither a number nor a date"},
-        Case{"TO_CHAR(5, '9.9.9')", "error: TO_CHAR: invalid number format model '9.9.9'"},
-        Case{"TO_CHAR('2024-03-05 14:07:09', 'DD/ZZ')", "error: TO_CHAR: invalid date format 'DD/ZZ'"},
-        Case{"TO_CHAR(x'00', '9')", "error: TO_CHAR: a binary value"},
-        Case{"TO_CHAR(1, '9', 'NLS_NUMERIC_CHARACTERS=''.''')", "error: TO_CHAR: NLS_NUMERIC_CHARACTERS needs"},
-        Case{"TO_CHAR(9223372036854775807)", "'9223372036854775807'"},
-        Case{"TO_DATE('05/03/2024', 'DD/MM/YYYY')", "'2024-03-05 00:00:00'"},
-        Case{"TO_DATE('05/03/2024 14:07', 'DD/MM/YYYY HH24:MI')", "'2024-03-05 14:07:00'"},
-        Case{"TO_DATE('10:30', 'HH24:MI')", "'2024-06-01 10:30:00'"},   // year and month of the database clock
-        Case{"TO_DATE(20240305, 'YYYYMMDD')", "'2024-03-05 00:00:00'"},
-        Case{"TO_DATE('2024-03-05 14:07:09', 'DD/MM/YYYY')", "'2024-03-05 00:00:00'"},
-        Case{"TO_DATE('2024-03-05 14:07')", "'2024-03-05 14:07:00'"}, Case{"TO_DATE('')", "NULL"},
-        Case{"TO_DATE(NULL, 'DD/MM/YYYY')", "NULL"}, Case{"TO_DATE('05/03/2024', NULL)", "NULL"},
-        Case{"TO_DATE('31/02/2024', 'DD/MM/YYYY')", "error: TO_DATE: date not valid for month specified"},
-        Case{"TO_DATE('05/03/2024', 'DD/MM/YYYY', 'NLS_DATE_LANGUAGE=GERMAN')", "error: TO_DATE: date language GERMAN"},
-        Case{"TO_NUMBER('1.234,50', '9G990D00', 'NLS_NUMERIC_CHARACTERS='',.''')", "r:1234.5"},
-        Case{"TO_NUMBER('42')", "i:42"}, Case{"TO_NUMBER(' -12.50 ')", "r:-12.5"}, Case{"TO_NUMBER(7)", "i:7"},
-        Case{"TO_NUMBER(2.5)", "r:2.5"}, Case{"TO_NUMBER('')", "NULL"}, Case{"TO_NUMBER(NULL)", "NULL"},
-        Case{"TO_NUMBER('<12>', '99PR')", "i:-12"},
-        Case{"TO_NUMBER('abc')", "error: TO_NUMBER: invalid number 'abc'"},
-        Case{"TO_NUMBER('1234', '99')", "error: TO_NUMBER: '1234' does not match the format '99'"}),
-    [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
+const Case kConversions[] = {
+        {"TO_CHAR(1234.5, 'FM9G990D00', 'NLS_NUMERIC_CHARACTERS='',.''')", "'1.234,50'"},
+        {"TO_CHAR(12345.345, '99,999,999.99')", "'     12,345.35'"},
+        {"TRIM(TO_CHAR(1234.5, '999G990D00', 'NLS_NUMERIC_CHARACTERS='',.'''))", "'1.234,50'"},
+        {"RPAD(TRIM(TO_CHAR(3.5, '990D000', 'NLS_NUMERIC_CHARACTERS='',.''')), 10)", "'3,500     '"},
+        {"TO_CHAR(0.5)", "'.5'"}, {"TO_CHAR(12)", "'12'"}, {"TO_CHAR(-0.25)", "'-.25'"},
+        {"TO_CHAR(0.1 + 0.2)", "'.3'"}, {"TO_CHAR(123, 'XX')", "' 7B'"},
+        {"TO_CHAR('2024-03-05 14:07:09', 'DD/MM/YYYY HH24:MI')", "'05/03/2024 14:07'"},
+        {"TO_CHAR('2024-03-05 14:07:09', 'Dy, DD Mon YYYY')", "'Tue, 05 Mar 2024'"},
+        {"TO_CHAR('2024-03-05', 'DD/MM/YYYY')", "'05/03/2024'"},
+        {"TO_CHAR('2024-03-05 14:07:09')", "'2024-03-05 14:07:09'"}, {"TO_CHAR('abc')", "'abc'"},
+        {"TO_CHAR('12.5', '990D00')", "'  12.50'"}, {"TO_CHAR(NULL, '999')", "NULL"}, {"TO_CHAR('')", "NULL"},
+        {"TO_CHAR(5, NULL)", "NULL"}, {"TO_CHAR(5, '9', NULL)", "NULL"},
+        {"TO_CHAR('abc', '999')", "error: TO_CHAR: 'abc' is neither a number nor a date"},
+        {"TO_CHAR(5, '9.9.9')", "error: TO_CHAR: invalid number format model '9.9.9'"},
+        {"TO_CHAR('2024-03-05 14:07:09', 'DD/ZZ')", "error: TO_CHAR: invalid date format 'DD/ZZ'"},
+        {"TO_CHAR(x'00', '9')", "error: TO_CHAR: a binary value"},
+        {"TO_CHAR(1, '9', 'NLS_NUMERIC_CHARACTERS=''.''')", "error: TO_CHAR: NLS_NUMERIC_CHARACTERS needs"},
+        {"TO_CHAR(9223372036854775807)", "'9223372036854775807'"},
+        {"TO_DATE('05/03/2024', 'DD/MM/YYYY')", "'2024-03-05 00:00:00'"},
+        {"TO_DATE('05/03/2024 14:07', 'DD/MM/YYYY HH24:MI')", "'2024-03-05 14:07:00'"},
+        {"TO_DATE('10:30', 'HH24:MI')", "'2024-06-01 10:30:00'"},   // year and month of the database clock
+        {"TO_DATE(20240305, 'YYYYMMDD')", "'2024-03-05 00:00:00'"},
+        {"TO_DATE('2024-03-05 14:07:09', 'DD/MM/YYYY')", "'2024-03-05 00:00:00'"},
+        {"TO_DATE('2024-03-05 14:07')", "'2024-03-05 14:07:00'"}, {"TO_DATE('')", "NULL"},
+        {"TO_DATE(NULL, 'DD/MM/YYYY')", "NULL"}, {"TO_DATE('05/03/2024', NULL)", "NULL"},
+        {"TO_DATE('31/02/2024', 'DD/MM/YYYY')", "error: TO_DATE: date not valid for month specified"},
+        {"TO_DATE('05/03/2024', 'DD/MM/YYYY', 'NLS_DATE_LANGUAGE=GERMAN')", "error: TO_DATE: date language GERMAN"},
+        {"TO_NUMBER('1.234,50', '9G990D00', 'NLS_NUMERIC_CHARACTERS='',.''')", "r:1234.5"},
+        {"TO_NUMBER('42')", "i:42"}, {"TO_NUMBER(' -12.50 ')", "r:-12.5"}, {"TO_NUMBER(7)", "i:7"},
+        {"TO_NUMBER(2.5)", "r:2.5"}, {"TO_NUMBER('')", "NULL"}, {"TO_NUMBER(NULL)", "NULL"},
+        {"TO_NUMBER('<12>', '99PR')", "i:-12"},
+        {"TO_NUMBER('abc')", "error: TO_NUMBER: invalid number 'abc'"},
+        {"TO_NUMBER('1234', '99')", "error: TO_NUMBER: '1234' does not match the format '99'"}};
+INSTANTIATE_TEST_SUITE_P(Conversions, Functions, ::testing::ValuesIn(kConversions),
+                         [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
 
-INSTANTIATE_TEST_SUITE_P(
-    TruncAndRound, Functions,
-    ::testing::Values(
-        Case{"TRUNC(15.79, 1)", "r:15.7"}, Case{"TRUNC(15.79)", "i:15"}, Case{"TRUNC(-15.79)", "i:-15"},
-        Case{"TRUNC(1579, -2)", "i:1500"}, Case{"TRUNC(-1579, -2)", "i:-1500"}, Case{"TRUNC(1579, 2)", "i:1579"},
-        Case{"TRUNC(15.79, -1)", "i:10"}, Case{"TRUNC(15.79, 1.9)", "r:15.7"}, Case{"TRUNC('12.7')", "i:12"},
-        Case{"TRUNC(5, NULL)", "NULL"}, Case{"TRUNC(NULL)", "NULL"},
-        Case{"TRUNC('abc')", "error: TRUNC: 'abc' is neither a number nor a date"},
-        Case{"TRUNC('2024-03-05 14:07:09')", "'2024-03-05 00:00:00'"},
-        Case{"TRUNC('2024-03-05 14:07:09', 'MM')", "'2024-03-01 00:00:00'"},
-        Case{"TRUNC('2024-03-05 14:07:09', 'mon')", "'2024-03-01 00:00:00'"},
-        Case{"TRUNC('2024-03-05 14:07:09', 'YYYY')", "'2024-01-01 00:00:00'"},
-        Case{"TRUNC('2024-03-05 14:07:09', 'DD')", "'2024-03-05 00:00:00'"},
-        Case{"TRUNC('2024-03-05 14:07:09', 'HH')", "'2024-03-05 14:00:00'"},
-        Case{"TRUNC('2024-03-05 14:07:09', 'HH24')", "'2024-03-05 14:00:00'"},
-        Case{"TRUNC('2024-03-05 14:07:09', 'MI')", "'2024-03-05 14:07:00'"},
-        Case{"TRUNC('2024-05-20 14:07:09', 'Q')", "'2024-04-01 00:00:00'"},
-        Case{"TRUNC('2024-03-05 14:07:09', 'IW')", "'2024-03-04 00:00:00'"},
-        Case{"TRUNC('2024-03-05 14:07:09', 'DAY')", "'2024-03-03 00:00:00'"},
-        Case{"TRUNC('2024-03-05 14:07:09', 'WW')", "'2024-03-04 00:00:00'"},
-        Case{"TRUNC('2024-03-05 14:07:09', 'CC')", "'2001-01-01 00:00:00'"},
-        Case{"TRUNC('2021-01-01 14:07:09', 'IYYY')", "'2019-12-30 00:00:00'"},
-        Case{"TRUNC('2024-03-05 14:07:09', 'XX')", "error: TRUNC: date format 'XX' is not valid"},
-        Case{"ROUND(2.5)", "i:3"}, Case{"ROUND(-2.5)", "i:-3"}, Case{"ROUND(1.005, 2)", "r:1.01"},
-        Case{"ROUND(2.675, 2)", "r:2.68"}, Case{"ROUND(15.193, 1)", "r:15.2"}, Case{"ROUND(1250, -2)", "i:1300"},
-        Case{"ROUND(-1250, -2)", "i:-1300"}, Case{"ROUND(1249, -2)", "i:1200"}, Case{"ROUND(15.193, -1)", "i:20"},
-        Case{"ROUND(9223372036854775807, -1)", "r:9223372036854775808"}, Case{"ROUND(7, -30)", "i:0"},
-        Case{"ROUND('2024-03-05 14:07:09')", "'2024-03-06 00:00:00'"},
-        Case{"ROUND('2024-03-05 11:59:59')", "'2024-03-05 00:00:00'"},
-        Case{"ROUND('2024-03-16 00:00:00', 'MM')", "'2024-04-01 00:00:00'"},
-        Case{"ROUND('2024-03-15 23:00:00', 'MM')", "'2024-03-01 00:00:00'"},
-        Case{"ROUND('2024-07-01 00:00:00', 'YYYY')", "'2025-01-01 00:00:00'"},
-        Case{"ROUND('2024-03-05 14:29:59', 'HH')", "'2024-03-05 14:00:00'"},
-        Case{"ROUND('2024-03-05 14:30:00', 'HH')", "'2024-03-05 15:00:00'"},
-        Case{"ROUND('2024-03-05 23:59:30', 'MI')", "'2024-03-06 00:00:00'"},
-        Case{"ROUND('2024-05-16 00:00:00', 'Q')", "'2024-07-01 00:00:00'"},
-        Case{"ROUND('2024-05-15 00:00:00', 'Q')", "'2024-04-01 00:00:00'"},
-        Case{"ROUND('2024-03-07 12:00:00', 'IW')", "'2024-03-11 00:00:00'"},
-        Case{"ROUND('2024-03-07 11:59:59', 'IW')", "'2024-03-04 00:00:00'"},
-        Case{"ROUND('9999-12-31 12:00:00')", "error: ROUND: the resulting date is outside"}),
-    [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
+const Case kTruncAndRound[] = {
+        {"TRUNC(15.79, 1)", "r:15.7"}, {"TRUNC(15.79)", "i:15"}, {"TRUNC(-15.79)", "i:-15"},
+        {"TRUNC(1579, -2)", "i:1500"}, {"TRUNC(-1579, -2)", "i:-1500"}, {"TRUNC(1579, 2)", "i:1579"},
+        {"TRUNC(15.79, -1)", "i:10"}, {"TRUNC(15.79, 1.9)", "r:15.7"}, {"TRUNC('12.7')", "i:12"},
+        {"TRUNC(5, NULL)", "NULL"}, {"TRUNC(NULL)", "NULL"},
+        {"TRUNC('abc')", "error: TRUNC: 'abc' is neither a number nor a date"},
+        {"TRUNC('2024-03-05 14:07:09')", "'2024-03-05 00:00:00'"},
+        {"TRUNC('2024-03-05 14:07:09', 'MM')", "'2024-03-01 00:00:00'"},
+        {"TRUNC('2024-03-05 14:07:09', 'mon')", "'2024-03-01 00:00:00'"},
+        {"TRUNC('2024-03-05 14:07:09', 'YYYY')", "'2024-01-01 00:00:00'"},
+        {"TRUNC('2024-03-05 14:07:09', 'DD')", "'2024-03-05 00:00:00'"},
+        {"TRUNC('2024-03-05 14:07:09', 'HH')", "'2024-03-05 14:00:00'"},
+        {"TRUNC('2024-03-05 14:07:09', 'HH24')", "'2024-03-05 14:00:00'"},
+        {"TRUNC('2024-03-05 14:07:09', 'MI')", "'2024-03-05 14:07:00'"},
+        {"TRUNC('2024-05-20 14:07:09', 'Q')", "'2024-04-01 00:00:00'"},
+        {"TRUNC('2024-03-05 14:07:09', 'IW')", "'2024-03-04 00:00:00'"},
+        {"TRUNC('2024-03-05 14:07:09', 'DAY')", "'2024-03-03 00:00:00'"},
+        {"TRUNC('2024-03-05 14:07:09', 'WW')", "'2024-03-04 00:00:00'"},
+        {"TRUNC('2024-03-05 14:07:09', 'CC')", "'2001-01-01 00:00:00'"},
+        {"TRUNC('2021-01-01 14:07:09', 'IYYY')", "'2019-12-30 00:00:00'"},
+        {"TRUNC('2024-03-05 14:07:09', 'XX')", "error: TRUNC: date format 'XX' is not valid"},
+        {"ROUND(2.5)", "i:3"}, {"ROUND(-2.5)", "i:-3"}, {"ROUND(1.005, 2)", "r:1.01"},
+        {"ROUND(2.675, 2)", "r:2.68"}, {"ROUND(15.193, 1)", "r:15.2"}, {"ROUND(1250, -2)", "i:1300"},
+        {"ROUND(-1250, -2)", "i:-1300"}, {"ROUND(1249, -2)", "i:1200"}, {"ROUND(15.193, -1)", "i:20"},
+        {"ROUND(9223372036854775807, -1)", "r:9223372036854775808"}, {"ROUND(7, -30)", "i:0"},
+        {"ROUND('2024-03-05 14:07:09')", "'2024-03-06 00:00:00'"},
+        {"ROUND('2024-03-05 11:59:59')", "'2024-03-05 00:00:00'"},
+        {"ROUND('2024-03-16 00:00:00', 'MM')", "'2024-04-01 00:00:00'"},
+        {"ROUND('2024-03-15 23:00:00', 'MM')", "'2024-03-01 00:00:00'"},
+        {"ROUND('2024-07-01 00:00:00', 'YYYY')", "'2025-01-01 00:00:00'"},
+        {"ROUND('2024-03-05 14:29:59', 'HH')", "'2024-03-05 14:00:00'"},
+        {"ROUND('2024-03-05 14:30:00', 'HH')", "'2024-03-05 15:00:00'"},
+        {"ROUND('2024-03-05 23:59:30', 'MI')", "'2024-03-06 00:00:00'"},
+        {"ROUND('2024-05-16 00:00:00', 'Q')", "'2024-07-01 00:00:00'"},
+        {"ROUND('2024-05-15 00:00:00', 'Q')", "'2024-04-01 00:00:00'"},
+        {"ROUND('2024-03-07 12:00:00', 'IW')", "'2024-03-11 00:00:00'"},
+        {"ROUND('2024-03-07 11:59:59', 'IW')", "'2024-03-04 00:00:00'"},
+        {"ROUND('9999-12-31 12:00:00')", "error: ROUND: the resulting date is outside"}};
+INSTANTIATE_TEST_SUITE_P(TruncAndRound, Functions, ::testing::ValuesIn(kTruncAndRound),
+                         [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Strings, Functions,
-    ::testing::Values(
-        Case{"RPAD('abc', 5)", "'abc  '"}, Case{"RPAD('abcdef', 3)", "'abc'"}, Case{"RPAD('ab', 5, 'xy')", "'abxyx'"},
-        Case{"LPAD('ab', 5, 'xy')", "'xyxab'"}, Case{"LPAD('abcdef', 3)", "'abc'"}, Case{"LPAD('7', 4, '0')", "'0007'"},
-        Case{"RPAD(NULL, 3)", "NULL"}, Case{"RPAD('', 3)", "NULL"}, Case{"RPAD('a', 0)", "NULL"},
-        Case{"RPAD('a', -2)", "NULL"}, Case{"RPAD('a', 3, '')", "NULL"}, Case{"RPAD('a', NULL)", "NULL"},
-        Case{"RPAD('ação', 6, '*')", "'ação**'"}, Case{"RPAD('ação', 2)", "'aç'"}, Case{"RPAD(12.5, 6)", "'12.5  '"},
-        Case{"RPAD('a', 2.9)", "'a '"}, Case{"RPAD('a', 'x')", "error: RPAD: 'x' is not a number"},
-        Case{"RPAD('a', 100000)", "error: RPAD: length 100000"},
-        Case{"TRIM('  a b  ')", "'a b'"}, Case{"TRIM('   ')", "NULL"}, Case{"TRIM(NULL)", "NULL"}, Case{"TRIM(12)", "'12'"},
-        Case{"TRIM(TO_CHAR(5, '999'))", "'5'"}, Case{"LTRIM('xxaxx', 'x')", "'axx'"}, Case{"RTRIM('xxaxx', 'x')", "'xxa'"},
-        Case{"LTRIM('  a ')", "'a '"}, Case{"RTRIM(' a  ')", "' a'"}, Case{"RTRIM('xyx', 'xy')", "NULL"},
-        Case{"LTRIM('ab', NULL)", "NULL"}, Case{"LTRIM('0012300', '0')", "'12300'"},
-        Case{"INSTR('CORPORATE FLOOR', 'OR')", "i:2"}, Case{"INSTR('CORPORATE FLOOR', 'OR', 3, 2)", "i:14"},
-        Case{"INSTR('CORPORATE FLOOR', 'OR', -3, 2)", "i:2"}, Case{"INSTR('abcabc', 'c', -1)", "i:6"},
-        Case{"INSTR('abcabc', 'c', -2)", "i:3"}, Case{"INSTR('abc', 'z')", "i:0"}, Case{"INSTR('abc', 'b', 0)", "i:0"},
-        Case{"INSTR('abc', 'b', 9)", "i:0"}, Case{"INSTR('abc', 'b', -9)", "i:0"}, Case{"INSTR('abc', '')", "NULL"},
-        Case{"INSTR(NULL, 'a')", "NULL"}, Case{"INSTR('aaaa', 'aa', 1, 2)", "i:2"}, Case{"INSTR('ação', 'ã')", "i:3"},
-        Case{"INSTR('abc', 'b', 1, 0)", "error: INSTR: occurrence must be greater than zero"},
-        Case{"SUBSTR('ABCDEFG', 3, 4)", "'CDEF'"}, Case{"SUBSTR('ABCDEFG', -5, 4)", "'CDEF'"},
-        Case{"SUBSTR('ABCDEFG', 0, 2)", "'AB'"}, Case{"SUBSTR('ABCDEFG', 5)", "'EFG'"}, Case{"SUBSTR('ABC', 5)", "NULL"},
-        Case{"SUBSTR('ABC', 2, 0)", "NULL"}, Case{"SUBSTR('ABC', 2, -1)", "NULL"}, Case{"SUBSTR('ABC', -5)", "NULL"},
-        Case{"SUBSTR('ABC', 2, 99)", "'BC'"}, Case{"SUBSTR('ação', 2, 2)", "'çã'"}, Case{"SUBSTR(12345, 2, 3)", "'234'"},
-        Case{"SUBSTR('ABC', 1.9)", "'ABC'"}, Case{"SUBSTR(NULL, 1)", "NULL"}, Case{"SUBSTR('ABC', NULL)", "NULL"},
-        Case{"LENGTH('ação')", "i:4"}, Case{"LENGTH('')", "NULL"}, Case{"LENGTH(NULL)", "NULL"}, Case{"LENGTH(0.5)", "i:2"},
-        Case{"LENGTH(x'0102')", "i:2"}, Case{"UPPER('ação é')", "'AÇÃO É'"}, Case{"LOWER('ÁGUA Ç')", "'água ç'"},
-        Case{"UPPER('')", "NULL"}, Case{"UPPER(NULL)", "NULL"},
-        Case{"INITCAP('joão da SILVA-pereira 2ª')", "'João Da Silva-Pereira 2ª'"}, Case{"INITCAP('ÉDEN')", "'Éden'"},
-        Case{"REPLACE('abcabc', 'b', 'X')", "'aXcaXc'"}, Case{"REPLACE('abcabc', 'b')", "'acac'"},
-        Case{"REPLACE('abc', NULL, 'x')", "'abc'"}, Case{"REPLACE('abc', '', 'x')", "'abc'"},
-        Case{"REPLACE('aaa', 'a')", "NULL"}, Case{"REPLACE(NULL, 'a', 'b')", "NULL"}, Case{"REPLACE('abc', 'b', NULL)", "'ac'"},
-        Case{"CONCAT('a', NULL)", "'a'"}, Case{"CONCAT(NULL, 'b')", "'b'"}, Case{"CONCAT(NULL, NULL)", "NULL"},
-        Case{"CONCAT('', '')", "NULL"}, Case{"CONCAT('a', 'b')", "'ab'"}, Case{"CONCAT('x', 0.5)", "'x.5'"},
-        Case{"CHR(65)", "'A'"}, Case{"CHR(233)", "'é'"}, Case{"CHR(128)", "'€'"}, Case{"CHR(13) || CHR(10)", "'\r\n'"},
-        Case{"CHR(256)", "error: CHR: character code 256"}, Case{"CHR(-1)", "error: CHR: character code -1"},
-        Case{"ASCII('A')", "i:65"}, Case{"ASCII('é')", "i:233"}, Case{"ASCII('€uro')", "i:128"}, Case{"ASCII('')", "NULL"}),
-    [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
+const Case kStrings[] = {
+        {"RPAD('abc', 5)", "'abc  '"}, {"RPAD('abcdef', 3)", "'abc'"}, {"RPAD('ab', 5, 'xy')", "'abxyx'"},
+        {"LPAD('ab', 5, 'xy')", "'xyxab'"}, {"LPAD('abcdef', 3)", "'abc'"}, {"LPAD('7', 4, '0')", "'0007'"},
+        {"RPAD(NULL, 3)", "NULL"}, {"RPAD('', 3)", "NULL"}, {"RPAD('a', 0)", "NULL"},
+        {"RPAD('a', -2)", "NULL"}, {"RPAD('a', 3, '')", "NULL"}, {"RPAD('a', NULL)", "NULL"},
+        {"RPAD('ação', 6, '*')", "'ação**'"}, {"RPAD('ação', 2)", "'aç'"}, {"RPAD(12.5, 6)", "'12.5  '"},
+        {"RPAD('a', 2.9)", "'a '"}, {"RPAD('a', 'x')", "error: RPAD: 'x' is not a number"},
+        {"RPAD('a', 100000)", "error: RPAD: length 100000"},
+        {"TRIM('  a b  ')", "'a b'"}, {"TRIM('   ')", "NULL"}, {"TRIM(NULL)", "NULL"}, {"TRIM(12)", "'12'"},
+        {"TRIM(TO_CHAR(5, '999'))", "'5'"}, {"LTRIM('xxaxx', 'x')", "'axx'"}, {"RTRIM('xxaxx', 'x')", "'xxa'"},
+        {"LTRIM('  a ')", "'a '"}, {"RTRIM(' a  ')", "' a'"}, {"RTRIM('xyx', 'xy')", "NULL"},
+        {"LTRIM('ab', NULL)", "NULL"}, {"LTRIM('0012300', '0')", "'12300'"},
+        {"INSTR('CORPORATE FLOOR', 'OR')", "i:2"}, {"INSTR('CORPORATE FLOOR', 'OR', 3, 2)", "i:14"},
+        {"INSTR('CORPORATE FLOOR', 'OR', -3, 2)", "i:2"}, {"INSTR('abcabc', 'c', -1)", "i:6"},
+        {"INSTR('abcabc', 'c', -2)", "i:3"}, {"INSTR('abc', 'z')", "i:0"}, {"INSTR('abc', 'b', 0)", "i:0"},
+        {"INSTR('abc', 'b', 9)", "i:0"}, {"INSTR('abc', 'b', -9)", "i:0"}, {"INSTR('abc', '')", "NULL"},
+        {"INSTR(NULL, 'a')", "NULL"}, {"INSTR('aaaa', 'aa', 1, 2)", "i:2"}, {"INSTR('ação', 'ã')", "i:3"},
+        {"INSTR('abc', 'b', 1, 0)", "error: INSTR: occurrence must be greater than zero"},
+        {"SUBSTR('ABCDEFG', 3, 4)", "'CDEF'"}, {"SUBSTR('ABCDEFG', -5, 4)", "'CDEF'"},
+        {"SUBSTR('ABCDEFG', 0, 2)", "'AB'"}, {"SUBSTR('ABCDEFG', 5)", "'EFG'"}, {"SUBSTR('ABC', 5)", "NULL"},
+        {"SUBSTR('ABC', 2, 0)", "NULL"}, {"SUBSTR('ABC', 2, -1)", "NULL"}, {"SUBSTR('ABC', -5)", "NULL"},
+        {"SUBSTR('ABC', 2, 99)", "'BC'"}, {"SUBSTR('ação', 2, 2)", "'çã'"}, {"SUBSTR(12345, 2, 3)", "'234'"},
+        {"SUBSTR('ABC', 1.9)", "'ABC'"}, {"SUBSTR(NULL, 1)", "NULL"}, {"SUBSTR('ABC', NULL)", "NULL"},
+        {"LENGTH('ação')", "i:4"}, {"LENGTH('')", "NULL"}, {"LENGTH(NULL)", "NULL"}, {"LENGTH(0.5)", "i:2"},
+        {"LENGTH(x'0102')", "i:2"}, {"UPPER('ação é')", "'AÇÃO É'"}, {"LOWER('ÁGUA Ç')", "'água ç'"},
+        {"UPPER('')", "NULL"}, {"UPPER(NULL)", "NULL"},
+        {"INITCAP('joão da SILVA-pereira 2ª')", "'João Da Silva-Pereira 2ª'"}, {"INITCAP('ÉDEN')", "'Éden'"},
+        {"REPLACE('abcabc', 'b', 'X')", "'aXcaXc'"}, {"REPLACE('abcabc', 'b')", "'acac'"},
+        {"REPLACE('abc', NULL, 'x')", "'abc'"}, {"REPLACE('abc', '', 'x')", "'abc'"},
+        {"REPLACE('aaa', 'a')", "NULL"}, {"REPLACE(NULL, 'a', 'b')", "NULL"}, {"REPLACE('abc', 'b', NULL)", "'ac'"},
+        {"CONCAT('a', NULL)", "'a'"}, {"CONCAT(NULL, 'b')", "'b'"}, {"CONCAT(NULL, NULL)", "NULL"},
+        {"CONCAT('', '')", "NULL"}, {"CONCAT('a', 'b')", "'ab'"}, {"CONCAT('x', 0.5)", "'x.5'"},
+        {"CHR(65)", "'A'"}, {"CHR(233)", "'é'"}, {"CHR(128)", "'€'"}, {"CHR(13) || CHR(10)", "'\r\n'"},
+        {"CHR(256)", "error: CHR: character code 256"}, {"CHR(-1)", "error: CHR: character code -1"},
+        {"ASCII('A')", "i:65"}, {"ASCII('é')", "i:233"}, {"ASCII('€uro')", "i:128"}, {"ASCII('')", "NULL"}};
+INSTANTIATE_TEST_SUITE_P(Strings, Functions, ::testing::ValuesIn(kStrings),
+                         [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, Functions,
-    ::testing::Values(Case{"MOD(11, 4)", "i:3"}, Case{"MOD(-11, 4)", "i:-3"}, Case{"MOD(11, -4)", "i:3"},
-                      Case{"MOD(11, 0)", "i:11"}, Case{"MOD(-9223372036854775808, -1)", "i:0"}, Case{"MOD(5.5, 2)", "r:1.5"},
-                      Case{"MOD(1, 0.1)", "r:0"}, Case{"MOD('10', '3')", "i:1"}, Case{"MOD(NULL, 3)", "NULL"},
-                      Case{"FLOOR(2.7)", "i:2"}, Case{"FLOOR(-2.1)", "i:-3"}, Case{"FLOOR(5)", "i:5"}, Case{"CEIL(2.1)", "i:3"},
-                      Case{"CEIL(-2.7)", "i:-2"}, Case{"CEIL(1e300)", "r:1e+300"}, Case{"SIGN(-3.2)", "i:-1"},
-                      Case{"SIGN(0)", "i:0"}, Case{"SIGN(7)", "i:1"}, Case{"POWER(2, 10)", "i:1024"},
-                      Case{"POWER(-2, 3)", "i:-8"}, Case{"POWER(-1, 7)", "i:-1"}, Case{"POWER(2, -1)", "r:0.5"},
-                      Case{"POWER(2, 64)", "r:18446744073709551616"}, Case{"POWER(9, 0.5)", "r:3"},
-                      Case{"POWER(-8, 0.5)", "error: POWER: a negative base needs an integer exponent"},
-                      Case{"POWER(0, -1)", "error: POWER: zero cannot be raised"},
-                      Case{"POWER(10, 400)", "error: POWER: numeric overflow"}, Case{"ABS(-5)", "i:5"},
-                      Case{"ABS(-2.5)", "r:2.5"}, Case{"ABS(-9223372036854775808)", "r:9223372036854775808"},
-                      Case{"ABS('x')", "error: ABS: 'x' is not a number"}, Case{"ABS(NULL)", "NULL"}),
-    [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
+const Case kNumbers[] = {{"MOD(11, 4)", "i:3"}, {"MOD(-11, 4)", "i:-3"}, {"MOD(11, -4)", "i:3"},
+                      {"MOD(11, 0)", "i:11"}, {"MOD(-9223372036854775808, -1)", "i:0"}, {"MOD(5.5, 2)", "r:1.5"},
+                      {"MOD(1, 0.1)", "r:0"}, {"MOD('10', '3')", "i:1"}, {"MOD(NULL, 3)", "NULL"},
+                      {"FLOOR(2.7)", "i:2"}, {"FLOOR(-2.1)", "i:-3"}, {"FLOOR(5)", "i:5"}, {"CEIL(2.1)", "i:3"},
+                      {"CEIL(-2.7)", "i:-2"}, {"CEIL(1e300)", "r:1e+300"}, {"SIGN(-3.2)", "i:-1"},
+                      {"SIGN(0)", "i:0"}, {"SIGN(7)", "i:1"}, {"POWER(2, 10)", "i:1024"},
+                      {"POWER(-2, 3)", "i:-8"}, {"POWER(-1, 7)", "i:-1"}, {"POWER(2, -1)", "r:0.5"},
+                      {"POWER(2, 64)", "r:18446744073709551616"}, {"POWER(9, 0.5)", "r:3"},
+                      {"POWER(-8, 0.5)", "error: POWER: a negative base needs an integer exponent"},
+                      {"POWER(0, -1)", "error: POWER: zero cannot be raised"},
+                      {"POWER(10, 400)", "error: POWER: numeric overflow"}, {"ABS(-5)", "i:5"},
+                      {"ABS(-2.5)", "r:2.5"}, {"ABS(-9223372036854775808)", "r:9223372036854775808"},
+                      {"ABS('x')", "error: ABS: 'x' is not a number"}, {"ABS(NULL)", "NULL"}};
+INSTANTIATE_TEST_SUITE_P(Numbers, Functions, ::testing::ValuesIn(kNumbers),
+                         [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
 
-INSTANTIATE_TEST_SUITE_P(
-    Dates, Functions,
-    ::testing::Values(
-        Case{"ADD_MONTHS('2024-01-31 10:00:00', 1)", "'2024-02-29 10:00:00'"},
-        Case{"ADD_MONTHS('2024-02-29 00:00:00', 1)", "'2024-03-31 00:00:00'"},
-        Case{"ADD_MONTHS('2024-03-30 00:00:00', -1)", "'2024-02-29 00:00:00'"},
-        Case{"ADD_MONTHS('2024-01-15 08:30:00', -13)", "'2022-12-15 08:30:00'"},
-        Case{"ADD_MONTHS('2024-01-15 00:00:00', 1.9)", "'2024-02-15 00:00:00'"},
-        Case{"ADD_MONTHS('2024-01-15 00:00:00', 24)", "'2026-01-15 00:00:00'"},
-        Case{"ADD_MONTHS(NULL, 1)", "NULL"}, Case{"ADD_MONTHS('x', 1)", "error: ADD_MONTHS: 'x' is not a date"},
-        Case{"ADD_MONTHS(5, 1)", "error: ADD_MONTHS: argument 1 is not a date"},
-        Case{"ADD_MONTHS('9999-12-01 00:00:00', 1)", "error: ADD_MONTHS: the resulting date is outside"},
-        Case{"LAST_DAY('2024-02-10 13:45:00')", "'2024-02-29 13:45:00'"},
-        Case{"LAST_DAY('2023-02-10')", "'2023-02-28 00:00:00'"}, Case{"LAST_DAY(NULL)", "NULL"},
-        Case{"MONTHS_BETWEEN('2024-03-31 00:00:00', '2024-02-29 10:00:00')", "r:1"},
-        Case{"MONTHS_BETWEEN('2024-03-15', '2024-01-15')", "r:2"},
-        Case{"MONTHS_BETWEEN('1995-02-02', '1995-01-01')", "r:1.032258064516129"},
-        Case{"MONTHS_BETWEEN('1995-01-01', '1995-02-02')", "r:-1.032258064516129"},
-        Case{"ORA_DATE_ADD('2024-03-05 14:07:09', 1)", "'2024-03-06 14:07:09'"},
-        Case{"ORA_DATE_ADD('2024-03-05 14:07:09', 0.5)", "'2024-03-06 02:07:09'"},
-        Case{"ORA_DATE_ADD('2024-03-05 14:07:09', -1/24.0)", "'2024-03-05 13:07:09'"},
-        Case{"ORA_DATE_ADD('2024-12-31 23:59:59', 1/86400.0)", "'2025-01-01 00:00:00'"},
-        Case{"ORA_DATE_ADD('2024-03-01 00:00:00', -1)", "'2024-02-29 00:00:00'"},
-        Case{"ORA_DATE_ADD('2024-03-05', '2')", "'2024-03-07 00:00:00'"}, Case{"ORA_DATE_ADD(NULL, 1)", "NULL"},
-        Case{"ORA_DATE_ADD('0001-01-01 00:00:00', -1)", "error: ORA_DATE_ADD: the resulting date is outside"},
-        Case{"ORA_DATE_ADD('2024-03-05', 'x')", "error: ORA_DATE_ADD: 'x' is not a number"},
-        Case{"ORA_DATE_DIFF('2024-03-06 12:00:00', '2024-03-05 00:00:00')", "r:1.5"},
-        Case{"ORA_DATE_DIFF('2024-03-05', '2024-03-06')", "r:-1"}, Case{"ORA_DATE_DIFF('2024-03-05', NULL)", "NULL"},
-        Case{"ORA_DATE_DIFF('2024-03-05', 'tomorrow')", "error: ORA_DATE_DIFF: 'tomorrow' is not a date"}),
-    [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
+const Case kDates[] = {
+        {"ADD_MONTHS('2024-01-31 10:00:00', 1)", "'2024-02-29 10:00:00'"},
+        {"ADD_MONTHS('2024-02-29 00:00:00', 1)", "'2024-03-31 00:00:00'"},
+        {"ADD_MONTHS('2024-03-30 00:00:00', -1)", "'2024-02-29 00:00:00'"},
+        {"ADD_MONTHS('2024-01-15 08:30:00', -13)", "'2022-12-15 08:30:00'"},
+        {"ADD_MONTHS('2024-01-15 00:00:00', 1.9)", "'2024-02-15 00:00:00'"},
+        {"ADD_MONTHS('2024-01-15 00:00:00', 24)", "'2026-01-15 00:00:00'"},
+        {"ADD_MONTHS(NULL, 1)", "NULL"}, {"ADD_MONTHS('x', 1)", "error: ADD_MONTHS: 'x' is not a date"},
+        {"ADD_MONTHS(5, 1)", "error: ADD_MONTHS: argument 1 is not a date"},
+        {"ADD_MONTHS('9999-12-01 00:00:00', 1)", "error: ADD_MONTHS: the resulting date is outside"},
+        {"LAST_DAY('2024-02-10 13:45:00')", "'2024-02-29 13:45:00'"},
+        {"LAST_DAY('2023-02-10')", "'2023-02-28 00:00:00'"}, {"LAST_DAY(NULL)", "NULL"},
+        {"MONTHS_BETWEEN('2024-03-31 00:00:00', '2024-02-29 10:00:00')", "r:1"},
+        {"MONTHS_BETWEEN('2024-03-15', '2024-01-15')", "r:2"},
+        {"MONTHS_BETWEEN('1995-02-02', '1995-01-01')", "r:1.032258064516129"},
+        {"MONTHS_BETWEEN('1995-01-01', '1995-02-02')", "r:-1.032258064516129"},
+        {"ORA_DATE_ADD('2024-03-05 14:07:09', 1)", "'2024-03-06 14:07:09'"},
+        {"ORA_DATE_ADD('2024-03-05 14:07:09', 0.5)", "'2024-03-06 02:07:09'"},
+        {"ORA_DATE_ADD('2024-03-05 14:07:09', -1/24.0)", "'2024-03-05 13:07:09'"},
+        {"ORA_DATE_ADD('2024-12-31 23:59:59', 1/86400.0)", "'2025-01-01 00:00:00'"},
+        {"ORA_DATE_ADD('2024-03-01 00:00:00', -1)", "'2024-02-29 00:00:00'"},
+        {"ORA_DATE_ADD('2024-03-05', '2')", "'2024-03-07 00:00:00'"}, {"ORA_DATE_ADD(NULL, 1)", "NULL"},
+        {"ORA_DATE_ADD('0001-01-01 00:00:00', -1)", "error: ORA_DATE_ADD: the resulting date is outside"},
+        {"ORA_DATE_ADD('2024-03-05', 'x')", "error: ORA_DATE_ADD: 'x' is not a number"},
+        {"ORA_DATE_DIFF('2024-03-06 12:00:00', '2024-03-05 00:00:00')", "r:1.5"},
+        {"ORA_DATE_DIFF('2024-03-05', '2024-03-06')", "r:-1"}, {"ORA_DATE_DIFF('2024-03-05', NULL)", "NULL"},
+        {"ORA_DATE_DIFF('2024-03-05', 'tomorrow')", "error: ORA_DATE_DIFF: 'tomorrow' is not a date"}};
+INSTANTIATE_TEST_SUITE_P(Dates, Functions, ::testing::ValuesIn(kDates),
+                         [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
 
-INSTANTIATE_TEST_SUITE_P(Arity, Functions,
-                         ::testing::Values(Case{"RPAD('a')", "error: wrong number of arguments to function RPAD()"},
-                                           Case{"TO_CHAR(1, '9', '', 4)", "error: wrong number of arguments to function TO_CHAR()"},
-                                           Case{"NVL(1)", "error: wrong number of arguments to function NVL()"}),
-    [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
+const Case kArity[] = {{"RPAD('a')", "error: wrong number of arguments to function RPAD()"},
+                                           {"TO_CHAR(1, '9', '', 4)", "error: wrong number of arguments to function TO_CHAR()"},
+                                           {"NVL(1)", "error: wrong number of arguments to function NVL()"}};
+INSTANTIATE_TEST_SUITE_P(Arity, Functions, ::testing::ValuesIn(kArity),
+                         [](const auto& i) { return test_support::nomeDeCaso(i.param.expr, i.index); });
 
 // Values from table columns, as the layout renderer and the station queries use them.
 TEST(FunctionsOnTables, FormatStoredDatesAndNumbers) {
@@ -324,5 +333,131 @@ TEST(FunctionsDateArithmetic, CppHelpersMatchTheSqlFunctions) {
   EXPECT_THROW(db::oraAddDays(d, std::nan("")), db::Error);
   EXPECT_THROW(db::oraTruncDate(d, QStringLiteral("ZZ")), db::Error);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The same vectors through the database layer, on a plant file and on a plant server.
+//
+// A date written as text ('2024-03-05 14:07:09', the form a plant file stores) becomes a date
+// literal, TO_DATE('...', 'YYYY-MM-DD HH24:MI:SS'), so that both backends get a real date; results
+// are compared by value (a number as a number, a date as a date, text as text). An error case
+// must raise an error on both; on the file its message is the one in the table.
+
+// Cases that exercise the plant file's own storage or internals, not the Oracle dialect: binary
+// literals, text that only the file reads as a date or a number where Oracle would want TO_DATE
+// or TO_NUMBER, and the file's own limits.
+bool onlyOnTheFile(const std::string& expr) {
+  static const char* const internal[] = {"x'", "TO_DATE('2024-03-05 14:07:09', 'DD/MM/YYYY')",
+                                         "TO_DATE('2024-03-05 14:07')", "TO_CHAR('12.5'", "TO_CHAR('abc', '999')",
+                                         "TRUNC('12.7')", "TRUNC('abc')", "ADD_MONTHS('x'", "ADD_MONTHS(5,",
+                                         "MOD('10', '3')", "GREATEST(1, '10', 2)", "GREATEST('1', 10)", "GREATEST(1, 'x')",
+                                         "DECODE('1', 1", "DECODE(1, '1'", "DECODE('a', 1", "RPAD('a', 'x')", "ABS('x')",
+                                         "TO_DATE(20240305", "'tomorrow'"};
+  for (const char* i : internal)
+    if (expr.find(i) != std::string::npos) return true;
+  return false;
+}
+
+// Where the server's function pack still differs from Oracle (and from the file): each case is
+// named here with the reason, skipped on the server and listed in the test output.
+const char* serverGap(const std::string& expr) {
+  static const std::pair<const char*, const char*> gaps[] = {
+      // '' is NULL in Oracle; a literal '' reaches the server as empty text (parameters and results
+      // are mapped, literals are not).
+      {"DECODE('', NULL", "a literal '' is empty text on the server"},
+      {"RPAD('', 3)", "a literal '' is empty text on the server"},
+      {"RPAD('a', 3, '')", "a literal '' is empty text on the server"},
+      {"INSTR('abc', '')", "a literal '' is empty text on the server"},
+      {"LENGTH('')", "a literal '' is empty text on the server"},
+      // A bare NULL literal has no type; the server cannot choose among the overloads.
+      {"TO_CHAR(NULL, '999')", "an untyped NULL argument of an overloaded function"},
+      {"TRUNC(5, NULL)", "an untyped NULL argument of an overloaded function"},
+      {"TRUNC(NULL)", "an untyped NULL argument of an overloaded function"},
+      {"RPAD('a', NULL)", "an untyped NULL argument of an overloaded function"},
+      {"SUBSTR('ABC', NULL)", "an untyped NULL argument of an overloaded function"},
+      // A number where the function wants text is not converted implicitly.
+      {"RPAD(12.5, 6)", "a number as a text argument"},
+      {"TRIM(12)", "a number as a text argument"},
+      {"SUBSTR(12345, 2, 3)", "a number as a text argument"},
+      {"LENGTH(0.5)", "a number as a text argument"},
+      // Format models and limits the server's own functions do not check.
+      {"TO_CHAR(123, 'XX')", "hexadecimal format model"},
+      {"'DD/ZZ'", "an unknown date format element is copied, not refused"},
+      {"TO_NUMBER('1234', '99')", "a number longer than its format is cut, not refused"},
+      {"RPAD('a', 100000)", "no length limit on the server"},
+      {"ABS(-9223372036854775808)", "the literal is a 64-bit integer on the server"},
+      {"9999-12-", "dates past the year 9999 are not refused"},
+      {"ORA_DATE_ADD('0001-01-01 00:00:00', -1)", "dates before the year 1 are not refused"},
+  };
+  for (const auto& [pattern, reason] : gaps)
+    if (expr.find(pattern) != std::string::npos) return reason;
+  return nullptr;
+}
+
+QString withDateLiterals(const QString& expr) {
+  static const QRegularExpression date(QStringLiteral("'(\\d{4}-\\d\\d-\\d\\d)( \\d\\d:\\d\\d:\\d\\d)?'"));
+  QString out;
+  qsizetype at = 0;
+  for (auto it = date.globalMatch(expr); it.hasNext();) {
+    const auto m = it.next();
+    out += expr.mid(at, m.capturedStart() - at);
+    out += QStringLiteral("TO_DATE('%1%2', 'YYYY-MM-DD HH24:MI:SS')")
+               .arg(m.captured(1), m.captured(2).isEmpty() ? QStringLiteral(" 00:00:00") : m.captured(2));
+    at = m.capturedEnd();
+  }
+  return out + expr.mid(at);
+}
+
+std::string comparableExpected(const std::string& e) {
+  static const QRegularExpression date(QStringLiteral("^'(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d)'$"));
+  if (e.rfind("i:", 0) == 0 || e.rfind("r:", 0) == 0)
+    return "n:" + QString::number(std::stod(e.substr(2)), 'g', 15).toStdString();
+  const auto m = date.match(QString::fromStdString(e));
+  if (m.hasMatch()) return "d:" + m.captured(1).toStdString();
+  return e;
+}
+
+class FunctionsOnBackends : public ::testing::TestWithParam<std::tuple<Backend, Case>> {
+ protected:
+  static void TearDownTestSuite() { plants().clear(); }
+};
+
+TEST_P(FunctionsOnBackends, GiveOracleResults) {
+  const auto& [backend, c] = GetParam();
+  if (backend == Backend::Server) {
+    if (onlyOnTheFile(c.expr)) GTEST_SKIP() << "a plant file's own storage form";
+    if (const char* gap = serverGap(c.expr)) GTEST_SKIP() << "known difference on the server: " << gap;
+  }
+  const QString sql = QStringLiteral("SELECT %1 FROM DUAL").arg(withDateLiterals(QString::fromUtf8(c.expr)));
+  const std::string expected = c.expected;
+  std::string got;
+  try {
+    got = comparable(plantOf(backend).connection().selectValue(sql));
+  } catch (const db::Error& e) {
+    got = "error: " + e.message().toStdString();
+  }
+  if (expected.rfind("error:", 0) == 0) {
+    EXPECT_EQ(got.rfind("error:", 0), 0u) << sql.toStdString() << " gave " << got;
+    if (backend == Backend::File) EXPECT_NE(got.find(expected.substr(7)), std::string::npos) << sql.toStdString() << " gave " << got;
+  } else {
+    EXPECT_EQ(got, comparableExpected(expected)) << sql.toStdString();
+  }
+}
+
+std::vector<std::tuple<Backend, Case>> everyVector() {
+  std::vector<std::tuple<Backend, Case>> all;
+  for (const Backend b : {Backend::File, Backend::Server}) {
+    auto add = [&](const auto& table) {
+      for (const Case& c : table) all.emplace_back(b, c);
+    };
+    add(kNullAndChoice), add(kConversions), add(kTruncAndRound), add(kStrings), add(kNumbers), add(kDates);
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, FunctionsOnBackends, ::testing::ValuesIn(everyVector()),
+                         [](const auto& i) {
+                           return testing_support::backendName(std::get<0>(i.param)) + "_" +
+                                  test_support::nomeDeCaso(std::get<1>(i.param).expr, i.index);
+                         });
 
 }  // namespace

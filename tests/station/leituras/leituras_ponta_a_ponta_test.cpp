@@ -5,87 +5,36 @@
 //     automatic-production row points at the new entry;
 //   - a conference of three internal labels read by the conference's own reader: all three are
 //     linked to the new box.
-#include "host/host_fixture.h"
-#include "host/login_form.h"
-#include "label_sink.h"
+#include "station/ponta_a_ponta_fixture.h"
+
 #include "platform/config/settings.h"
-#include "station/impressao_etiquetas.h"
+#include "platform/db/value.h"
 #include "station/leituras/conferencia_etiquetas.h"
 #include "station/leituras/leitura_pre_etiqueta.h"
 #include "station/leituras/leituras_etiqueta.h"
 #include "station/leituras/leitor_codigo_barras.h"
-#include "station/registro_estacao.h"
-#include "station/widgets_estacao.h"
-#include "support/modal_script.h"
-#include "support/scripted_prompter.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProcess>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTcpServer>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QThread>
-#include <QToolButton>
-#include <gtest/gtest.h>
+
+using ponta_a_ponta::aguardar;
 
 namespace {
 
-bool aguardar(const std::function<bool()>& condicao, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!condicao()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
-
-quint16 portaLivre() {
-  QTcpServer s;
-  s.listen(QHostAddress::LocalHost, 0);
-  return s.serverPort();
-}
-
 QString interna(int serie) { return QStringLiteral("0000000022000020020%1").arg(serie, 3, 10, QChar('0')); }
 
-// The plant, the printer, the scale and the reader of one run.
-class LeiturasPontaAPonta : public ::testing::Test {
+// The end-to-end station with the serial reader: reader-sim on a pseudo-terminal as the
+// workstation's port COM7.
+class LeiturasPontaAPonta : public ponta_a_ponta::Fixture {
  protected:
   void SetUp() override {
-    QString binarios = qEnvironmentVariable("SAIDA_BINARY_DIR");
-    if (binarios.isEmpty()) binarios = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
-    const QString balancaSim = binarios + QStringLiteral("/tools/scale-sim/scale-sim");
-    const QString leitorSim = binarios + QStringLiteral("/tools/reader-sim/reader-sim");
-    ASSERT_TRUE(QFileInfo::exists(balancaSim)) << balancaSim.toStdString();
+    Fixture::SetUp();
+    if (HasFatalFailure()) return;
+    ligarBalanca(QStringLiteral("0 for 2s, 10.850 unstable for 1s, 10.850 stable for 120s"));
+    if (HasFatalFailure()) return;
+    const QString leitorSim = ponta_a_ponta::programa(QStringLiteral("tools/reader-sim/reader-sim"));
     ASSERT_TRUE(QFileInfo::exists(leitorSim)) << leitorSim.toStdString();
-    qputenv("ClientName", "DEMO-STATION");
-    db::Connection& c = lib.plant.connection();
-    c.execute(QStringLiteral("UPDATE ZENTA_PCP.TABELA_PCP SET DATA_PROGRAMACAO = TRUNC(SYSDATE)"));
-    c.execute(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET EMBALAGEM_INDIVIDUAL = 0.05, EMBALAGEM_COLETIVA = 0.1,"
-                             " QUANTIDADE_EMBALAGEM = 4 WHERE CODIGO_PRODUTO = 2002"));
-    // Printer.
-    labelsink::LabelSink::Options opcoes;
-    opcoes.dir = pasta.filePath(QStringLiteral("labels"));
-    opcoes.tcp = true;
-    impressora = std::make_unique<labelsink::LabelSink>(opcoes);
-    impressora->start();
-    porta = QStringLiteral("tcp://127.0.0.1:%1").arg(impressora->tcpPort());
-    c.execute(QStringLiteral("UPDATE ZENTA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = :P"), {{QStringLiteral("P"), porta}});
-    // Scale.
-    const quint16 portaBalanca = portaLivre();
-    c.execute(QStringLiteral("UPDATE ZENTA_PCP.PARAMETRO_BALANCA_ITEM SET IP_PORTA = :P"), {{QStringLiteral("P"), portaBalanca}});
-    balanca.start(balancaSim, {QStringLiteral("--model"), QStringLiteral("toledo"), QStringLiteral("--tcp"),
-                               QStringLiteral("127.0.0.1:%1").arg(portaBalanca), QStringLiteral("--script"),
-                               QStringLiteral("0 for 2s, 10.850 unstable for 1s, 10.850 stable for 120s")});
-    ASSERT_TRUE(balanca.waitForStarted(5000));
-    // Serial reader: STX ... CR LF on the workstation's port COM7.
+    // Serial reader: STX ... CR LF.
     leitor.start(leitorSim, {QStringLiteral("--start"), QStringLiteral("\\x02"), QStringLiteral("--stop"), QStringLiteral("\\r\\n")});
     ASSERT_TRUE(leitor.waitForStarted(5000));
     QByteArray saida;
@@ -96,19 +45,17 @@ class LeiturasPontaAPonta : public ::testing::Test {
     }, 5000)) << "reader-sim did not start";
     const QString pty = QString::fromLatin1(saida.mid(4, saida.indexOf('\n') - 4).trimmed());
     config::setValue(QStringLiteral("ports/COM7"), pty);
-    c.execute(QStringLiteral("UPDATE ZENTA_PCP.PARAMETRO_BALANCA SET TIPO_LEITOR = 'S', PORTA_LEITOR = 'COM7',"
-                             " STRING_INICIO_LEITOR = :I, STRING_FIM_LEITOR = :F,"
-                             " BITS_SEGUNDOS_LEITOR = 9600, BITS_DADOS_LEITOR = 8, BITS_PARADA_LEITOR = 1,"
-                             " PARIDADE_LEITOR = 'NENHUM', CONTROLE_FLUXO_LEITOR = 'NENHUM'"),
-              {{QStringLiteral("I"), QString(QChar(2))}, {QStringLiteral("F"), QStringLiteral("\r\n")}});
+    conexao().execute(QStringLiteral("UPDATE ZENTA_PCP.PARAMETRO_BALANCA SET TIPO_LEITOR = 'S', PORTA_LEITOR = 'COM7',"
+                                     " STRING_INICIO_LEITOR = :I, STRING_FIM_LEITOR = :F,"
+                                     " BITS_SEGUNDOS_LEITOR = 9600, BITS_DADOS_LEITOR = 8, BITS_PARADA_LEITOR = 1,"
+                                     " PARIDADE_LEITOR = 'NENHUM', CONTROLE_FLUXO_LEITOR = 'NENHUM'"),
+                      {{QStringLiteral("I"), QString(QChar(2))}, {QStringLiteral("F"), QStringLiteral("\r\n")}});
     QThread::msleep(200);
   }
   void TearDown() override {
-    for (QProcess* p : {&balanca, &leitor}) {
-      p->terminate();
-      p->waitForFinished(3000);
-    }
-    host::setStationFactory({});
+    leitor.terminate();
+    leitor.waitForFinished(3000);
+    Fixture::TearDown();
   }
 
   void ler(const QString& codigo) {
@@ -116,59 +63,11 @@ class LeiturasPontaAPonta : public ::testing::Test {
     leitor.waitForBytesWritten(1000);
   }
 
-  // Logs in on the miúdos line and runs `naTela` on the station screen.
-  void naEstacao(const std::function<void(station::TF_ImpressaoEtiquetas*)>& naTela) {
-    station::registraTelaEstacao();
-    modais.then([&](QWidget* w) {
-      auto* tela = qobject_cast<station::TF_ImpressaoEtiquetas*>(w);
-      ASSERT_NE(tela, nullptr);
-      QObject::connect(tela, &station::TF_ImpressaoEtiquetas::etiquetaEmitida, [&](const QString& n) { numeroCaixa = n; });
-      naTela(tela);
-      tela->close();
-    });
-    host::TF_ImpressaoEtiquetasLogin login;
-    login.show();
-    const int i = login.DBLookupComboBox2->findData(102);
-    ASSERT_GE(i, 0);
-    login.DBLookupComboBox2->setCurrentIndex(i);
-    emit login.DBLookupComboBox2->activated(i);
-    login.ComboBox1->setCurrentText(porta);
-    login.Edit2->setText(QString::fromLatin1(testing_support::TestPlant::DemoPassword));
-    login.SpeedButton2->click();
-  }
-
-  // F1, the stable weight, F5; the label at the printer.
-  // 10.850 kg gross; the tare follows the pieces (box 0.550, liner 0.100, 0.050 a piece).
-  void pesarEImprimir(station::TF_ImpressaoEtiquetas* tela, const QString& liquido) {
-    ASSERT_TRUE(aguardar([&] { return tela->BitBtn3->isEnabled() && tela->lblPesoLiq->text() == liquido; },
-                         20000))
-        << "no stable weight: " << tela->lblPesoBruto->text().toStdString();
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : tela, Qt::Key_F5);
-    ASSERT_FALSE(numeroCaixa.isEmpty());
-    ASSERT_TRUE(impressora->waitForJobs(1, std::chrono::seconds(20)));
-  }
-
-  qint64 idDaCaixa() {
-    return db::toInteger(lib.plant.connection().selectValue(
-        QStringLiteral("SELECT ID_LOTE_ENTRADA FROM ZENTA_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = :N"),
-        {{QStringLiteral("N"), numeroCaixa}}));
-  }
-
-  testing_support::BoundLibrary lib{true};
-  QTemporaryDir pasta;
-  std::unique_ptr<labelsink::LabelSink> impressora;
-  QString porta;
-  QProcess balanca;
   QProcess leitor;
-  test_support::ScriptedPrompter prompter;
-  testing_support::ModalScript modais;
-  QString numeroCaixa;
 };
 
-}  // namespace
-
-TEST_F(LeiturasPontaAPonta, PreEtiquetaDoLeitorSerialViraACaixaPesada) {
-  db::Connection& c = lib.plant.connection();
+TEST_P(LeiturasPontaAPonta, PreEtiquetaDoLeitorSerialViraACaixaPesada) {
+  db::Connection& c = conexao();
   c.execute(QStringLiteral("DELETE FROM ZENTA_PCP.PRE_ETIQUETA WHERE ID_PRE_ETIQUETA = 42"));
   c.execute(QStringLiteral("INSERT INTO ZENTA_PCP.PRE_ETIQUETA (ID_PRE_ETIQUETA, SEQUENCIAL_PRODUTO, ID_LINHA_PRODUCAO,"
                            " ID_TABELA_PCP, PECAS, AMOSTRA) VALUES (42, 6, 102, 2, 4, 'N')"));
@@ -199,8 +98,8 @@ TEST_F(LeiturasPontaAPonta, PreEtiquetaDoLeitorSerialViraACaixaPesada) {
   EXPECT_EQ(db::toText(r.rows[0][1]), QStringLiteral("0000020020000000042%04%10000g"));
 }
 
-TEST_F(LeiturasPontaAPonta, ConferenciaDeTresEtiquetasInternasLigadasACaixa) {
-  db::Connection& c = lib.plant.connection();
+TEST_P(LeiturasPontaAPonta, ConferenciaDeTresEtiquetasInternasLigadasACaixa) {
+  db::Connection& c = conexao();
   c.execute(QStringLiteral("UPDATE ZENTA_VEN.PRODUTO SET EXIGE_ETIQUETA_INTERNA = 1 WHERE CODIGO_PRODUTO = 2002"));
   // Boxes of three units are allowed on this item.
   c.execute(QStringLiteral("UPDATE ZENTA_PCP.ITEM_TABELA_PCP SET QTD_MINIMA_PECAS = 3 WHERE ID_ITEM_TABELA_PCP = 22"));
@@ -242,3 +141,7 @@ TEST_F(LeiturasPontaAPonta, ConferenciaDeTresEtiquetasInternasLigadasACaixa) {
                                         {{QStringLiteral("ID"), id}})),
             3);
 }
+
+PONTA_A_PONTA_BACKENDS(LeiturasPontaAPonta);
+
+}  // namespace
