@@ -1,109 +1,70 @@
-// A pallet from the login to the printer and back: the DEMO user logs in on the offal line, F1,
-// product 2001 (its order item puts boxes on pallets, here of 3 boxes); three weighings from
-// scale-sim over TCP, each printed with F5 by the real label job, fill the pallet, which closes
-// and prints its label at label-sink. Alt+F11 then reverses the last box: the entry is reversed
-// in the plant and the pallet reopened. The station is usable afterwards: the next box goes on
-// the reopened pallet and closes it again.
-#include "host/host_fixture.h"
-#include "host/login_form.h"
-#include "station/impressao_etiquetas.h"
+// A pallet from the login to the printer and back, on a plant file and on a plant server: the
+// DEMO user logs in on the offal line, F1, product 2001 (its order item puts boxes on pallets, here
+// of 3 boxes); three weighings from scale-sim over TCP, each printed with F5 by the real label job,
+// fill the pallet, which closes and prints its label at label-sink. Alt+F11 then reverses the last
+// box: the entry is reversed in the plant and the pallet reopened. The station is usable
+// afterwards: the next box goes on the reopened pallet and closes it again.
+#include "station/ponta_a_ponta_fixture.h"
+#include "station/iniciador_job.h"
 #include "station/pallets/estacao_producao.h"
 #include "station/pallets/pallets_prateleiras.h"
-#include "station/registro_estacao.h"
-#include "station/widgets_estacao.h"
-#include "support/modal_script.h"
-#include "support/network_printer.h"
-#include "support/scripted_prompter.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProcess>
-#include <QPushButton>
-#include <QSpinBox>
-#include <QTest>
-#include <QToolButton>
-#include <gtest/gtest.h>
-
-using station_test::aguardar;
+using ponta_a_ponta::aguardar;
 using station_test::etiquetasCom;
 using station_test::etiquetasRecebidas;
 
 namespace {
 
-// scale-sim as a Toledo network scale on a free port, its weights typed on its standard input.
-class BalancaSimulada {
- public:
-  bool iniciar() {
-    QString binarios = qEnvironmentVariable("SAIDA_BINARY_DIR");
-    if (binarios.isEmpty()) binarios = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
-    processo.start(binarios + QStringLiteral("/tools/scale-sim/scale-sim"),
-                   {QStringLiteral("--model"), QStringLiteral("toledo"), QStringLiteral("--tcp"), QStringLiteral("127.0.0.1:0")});
-    if (!processo.waitForStarted(5000)) return false;
+class PontaAPontaPallet : public ponta_a_ponta::Fixture {
+ protected:
+  // scale-sim as the workstation's Toledo network scale, its weights typed on its standard input
+  // (one line each), so that the test weighs box after box.
+  void ligarBalancaPorComandos() {
+    const QString simulador = ponta_a_ponta::programa(QStringLiteral("tools/scale-sim/scale-sim"));
+    ASSERT_TRUE(QFileInfo::exists(simulador)) << simulador.toStdString();
+    const quint16 portaBalanca = ponta_a_ponta::portaLivre();
+    conexao().execute(QStringLiteral("UPDATE ZENTA_PCP.PARAMETRO_BALANCA_ITEM SET IP_PORTA = :P"),
+                      {{QStringLiteral("P"), portaBalanca}});
+    balanca.start(simulador, {QStringLiteral("--model"), QStringLiteral("toledo"), QStringLiteral("--tcp"),
+                              QStringLiteral("127.0.0.1:%1").arg(portaBalanca)});
+    ASSERT_TRUE(balanca.waitForStarted(5000));
     // It prints "TCP 127.0.0.1:<port>" once it listens.
     QByteArray saida;
     while (!saida.contains('\n')) {
-      if (!processo.waitForReadyRead(5000)) return false;
-      saida += processo.readAllStandardOutput();
+      ASSERT_TRUE(balanca.waitForReadyRead(5000)) << balanca.readAllStandardError().toStdString();
+      saida += balanca.readAllStandardOutput();
     }
-    const int i = saida.indexOf("TCP 127.0.0.1:");
-    if (i < 0) return false;
-    porta = saida.mid(i + 14, saida.indexOf('\n', i) - i - 14).trimmed().toUShort();
-    return porta != 0;
   }
   void pesos(const QByteArray& linha) {
-    processo.write(linha + '\n');
-    processo.waitForBytesWritten(2000);
+    balanca.write(linha + '\n');
+    balanca.waitForBytesWritten(2000);
   }
-  ~BalancaSimulada() {
-    if (processo.state() == QProcess::NotRunning) return;
-    processo.write("quit\n");
-    if (!processo.waitForFinished(3000)) {
-      processo.kill();
-      processo.waitForFinished(3000);
-    }
+  QVariant valor(const QString& sql, const QVariant& id = {}) {
+    return conexao().selectValue(sql, id.isValid() ? db::Params{{QStringLiteral("ID"), id}} : db::Params{});
   }
-  QProcess processo;
-  quint16 porta = 0;
+  QString situacao(double idPallet) {
+    return db::toText(valor(QStringLiteral("SELECT SITUACAO FROM ZENTA_PCP.PALLET WHERE ID_PALLET = :ID"), idPallet));
+  }
 };
 
 }  // namespace
 
-TEST(PontaAPontaPallet, CaixasFechamOPalletEstornoDaUltimaReabreEAEstacaoContinua) {
-  qputenv("ClientName", "DEMO-STATION");
-  testing_support::BoundLibrary lib(true);
-  db::Connection& c = lib.plant.connection();
-  auto valor = [&](const QString& sql, const QVariant& id = {}) {
-    return c.selectValue(sql, id.isValid() ? db::Params{{QStringLiteral("ID"), id}} : db::Params{});
-  };
-  auto situacao = [&](double idPallet) {
-    return db::toText(valor(QStringLiteral("SELECT SITUACAO FROM ZENTA_PCP.PALLET WHERE ID_PALLET = :ID"), idPallet));
-  };
-  c.execute(QStringLiteral("UPDATE ZENTA_PCP.TABELA_PCP SET DATA_PROGRAMACAO = TRUNC(SYSDATE)"));
+TEST_P(PontaAPontaPallet, CaixasFechamOPalletEstornoDaUltimaReabreEAEstacaoContinua) {
   // Pallets of 3 boxes for item 21 (product 2001).
-  c.execute(QStringLiteral("UPDATE ZENTA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIDA_PALLET = 3 WHERE ID_ITEM_TABELA_PCP = 21"));
-
-  testing_support::NetworkPrinter impressora;
-  const QString porta = impressora.porta();
-  const labelsink::LabelSink& recebidas = impressora.sink;
-  c.execute(QStringLiteral("UPDATE ZENTA_PCP.PARAMETRO_BALANCA SET PORTA_IMPRESSORA_1 = :P"), {{QStringLiteral("P"), porta}});
-  BalancaSimulada balanca;
-  ASSERT_TRUE(balanca.iniciar()) << balanca.processo.readAllStandardError().toStdString();
-  c.execute(QStringLiteral("UPDATE ZENTA_PCP.PARAMETRO_BALANCA_ITEM SET IP_PORTA = :P"), {{QStringLiteral("P"), balanca.porta}});
-
-  test_support::ScriptedPrompter prompter;
-  testing_support::ModalScript modais;
-  station::registraTelaEstacao();
+  conexao().execute(
+      QStringLiteral("UPDATE ZENTA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIDA_PALLET = 3 WHERE ID_ITEM_TABELA_PCP = 21"));
+  ligarBalancaPorComandos();
+  if (HasFatalFailure()) return;
+  const labelsink::LabelSink& recebidas = *impressora;
   std::vector<QString> caixas;
   double primeiro = 0, segundo = 0;
 
   // One box: the scale goes back to zero, then a box of 12.700 kg settles; F5 prints it.
   auto pesarEImprimir = [&](station::TF_ImpressaoEtiquetas* tela, int etiquetasAntes) {
-    balanca.pesos("0");
+    pesos("0");
     ASSERT_TRUE(aguardar([&] { return tela->lblPesoBruto->text() == QLatin1String("0.000"); }, 10000))
         << "the scale did not return to zero: " << tela->lblPesoBruto->text().toStdString();
-    balanca.pesos("12.7 unstable for 0.4s, 12.7 stable");
+    pesos("12.7 unstable for 0.4s, 12.7 stable");
     ASSERT_TRUE(aguardar([&] { return tela->BitBtn3->isEnabled() && tela->lblPesoLiq->text() == QLatin1String("12.000"); },
                          15000))
         << "no stable weight: gross " << tela->lblPesoBruto->text().toStdString() << ", tare "
@@ -201,27 +162,12 @@ TEST(PontaAPontaPallet, CaixasFechamOPalletEstornoDaUltimaReabreEAEstacaoContinu
     EXPECT_EQ(situacao(segundo), QStringLiteral("I"));
   };
 
-  modais.then([&](QWidget* w) {
-    auto* tela = qobject_cast<station::TF_ImpressaoEtiquetas*>(w);
-    ASSERT_NE(tela, nullptr) << w->metaObject()->className();
-    percorrer(tela);
-    tela->close();
-  });
-  host::TF_ImpressaoEtiquetasLogin login;
-  login.show();
-  const int i = login.DBLookupComboBox2->findData(102);
-  ASSERT_GE(i, 0);
-  login.DBLookupComboBox2->setCurrentIndex(i);
-  emit login.DBLookupComboBox2->activated(i);
-  login.ComboBox1->setCurrentText(porta);
-  login.Edit2->setText(QString::fromLatin1(testing_support::TestPlant::DemoPassword));
-  login.SpeedButton2->click();
+  naEstacao([&](station::TF_ImpressaoEtiquetas* tela) { percorrer(tela); });
   EXPECT_EQ(modais.shown(), 1);
-  host::setStationFactory({});
 
   // In the plant: the last box reversed and off the pallet, the others on it with the new box.
   ASSERT_EQ(caixas.size(), 4u);
-  const db::Rows r = c.select(QStringLiteral("SELECT NUMERO_CAIXA, NVL(ESTORNO, 0), PRODUCAO, ID_PALLET, ID_MOTIVO_ESTORNO"
+  const db::Rows r = conexao().select(QStringLiteral("SELECT NUMERO_CAIXA, NVL(ESTORNO, 0), PRODUCAO, ID_PALLET, ID_MOTIVO_ESTORNO"
                                              " FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_ITEM_TABELA_PCP = 21 ORDER BY ID_LOTE_ENTRADA"));
   ASSERT_EQ(r.rows.size(), 4u);
   for (int k = 0; k < 4; ++k) {
@@ -241,3 +187,5 @@ TEST(PontaAPontaPallet, CaixasFechamOPalletEstornoDaUltimaReabreEAEstacaoContinu
                                                " AND SITUACAO = 'E'"))),
             0);
 }
+
+PONTA_A_PONTA_BACKENDS(PontaAPontaPallet);
