@@ -90,9 +90,10 @@ bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
 void TF_ImpressaoEtiquetas::sairPecas() {
   // Leaving "Peças (F3)": the tare of the new count and the piece-range check; weighing, paused
   // when the count changed, goes on afterwards unless weights come from a file (also when the
-  // check refused the count or failed).
+  // check refused the count or failed), or unless the field was left for the slaughter lots,
+  // which keep weighing stopped until they are confirmed.
   const auto retomar = qScopeGuard([this] {
-    if (!arquivoBalancaConfigurado()) captura_->retomar();
+    if (!arquivoBalancaConfigurado() && !lotes_->digitandoLotesAbate()) captura_->retomar();
   });
   if (produtoCarregado()) tara_->Atualiza_Tara();
   // The range is checked when the operator changed the count; a focus that only passes through

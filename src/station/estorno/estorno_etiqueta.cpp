@@ -9,6 +9,7 @@
 #include "station/estorno/detalhe_etiqueta.h"
 #include "station/sessao_estacao.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QRadioButton>
 
@@ -82,6 +83,11 @@ void EstornoEtiqueta::iniciar() {
   // The form reads with its own port: the station's reader lets it go (F1 opens it again).
   tela_.leituras().fecharLeitor();
   e.Estorno = true;
+  // Locking the entry fields must not walk the focus through them: a disabled product field hands
+  // it to the next field, and the piece field, entered without a product, refuses with a message.
+  if (QWidget* f = QApplication::focusWidget();
+      f == tela_.Edit2 || f == tela_.SpeedButton1 || f == tela_.AdrockSpinEdit1)
+    tela_.setFocus();
   tela_.Habilita_Desabilita_Botoes(0);
 }
 
@@ -90,8 +96,9 @@ void EstornoEtiqueta::finalizar() {
   e.Estorno = false;
   e.producao = true;
   tela_.Habilita_Desabilita_Botoes(1);
-  for (QWidget* w : {static_cast<QWidget*>(tela_.Edit2), static_cast<QWidget*>(tela_.SpeedButton1),
-                     static_cast<QWidget*>(tela_.AdrockSpinEdit1)}) {
+  // The piece field first (see Habilita_Desabilita_Botoes).
+  for (QWidget* w : {static_cast<QWidget*>(tela_.AdrockSpinEdit1), static_cast<QWidget*>(tela_.SpeedButton1),
+                     static_cast<QWidget*>(tela_.Edit2)}) {
     w->setEnabled(false);
   }
   tela_.Edit2->setStyleSheet(QStringLiteral("background:#d4d0c8;"));

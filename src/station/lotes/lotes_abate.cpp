@@ -9,7 +9,10 @@
 #include "station/lotes/lotes_producao.h"
 #include "station/taras.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QTableWidgetItem>
@@ -120,6 +123,9 @@ void LotesProducao::regraPainelLoteAbate() {
                                                  : QStringLiteral("background:#d4d0c8;"));
     esvaziarGrade();
     ordemDaGrade_.clear();
+    // Lots no longer typed: the weights are the operator's again.
+    pesosSomenteLeitura(false);
+    tela.b_confirmaLote->setEnabled(false);
   }
   painelVisivel_ = mostrar;
 }
@@ -234,9 +240,52 @@ void LotesProducao::CarregaUltimosLotesAbate() {
   }
 }
 
+void LotesProducao::pesosSomenteLeitura(bool somenteLeitura) {
+  if (!somenteLeitura) {
+    if (!pesosTravados_) return;
+    for (const CampoTravado& t : *pesosTravados_) {
+      if (!t.campo) continue;
+      if (auto* spin = qobject_cast<QAbstractSpinBox*>(t.campo.data())) spin->setReadOnly(t.somenteLeitura);
+      else if (auto* edit = qobject_cast<QLineEdit*>(t.campo.data())) edit->setReadOnly(t.somenteLeitura);
+      t.campo->setEnabled(t.habilitado);
+      t.campo->setStyleSheet(t.estilo);
+    }
+    pesosTravados_.reset();
+    return;
+  }
+  if (pesosTravados_) return;
+  pesosTravados_.emplace();
+  // Every field of the weights panel and of the tares: spin boxes and edits become read-only,
+  // lists are disabled (they have no read-only state).
+  std::vector<QWidget*> paineis{tela_.findChild<QWidget*>(QStringLiteral("painelPesos")), tela_.GroupBox2};
+  for (QWidget* painel : paineis) {
+    if (!painel) continue;
+    for (QWidget* w : painel->findChildren<QWidget*>()) {
+      auto* spin = qobject_cast<QAbstractSpinBox*>(w);
+      auto* edit = qobject_cast<QLineEdit*>(w);
+      auto* lista = qobject_cast<QComboBox*>(w);
+      // The edit inside a spin box or a list goes with it.
+      if (edit && (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget())))
+        continue;
+      if (!spin && !edit && !lista) continue;
+      CampoTravado t;
+      t.campo = w;
+      t.somenteLeitura = spin ? spin->isReadOnly() : edit ? edit->isReadOnly() : false;
+      t.habilitado = w->isEnabled();
+      t.estilo = w->styleSheet();
+      pesosTravados_->push_back(t);
+      if (spin) spin->setReadOnly(true);
+      else if (edit) edit->setReadOnly(true);
+      else lista->setEnabled(false);
+      if (spin || edit) w->setStyleSheet(t.estilo + QStringLiteral("background:#d4d0c8;"));
+    }
+  }
+}
+
 void LotesProducao::entrarGrupoLoteAbate() {
   TF_ImpressaoEtiquetas& tela = tela_;
   CarregaUltimosLotesAbate();
+  pesosSomenteLeitura(true);
   tela.estado.pesagemAtiva = false;
   tela.b_confirmaLote->setEnabled(true);
   tela.BitBtn3->setEnabled(false);
@@ -340,6 +389,7 @@ void LotesProducao::b_confirmaLoteClick() {
       return;
   SomaPecasLoteAbate();
   confirmados_ = true;
+  pesosSomenteLeitura(false);
   tela.estado.pesagemAtiva = true;
   tela.b_confirmaLote->setEnabled(false);
   tela.BitBtn3->setFocus();

@@ -6,8 +6,11 @@
 #include "platform/db/query.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <optional>
+#include <vector>
 
 namespace station {
 
@@ -51,8 +54,13 @@ class LotesProducao : public QObject {
   void CarregaUltimosLotesAbate();
   // The piece field holds the sum of the grid's pieces.
   void SomaPecasLoteAbate();
-  // Entering the slaughter-lot group: the grid takes the pieces over until the operator confirms.
+  // Entering the slaughter-lot group: the grid takes the pieces over until the operator confirms;
+  // meanwhile the weights and tares cannot be changed.
   void entrarGrupoLoteAbate();
+  // The fields of the weights and tares panels read-only (true) or back as they were (false).
+  void pesosSomenteLeitura(bool somenteLeitura);
+  // The slaughter-lot group was entered and its lots are not confirmed yet (weights read-only).
+  bool digitandoLotesAbate() const { return pesosTravados_.has_value(); }
   // The slaughter lots of the box selected in the box list.
   void atualizarResumoLote();
   QVariant idLoteAbate(int linha) const;
@@ -84,6 +92,14 @@ class LotesProducao : public QObject {
   bool confirmados_ = false;
   bool preenchendo_ = false;
   QString ordemDaGrade_;
+  // The weight and tare fields locked while the slaughter lots are typed, with how they were.
+  struct CampoTravado {
+    QPointer<QWidget> campo;
+    bool somenteLeitura = false;
+    bool habilitado = true;
+    QString estilo;
+  };
+  std::optional<std::vector<CampoTravado>> pesosTravados_;
 };
 
 }  // namespace station

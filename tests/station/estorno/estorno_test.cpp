@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <atomic>
 #include <thread>
 
@@ -257,6 +258,28 @@ TEST_F(Estorno, UltimaEtiquetaSemCaixaSemMotivoNosParametrosOuComPreEtiqueta) {
   prompter.expectMessage(QStringLiteral("ATENÇÃO: É necessário configurar nos parâmetros da produção o motivo do estorno!"))
       .withCaption(QStringLiteral("Atenção"));
   tecla(Qt::Key_F11, Qt::AltModifier);
+}
+
+// Pressed from the product field, with a product entered: the fields are locked for the reversal
+// without the focus passing through the piece field (which refuses to be entered without a
+// product and would say so).
+TEST_F(Estorno, UltimaEtiquetaDoCampoDoProdutoNaoPassaPeloCampoDePecas) {
+  abrir(102);
+  iniciarProducao();
+  entrarProduto(QStringLiteral("2002"));
+  ASSERT_TRUE(tela->produtoCarregado());
+  const qint64 id = caixa(QStringLiteral("000000601007"), testing_support::TestPlant::defaultClock());
+  tela->BuscaResumoProducao(QStringLiteral("DEMO"), 2);
+  tela->Edit2->setFocus();
+  ASSERT_TRUE(tela->Edit2->hasFocus());
+  ASSERT_TRUE(tela->AdrockSpinEdit1->isEnabled());
+  // Only the question: no other prompt on the way.
+  prompter.expectMessage(QStringLiteral("Deseja estornar a última pesagem?"), ui::Button::Yes);
+  tecla(Qt::Key_F11, Qt::AltModifier);
+  prompter.verifyAndClear();
+  EXPECT_EQ(estorno(id), 1);
+  EXPECT_FALSE(tela->AdrockSpinEdit1->hasFocus());
+  estacaoOciosa();
 }
 
 TEST_F(Estorno, DireitoUApenasUltimaEtiquetaESemFormaDeLeituraRecusa) {

@@ -1,9 +1,8 @@
 // Production lots and slaughter lots on the offal line (product 2002, item 22 of order 2; lot
 // 2402 of origin M, operation PR, checking pieces 4 to 6) and on the deboning line.
-#include "station/estacao_fixture.h"
+#include "station/pallets/estacao_producao.h"
+#include "support/network_printer.h"
 #include "host/login_liberacao.h"
-#include "label_sink.h"
-#include "station/iniciador_job.h"
 #include "station/pesagem_impressao.h"
 #include "lookup/lookup_dialog.h"
 #include "platform/ui/query_model.h"
@@ -12,6 +11,8 @@
 #include "support/modal_script.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +20,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -29,7 +29,7 @@ using testing_support::ModalScript;
 
 namespace {
 
-class Lotes : public EstacaoFixture {
+class Lotes : public EstacaoProducao {
  protected:
   void SetUp() override {
     // A second lot of the offal origin the demo user may choose.
@@ -42,12 +42,6 @@ class Lotes : public EstacaoFixture {
                        " ORIGEM, OPERACAO) VALUES (61, 1, 2461, 'Miúdos - outro usuário', 'M', 'PR')"));
   }
   station::LotesProducao& lotes() { return tela->lotes(); }
-  void produto2002() {
-    abrir(102);
-    iniciarProducao();
-    entrarProduto(QStringLiteral("2002"));
-    ASSERT_TRUE(tela->produtoCarregado());
-  }
   // The lot-change form: types the number and presses OK.
   static ModalScript::Action digitarLote(const QString& numero, bool definitivo = false) {
     return [numero, definitivo](QWidget* w) {
@@ -296,12 +290,7 @@ class LotesAbate : public Lotes {
     sql(QStringLiteral("INSERT INTO ZENTA_PCP.ORDEM_PRODUCAO_LOTE (ID_ORDEM_PRODUCAO_LOTE, ID_ORDEM_PRODUCAO, ID_LOTE_ABATE,"
                        " QUANTIDADE_PECA) VALUES (40, 1, 40, 10)"));
   }
-  void produto1001() {
-    abrir(101);
-    iniciarProducao();
-    entrarProduto(QStringLiteral("1001"));
-    ASSERT_TRUE(tela->produtoCarregado());
-  }
+  void produto1001() { produzir(101, QStringLiteral("1001")); }
 };
 
 }  // namespace
@@ -319,6 +308,68 @@ TEST_F(LotesAbate, PainelAparecePeloProdutoEPeloDestino) {
   tela->sessao().selecionarLinha(101);
   lotes().regraPainelLoteAbate();
   EXPECT_FALSE(tela->pnlLoteAbate->isVisible());
+}
+
+// While the slaughter lots are typed the weights and tares cannot be changed, neither by the
+// operator nor by the scale; the confirmation (F5) gives them back.
+TEST_F(LotesAbate, PesosETarasSomenteLeituraEnquantoOsLotesSaoDigitados) {
+  produto1001();
+  tela->cmbRecipienteIndustrial->addItem(QStringLiteral("Caixa plástica"));
+  tela->cmbRecipienteIndustrial->setEnabled(true);
+  // Types the standard weight as the operator does: everything selected, then the digits (the
+  // field is not left, so that nothing reacts to the new value).
+  auto editaveis = [&](double padrao) {
+    tela->ndtPesoPadrao->setFocus();
+    tela->ndtPesoPadrao->selectAll();
+    QTest::keyClicks(tela->ndtPesoPadrao, tela->ndtPesoPadrao->locale().toString(padrao, 'f', 3));
+    return tela->ndtPesoPadrao->value() == padrao && !tela->edtVaras->isReadOnly() &&
+           tela->cmbRecipienteIndustrial->isEnabled();
+  };
+  ASSERT_TRUE(editaveis(21.5));
+  pesoEstavel(21.0);
+  const QString bruto = tela->lblPesoBruto->text();
+  ASSERT_EQ(bruto, QStringLiteral("21.000"));
+
+  // F3 from the piece field, where the product entry leaves the focus: into the slaughter-lot
+  // group (leaving the piece field does not resume weighing).
+  tela->AdrockSpinEdit1->setFocus();
+  ASSERT_TRUE(tela->AdrockSpinEdit1->hasFocus());
+  tecla(Qt::Key_F3);
+  ASSERT_TRUE(tela->gridLoteAbate->hasFocus());
+  EXPECT_TRUE(lotes().digitandoLotesAbate());
+  EXPECT_FALSE(tela->estado.pesagemAtiva);
+  EXPECT_TRUE(tela->b_confirmaLote->isEnabled());
+  EXPECT_FALSE(tela->BitBtn3->isEnabled());
+  EXPECT_FALSE(editaveis(30.0));
+  EXPECT_DOUBLE_EQ(tela->ndtPesoPadrao->value(), 21.5);
+  EXPECT_TRUE(tela->edtVaras->isReadOnly());
+  EXPECT_FALSE(tela->cmbRecipienteIndustrial->isEnabled());
+  pesoEstavel(25.0);
+  EXPECT_EQ(tela->lblPesoBruto->text(), bruto) << "the scale is not read meanwhile";
+
+  ASSERT_TRUE(lotes().informarLoteAbate(0, QStringLiteral("1"), QStringLiteral("3")));
+  tecla(Qt::Key_F5);   // "Confirma (F5)"
+  EXPECT_TRUE(lotes().lotesConfirmados());
+  EXPECT_FALSE(lotes().digitandoLotesAbate());
+  EXPECT_TRUE(tela->estado.pesagemAtiva);
+  EXPECT_FALSE(tela->b_confirmaLote->isEnabled());
+  EXPECT_TRUE(editaveis(30.0));
+  pesoEstavel(25.0);
+  EXPECT_EQ(tela->lblPesoBruto->text(), QStringLiteral("25.000"));
+
+  // Typing lots again, then the product no longer carries them: the panel goes, the weights are
+  // the operator's again.
+  tecla(Qt::Key_F3);
+  ASSERT_TRUE(lotes().digitandoLotesAbate());
+  sql(QStringLiteral("UPDATE ZENTA_PCP.LINHA_PRODUCAO SET LOTE_ABATE_ETIQUETA_OP_DESTINO = 1 WHERE ID_LINHA_PRODUCAO = 101"));
+  sql(QStringLiteral("UPDATE ZENTA_PEC.DESTINO_ABATE SET LOTE_ABATE_TESTEIRA = 0"));
+  tela->sessao().Q_Linha().close();
+  tela->sessao().Q_Linha().open();
+  tela->sessao().selecionarLinha(101);
+  lotes().regraPainelLoteAbate();
+  ASSERT_FALSE(tela->pnlLoteAbate->isVisible());
+  EXPECT_FALSE(lotes().digitandoLotesAbate());
+  EXPECT_TRUE(editaveis(12.0));
 }
 
 TEST_F(LotesAbate, LoteForaDaMateriaPrimaDaOrdemEPecasZeradas) {
@@ -395,27 +446,18 @@ TEST_F(LotesAbate, LotesVaoParaARegistroDaCaixaEF3CopiaOsDaCaixaAnterior) {
 }
 
 TEST_F(LotesAbate, OJobDeEtiquetaGravaOsLotesDaCaixa) {
-  QTemporaryDir pasta;
-  labelsink::LabelSink::Options opcoes;
-  opcoes.dir = pasta.filePath(QStringLiteral("labels"));
-  opcoes.tcp = true;
-  labelsink::LabelSink impressora(opcoes);
-  impressora.start();
-  portaImpressora = QStringLiteral("tcp://127.0.0.1:%1").arg(impressora.tcpPort());
-  labels::OpcoesJob o;
-  o.pausaConfirmacao = std::chrono::milliseconds(0);
-  station::IniciadorJob jobs(o);
-  iniciadorDaTela = &jobs;
+  testing_support::NetworkPrinter impressora;
+  portaImpressora = impressora.porta();
+  JobReal jobs(*this, semPausa());
   produto1001();
   lotes().entrarGrupoLoteAbate();
   ASSERT_TRUE(lotes().informarLoteAbate(0, QStringLiteral("1"), QStringLiteral("3")));
   ASSERT_TRUE(lotes().informarLoteAbate(1, QStringLiteral("2"), QStringLiteral("1")));
   lotes().b_confirmaLoteClick();
-  tela->lblPesoLiq->setText(QStringLiteral("20.000"));
-  tela->BitBtn3->setEnabled(true);
-  tela->pesagem().BitBtn31Click();
-  ASSERT_TRUE(jobs.aguardar(std::chrono::seconds(30)));
-  ASSERT_TRUE(impressora.waitForJobs(1, std::chrono::seconds(15)));
+  ASSERT_EQ(tela->AdrockSpinEdit1->value(), 4);
+  passagem(20.0);
+  ASSERT_TRUE(jobs->aguardar(std::chrono::seconds(30)));
+  ASSERT_TRUE(etiquetasRecebidas(impressora.sink, 1));
   const db::Rows r = conexao().select(QStringLiteral(
       "SELECT LELA.ID_LOTE_ABATE, LELA.QUANTIDADE_PECA FROM ZENTA_PCP.LOTE_ENTRADA_LOTE_ABATE LELA"
       " JOIN ZENTA_PCP.LOTE_ENTRADA LE ON LE.ID_LOTE_ENTRADA = LELA.ID_LOTE_ENTRADA"
@@ -429,9 +471,12 @@ TEST_F(LotesAbate, OJobDeEtiquetaGravaOsLotesDaCaixa) {
                 "SELECT QUANTIDADE FROM ZENTA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'DEMO-STATION'"))),
             4)
       << "the box's pieces are the grid's total";
+  // The rows went with the box, and the piece field, their total, with them; F3 brings the
+  // box's lots back for the next box.
   EXPECT_EQ(lotes().linhasLoteAbate(), 0);
-  jobs.encerrar();
-  tela->close();
-  tela.reset();
-  iniciadorDaTela = &iniciador;
+  EXPECT_EQ(tela->AdrockSpinEdit1->value(), 0);
+  EXPECT_TRUE(tela->AdrockSpinEdit1->isReadOnly());
+  tecla(Qt::Key_F3);
+  EXPECT_EQ(lotes().linhasLoteAbate(), 2);
+  EXPECT_EQ(tela->AdrockSpinEdit1->value(), 4);
 }

@@ -1,11 +1,10 @@
 // Pallets on the offal line: product 2001 (item 21 of order 2) goes on pallets of 5 boxes that are
 // allocated to address 3 when they close. Boxes are put on a pallet by statements of the test
 // (the recorded label jobs write nothing), then the screen refreshes the pallet as a label job does.
-#include "station/estacao_fixture.h"
+#include "station/pallets/estacao_producao.h"
+#include "support/network_printer.h"
 #include "erp/stored_units.h"
 #include "platform/db/session.h"
-#include "label_sink.h"
-#include "station/iniciador_job.h"
 #include "station/pallets/pallet_banco.h"
 #include "station/pallets/pallets_prateleiras.h"
 #include "station/pesagem_impressao.h"
@@ -29,14 +28,12 @@ using namespace station_test;
 
 namespace {
 
-class Pallets : public EstacaoFixture {
+class Pallets : public EstacaoProducao {
  protected:
   station::PalletsPrateleiras& pallets() { return tela->pallets(); }
   void produto2001() {
-    abrir(102);
-    iniciarProducao();
-    entrarProduto(QStringLiteral("2001"));
-    ASSERT_TRUE(tela->produtoCarregado());
+    produzir(102, QStringLiteral("2001"));
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(pallets().modoPallet());
   }
   // A recorded box of item 21 on the pallet.
@@ -99,9 +96,7 @@ TEST_F(Pallets, ProdutoDoItemAbreUmPalletEMostraOPainel) {
 }
 
 TEST_F(Pallets, OutroItemSemPalletEsconde) {
-  abrir(102);
-  iniciarProducao();
-  entrarProduto(QStringLiteral("2002"));
+  produzir(102, QStringLiteral("2002"));
   EXPECT_FALSE(pallets().modoPallet());
   EXPECT_FALSE(tela->PnlPallet->isVisible());
   EXPECT_FALSE(tela->btnEtqPallet->isVisible());
@@ -384,9 +379,7 @@ TEST_P(Prateleiras, VerificaPrateleiraDecideOTipoDaVaga) {
               .arg(800 + i)
               .arg(i <= c.vagasLivres ? QStringLiteral("NULL") : QString::number(5000 + i)));
   }
-  abrir(102);
-  iniciarProducao();
-  entrarProduto(QStringLiteral("2002"));
+  produzir(102, QStringLiteral("2002"));
   pallets().VerificaPrateleira();
   EXPECT_EQ(tela->estado.controla_prateleira, c.controla);
   if (c.controla) EXPECT_EQ(tela->estado.tipo_prateleira, QString::fromLatin1(c.tipo));
@@ -402,45 +395,27 @@ INSTANTIATE_TEST_SUITE_P(Casos, Prateleiras,
 // ---- The real label job: boxes until the pallet closes, its label at the printer
 
 TEST_F(Pallets, CaixasAteFecharOPalletEEtiquetaDoPalletNaImpressora) {
-  QTemporaryDir pasta;
-  labelsink::LabelSink::Options opcoes;
-  opcoes.dir = pasta.filePath(QStringLiteral("labels"));
-  opcoes.tcp = true;
-  labelsink::LabelSink impressora(opcoes);
-  impressora.start();
-  portaImpressora = QStringLiteral("tcp://127.0.0.1:%1").arg(impressora.tcpPort());
-  labels::OpcoesJob o;
-  o.pausaConfirmacao = std::chrono::milliseconds(0);
-  station::IniciadorJob jobs(o);
-  iniciadorDaTela = &jobs;
+  testing_support::NetworkPrinter impressora;
+  portaImpressora = impressora.porta();
+  JobReal jobs(*this, semPausa());
   sql(QStringLiteral("UPDATE ZENTA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIDA_PALLET = 2 WHERE ID_ITEM_TABELA_PCP = 21"));
   produto2001();
   const double primeiro = atual();
   for (int i = 0; i < 2; ++i) {
-    tela->lblPesoLiq->setText(QStringLiteral("12.000"));
     tela->AdrockSpinEdit1->setValue(3);
-    tela->BitBtn3->setEnabled(true);
-    tela->pesagem().BitBtn31Click();
-    ASSERT_TRUE(jobs.aguardar(std::chrono::seconds(30)));
+    passagem(12.0);
+    ASSERT_TRUE(jobs->aguardar(std::chrono::seconds(30)));
   }
   // Two box labels and the pallet label.
   ASSERT_TRUE(aguardar([&] { return situacao(primeiro) == QLatin1String("C"); }, 10000));
-  ASSERT_TRUE(jobs.aguardar(std::chrono::seconds(30)));
-  ASSERT_TRUE(impressora.waitForJobs(3, std::chrono::seconds(15)));
+  ASSERT_TRUE(jobs->aguardar(std::chrono::seconds(30)));
+  ASSERT_TRUE(etiquetasRecebidas(impressora.sink, 3));
   EXPECT_EQ(db::toInteger(conexao().selectValue(
                 QStringLiteral("SELECT COUNT(1) FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_PALLET = :P"), {{QStringLiteral("P"), primeiro}})),
             2);
-  bool rotuloDoPallet = false;
-  for (const auto& j : impressora.jobs())
-    if (j.data.contains(QByteArray("PALLET ") + QByteArray::number(static_cast<qint64>(primeiro)))) rotuloDoPallet = true;
-  EXPECT_TRUE(rotuloDoPallet);
+  EXPECT_EQ(etiquetasCom(impressora.sink, QByteArray("PALLET ") + QByteArray::number(static_cast<qint64>(primeiro))).size(), 1u);
   EXPECT_GT(atual(), primeiro);
   EXPECT_EQ(situacao(atual()), QStringLiteral("I"));
-  // The screen goes before the starter it was given.
-  jobs.encerrar();
-  tela->close();
-  tela.reset();
-  iniciadorDaTela = &iniciador;
 }
 
 // ---- Two station processes on one plant file
