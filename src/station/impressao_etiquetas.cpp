@@ -247,7 +247,7 @@ void TF_ImpressaoEtiquetas::resetOperacao() {
   estado.numero_caixa.clear();
   estado.reclassifica = estado.producao = estado.Estorno = false;
   estado.layout_padrao = true;
-  for (QWidget* w : std::initializer_list<QWidget*>{Edit2, SpeedButton1, AdrockSpinEdit1}) w->setEnabled(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{AdrockSpinEdit1, SpeedButton1, Edit2}) w->setEnabled(false);
   corCampo(Edit2, false);
   corCampo(AdrockSpinEdit1, false);
   Checkbox_Data->setEnabled(false);
@@ -500,9 +500,11 @@ void TF_ImpressaoEtiquetas::Habilita_Desabilita_Botoes(int situacao) {
     preenchendo_ = false;
     Label5->clear();
     AdrockDateTimeEdit1->setEnabled(Checkbox_Data->isChecked());
-    Edit2->setEnabled(false);
-    SpeedButton1->setEnabled(false);
+    // The piece field goes first: a focused product field that is disabled hands the focus to the
+    // next field, and entering the piece field without a product is refused with a message.
     AdrockSpinEdit1->setEnabled(false);
+    SpeedButton1->setEnabled(false);
+    Edit2->setEnabled(false);
     regraBotaoImprimir();
     B_Lote->setEnabled(false);
     B_Estorno->setEnabled(false);

@@ -419,7 +419,6 @@ TEST_F(Leituras, OMesmoPacoteEmOutraLinhaEntraComoCodigoDeProduto) {
   ASSERT_FALSE(tela->ModoCodigoBarras());
   // Product entry gets the code as read (no GTIN lookup): no order for such a product here.
   prompter.expectStationMessage(QStringLiteral("Não existe Ordem de Produção ativa para o Produto 7891234040015!"), 1);
-  prompter.expectStandardMessage(QStringLiteral("Informe o produto que será produzido."), test_support::Match::Contains);
   pacote(QStringLiteral("7891234040015"));
   EXPECT_TRUE(prompter.allShown());
   EXPECT_FALSE(tela->produtoCarregado());
