@@ -7,6 +7,7 @@
 #include "station/iniciador_etiqueta.h"
 #include "station/iniciador_job.h"
 #include "station/sessao_estacao.h"
+#include "support/aguardar.h"
 #include "support/scripted_prompter.h"
 #include "weighing/fake_fonte.h"
 
@@ -55,15 +56,7 @@ class BalancaTcp {
   QTcpSocket* cliente = nullptr;
 };
 
-inline bool aguardar(const std::function<bool()>& condicao, int ms = 3000) {
-  QElapsedTimer t;
-  t.start();
-  while (!condicao()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+using test_support::aguardar;
 
 // The record of the demo workstation's scale, at the test's port.
 weighing::TParametrizacaoPeriferico registroBalancaDemo(quint16 porta);

@@ -12,6 +12,7 @@
 #include "station/impressao_etiquetas.h"
 #include "station/registro_estacao.h"
 #include "station/widgets_estacao.h"
+#include "support/aguardar.h"
 #include "support/modal_script.h"
 #include "support/scripted_prompter.h"
 
@@ -37,15 +38,7 @@ namespace ponta_a_ponta {
 
 using testing_support::Backend;
 
-inline bool aguardar(const std::function<bool()>& condicao, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!condicao()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+using test_support::aguardar;
 
 inline quint16 portaLivre() {
   QTcpServer s;
