@@ -325,6 +325,16 @@ Done</translation>
         <source>Quantidade</source>
         <translation>Quantity</translation>
     </message>
+    <message>
+        <source>Enviando a etiqueta da caixa %1 para a impressora...</source>
+        <translation>Sending the label of box %1 to the printer...</translation>
+    </message>
+    <message>
+        <source>Produzidas: %1
+Restantes: %2</source>
+        <translation>Produced: %1
+Left: %2</translation>
+    </message>
 </context>
 <context>
     <name>TF_ImpressaoEtiquetasDetalhe</name>
@@ -598,6 +608,18 @@ Done</translation>
         <source>Fechar a tela</source>
         <translation>Close the screen</translation>
     </message>
+    <message>
+        <source>Operador: </source>
+        <translation>Operator: </translation>
+    </message>
+    <message>
+        <source>Estação de Trabalho: </source>
+        <translation>Workstation: </translation>
+    </message>
+    <message>
+        <source>Linha de Produção: </source>
+        <translation>Production Line: </translation>
+    </message>
 </context>
 <context>
     <name>TF_EtiquetasPendentes</name>
@@ -648,6 +670,18 @@ Done</translation>
     <message>
         <source>Motivo</source>
         <translation>Reason</translation>
+    </message>
+    <message>
+        <source>Etiqueta não enviada</source>
+        <translation>Label not sent</translation>
+    </message>
+    <message>
+        <source>Impressão não confirmada</source>
+        <translation>Printing not confirmed</translation>
+    </message>
+    <message>
+        <source>Falha na impressora</source>
+        <translation>Printer failure</translation>
     </message>
 </context>
 <context>

@@ -325,6 +325,16 @@ Realizado</translation>
         <source>Quantidade</source>
         <translation>Cantidad</translation>
     </message>
+    <message>
+        <source>Enviando a etiqueta da caixa %1 para a impressora...</source>
+        <translation>Enviando la etiqueta de la caja %1 a la impresora...</translation>
+    </message>
+    <message>
+        <source>Produzidas: %1
+Restantes: %2</source>
+        <translation>Producidas: %1
+Restantes: %2</translation>
+    </message>
 </context>
 <context>
     <name>TF_ImpressaoEtiquetasDetalhe</name>
@@ -598,6 +608,18 @@ Realizado</translation>
         <source>Fechar a tela</source>
         <translation>Cerrar la pantalla</translation>
     </message>
+    <message>
+        <source>Operador: </source>
+        <translation>Operador: </translation>
+    </message>
+    <message>
+        <source>Estação de Trabalho: </source>
+        <translation>Estación de Trabajo: </translation>
+    </message>
+    <message>
+        <source>Linha de Produção: </source>
+        <translation>Línea de Producción: </translation>
+    </message>
 </context>
 <context>
     <name>TF_EtiquetasPendentes</name>
@@ -648,6 +670,18 @@ Realizado</translation>
     <message>
         <source>Motivo</source>
         <translation>Motivo</translation>
+    </message>
+    <message>
+        <source>Etiqueta não enviada</source>
+        <translation>Etiqueta no enviada</translation>
+    </message>
+    <message>
+        <source>Impressão não confirmada</source>
+        <translation>Impresión no confirmada</translation>
+    </message>
+    <message>
+        <source>Falha na impressora</source>
+        <translation>Falla en la impresora</translation>
     </message>
 </context>
 <context>

@@ -18,6 +18,8 @@ QStringList translationDirs();
 // `text` (Portuguese) in language `idioma` through the translation file of that language (context
 // `context`); the text itself in Portuguese, without a file or without a translation.
 QString translate(const char* context, const QString& text, int idioma);
+// A caption set by code while its form shows, in the active language (context: the form's class).
+inline QString caption(const char* context, const QString& text) { return translate(context, text, currentLanguage()); }
 // Whether the translation file of `idioma` has `text` in `context` (also when the translation is
 // the same word, as "OK").
 bool hasTranslation(const char* context, const QString& text, int idioma);

@@ -80,6 +80,30 @@ TEST_F(TraducaoFormularios, CadaLegendaTemTextoEmEspanholEIngles) {
   }
 }
 
+TEST(TraducaoLegendas, AsLegendasPostasPeloCodigoTemTraducao) {
+  // Captions that code sets while a form shows (translated with host::caption).
+  const std::vector<std::pair<const char*, const char*>> legendas{
+      {"TF_ImpressaoEtiquetaQuantidade", "Processando Impressão de Etiquetas..."},
+      {"TF_ImpressaoEtiquetaQuantidade", "Processo Cancelado"},
+      {"TF_ControleParadaProducao", "Operador: "},
+      {"TF_ControleParadaProducao", "Estação de Trabalho: "},
+      {"TF_ControleParadaProducao", "Linha de Produção: "},
+      {"TF_EtiquetasPendentes", "Etiqueta não enviada"},
+      {"TF_EtiquetasPendentes", "Impressão não confirmada"},
+      {"TF_EtiquetasPendentes", "Falha na impressora"},
+      {"TF_ImpressaoEtiquetas", "Enviando a etiqueta da caixa %1 para a impressora..."},
+      {"TF_ImpressaoEtiquetas", "Produzidas: %1\nRestantes: %2"},
+  };
+  for (const auto& [contexto, texto] : legendas)
+    for (int idioma : {2, 3}) EXPECT_TRUE(host::hasTranslation(contexto, QString::fromUtf8(texto), idioma)) << texto << " " << idioma;
+  struct VoltaAoPortugues {
+    ~VoltaAoPortugues() { host::applyLanguage(1); }
+  } volta;
+  host::applyLanguage(3);
+  EXPECT_EQ(host::caption("TF_ImpressaoEtiquetas", QStringLiteral("Produzidas: %1\nRestantes: %2")).arg(4).arg(6),
+            QStringLiteral("Produced: 4\nLeft: 6"));
+}
+
 TEST_F(TraducaoFormularios, UmFormularioAbertoEmOutraLinguaMostraAsLegendasDela) {
   abrir(102);
   struct VoltaAoPortugues {

@@ -1,6 +1,7 @@
 #include "station/leituras/leituras_etiqueta.h"
 
 #include "host/error_form.h"
+#include "host/languages.h"
 #include "host/session_services.h"
 #include "labels/validacao_etiqueta.h"
 #include "platform/db/database.h"
@@ -412,7 +413,8 @@ void LeiturasEtiqueta::mostrarRastreabilidade() {
       produzidas = QStringLiteral("-");
     }
   }
-  lblRastreabilidade->setText(QStringLiteral("Produzidas: %1\nRestantes: %2").arg(produzidas, restante));
+  lblRastreabilidade->setText(
+      host::caption("TF_ImpressaoEtiquetas", QStringLiteral("Produzidas: %1\nRestantes: %2")).arg(produzidas, restante));
   tela_.gbRastreabilidadePc->setVisible(tela_.estado.utilizaControlePC);
 }
 

@@ -1,5 +1,6 @@
 #include "station/paradas/controle_parada_producao.h"
 
+#include "host/languages.h"
 #include "host/session_services.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
@@ -159,10 +160,11 @@ void TF_ControleParadaProducao::abrirParada(const QVariant& idControleParada, co
       {{QStringLiteral("ID"), idControleParada}});
   const auto valor = [&r](const char* c) { return r.empty() ? QString() : db::toText(r.value(0, QString::fromLatin1(c))); };
   const QString descricaoEstacao = valor("DESCRICAO_ESTACAO_TRABALHO");
-  lblOperador->setText(QStringLiteral("Operador: ") + valor("OPERADOR"));
-  lblEstacao->setText(QStringLiteral("Estação de Trabalho: ") +
+  const auto legenda = [](const char* texto) { return host::caption("TF_ControleParadaProducao", QString::fromUtf8(texto)); };
+  lblOperador->setText(legenda("Operador: ") + valor("OPERADOR"));
+  lblEstacao->setText(legenda("Estação de Trabalho: ") +
                       (descricaoEstacao.isEmpty() ? valor("ESTACAO_TRABALHO") : descricaoEstacao));
-  lblLinha->setText(QStringLiteral("Linha de Produção: ") + valor("DESCRICAO_LINHA_PRODUCAO"));
+  lblLinha->setText(legenda("Linha de Produção: ") + valor("DESCRICAO_LINHA_PRODUCAO"));
   lblDataInicio->setText(inicio.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
 }
 

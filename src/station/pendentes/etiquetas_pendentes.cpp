@@ -1,6 +1,7 @@
 #include "station/pendentes/etiquetas_pendentes.h"
 
 #include "host/error_form.h"
+#include "host/languages.h"
 #include "host/session_services.h"
 #include "platform/config/settings.h"
 #include "platform/ui/prompter.h"
@@ -26,9 +27,10 @@ namespace station {
 namespace {
 
 QString descricaoSituacao(const QString& situacao) {
-  if (situacao == QLatin1String("PENDENTE")) return QStringLiteral("Etiqueta não enviada");
-  if (situacao == QLatin1String("INCERTA")) return QStringLiteral("Impressão não confirmada");
-  if (situacao == QLatin1String("IMPRESSORA")) return QStringLiteral("Falha na impressora");
+  const auto legenda = [](const char* texto) { return host::caption("TF_EtiquetasPendentes", QString::fromUtf8(texto)); };
+  if (situacao == QLatin1String("PENDENTE")) return legenda("Etiqueta não enviada");
+  if (situacao == QLatin1String("INCERTA")) return legenda("Impressão não confirmada");
+  if (situacao == QLatin1String("IMPRESSORA")) return legenda("Falha na impressora");
   return situacao;
 }
 
@@ -237,7 +239,8 @@ bool EtiquetasPendentes::conferir(int n) {
 void EtiquetasPendentes::envioEtiqueta(const QString& numeroCaixa, bool emAndamento) {
   if (emAndamento) {
     ++enviando_;
-    lblEnviandoEtiqueta->setText(QStringLiteral("Enviando a etiqueta da caixa %1 para a impressora...").arg(numeroCaixa));
+    lblEnviandoEtiqueta->setText(
+        host::caption("TF_ImpressaoEtiquetas", QStringLiteral("Enviando a etiqueta da caixa %1 para a impressora...")).arg(numeroCaixa));
     if (!atrasoAviso_->isActive() && !lblEnviandoEtiqueta->isVisible()) atrasoAviso_->start();
     return;
   }

@@ -1,5 +1,6 @@
 #include "station/quantidade/etiquetas_quantidade.h"
 
+#include "host/languages.h"
 #include "host/session_services.h"
 #include "host/standard_message.h"
 #include "labels/formato_numero.h"
@@ -124,7 +125,7 @@ void EtiquetasQuantidade::B_ImprimirClick() {
     host::MensagemPadrao(QStringLiteral("Informe a quantidade de Etiquetas!"), 25, true);
     return;
   }
-  d.Label2->setText(QStringLiteral("Processando Impressão de Etiquetas..."));
+  d.Label2->setText(host::caption("TF_ImpressaoEtiquetaQuantidade", QStringLiteral("Processando Impressão de Etiquetas...")));
   qtde_etiquetas = quantidade;
   d.btnSair->setEnabled(true);
   d.btnCancela->setEnabled(true);
@@ -138,7 +139,7 @@ void EtiquetasQuantidade::B_CancelaClick() {
   d.btnCancela->setEnabled(false);
   if (v_gera_etiqueta) {
     v_gera_etiqueta->Terminate();
-    d.Label2->setText(QStringLiteral("Processo Cancelado"));
+    d.Label2->setText(host::caption("TF_ImpressaoEtiquetaQuantidade", QStringLiteral("Processo Cancelado")));
   }
 }
 
