@@ -71,43 +71,32 @@ Bound bindValues(const std::vector<QVariant>& params) {
   for (size_t i = 0; i < n; ++i) {
     const QVariant& v = params[i];
     Oid type = 0;   // unknown: the server infers the type from where the parameter stands
-    bool null = isNull(v);
+    const BindKind kind = bindKindOf(v);
+    const bool null = kind == BindKind::Null;
     QByteArray text;
-    if (!null) {
-      switch (v.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-          type = kInt8;
-          text = QByteArray::number(v.toLongLong());
-          break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-          // Numeric, not float8: compared with NUMBER columns it keeps their indexes usable. The
-          // shortest text that reads back as the same double: 10.85 is stored as 10.85, not as
-          // 10.8499999999999996, and rounds as the decimal the operator saw.
-          type = kNumeric;
-          text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
-          break;
-        case QMetaType::QDateTime:
-        case QMetaType::QDate:
-          type = kTimestamp;
-          text = dateTimeToStorage(toDateTime(v)).toUtf8();
-          break;
-        case QMetaType::QByteArray:
-          type = kBytea;
-          text = v.toByteArray();
-          b.formats[i] = 1;
-          break;
-        default:
-          text = v.toString().toUtf8();
-          null = text.isEmpty();   // Oracle has no empty text
-      }
+    switch (kind) {
+      case BindKind::Null: break;
+      case BindKind::Integer:
+        type = kInt8;
+        text = QByteArray::number(v.toLongLong());
+        break;
+      case BindKind::Float:
+        // Numeric, not float8: compared with NUMBER columns it keeps their indexes usable. The
+        // shortest text that reads back as the same double: 10.85 is stored as 10.85, not as
+        // 10.8499999999999996, and rounds as the decimal the operator saw.
+        type = kNumeric;
+        text = QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
+        break;
+      case BindKind::DateTime:
+        type = kTimestamp;
+        text = dateTimeToStorage(toDateTime(v)).toUtf8();
+        break;
+      case BindKind::Bytes:
+        type = kBytea;
+        text = v.toByteArray();
+        b.formats[i] = 1;
+        break;
+      case BindKind::Text: text = v.toString().toUtf8(); break;
     }
     b.types[i] = type;
     b.storage[i] = text;

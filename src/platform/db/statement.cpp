@@ -62,44 +62,24 @@ void Statement::bind(const QString& name, const QVariant& value) {
   const int idx = sqlite3_bind_parameter_index(stmt_, key.constData());
   if (idx == 0) return;
   int rc = SQLITE_OK;
-  if (isNull(value)) {
-    rc = sqlite3_bind_null(stmt_, idx);
-  } else {
-    switch (value.typeId()) {
-      case QMetaType::Bool:
-      case QMetaType::Int:
-      case QMetaType::UInt:
-      case QMetaType::Long:
-      case QMetaType::LongLong:
-      case QMetaType::ULongLong:
-      case QMetaType::Short:
-      case QMetaType::UShort:
-        rc = sqlite3_bind_int64(stmt_, idx, value.toLongLong());
-        break;
-      case QMetaType::Double:
-      case QMetaType::Float:
-        rc = sqlite3_bind_double(stmt_, idx, value.toDouble());
-        break;
-      case QMetaType::QDateTime:
-      case QMetaType::QDate: {
-        const QByteArray t = dateTimeToStorage(toDateTime(value)).toUtf8();
-        rc = sqlite3_bind_text(stmt_, idx, t.constData(), t.size(), SQLITE_TRANSIENT);
-        break;
-      }
-      case QMetaType::QByteArray: {
-        const QByteArray b = value.toByteArray();
-        rc = sqlite3_bind_blob(stmt_, idx, b.constData(), b.size(), SQLITE_TRANSIENT);
-        break;
-      }
-      default: {
-        const QString text = value.toString();
-        if (text.isEmpty()) {
-          rc = sqlite3_bind_null(stmt_, idx);   // Oracle has no empty text
-        } else {
-          const QByteArray t = text.toUtf8();
-          rc = sqlite3_bind_text(stmt_, idx, t.constData(), t.size(), SQLITE_TRANSIENT);
-        }
-      }
+  switch (bindKindOf(value)) {
+    case BindKind::Null: rc = sqlite3_bind_null(stmt_, idx); break;
+    case BindKind::Integer: rc = sqlite3_bind_int64(stmt_, idx, value.toLongLong()); break;
+    case BindKind::Float: rc = sqlite3_bind_double(stmt_, idx, value.toDouble()); break;
+    case BindKind::DateTime: {
+      const QByteArray t = dateTimeToStorage(toDateTime(value)).toUtf8();
+      rc = sqlite3_bind_text(stmt_, idx, t.constData(), t.size(), SQLITE_TRANSIENT);
+      break;
+    }
+    case BindKind::Bytes: {
+      const QByteArray b = value.toByteArray();
+      rc = sqlite3_bind_blob(stmt_, idx, b.constData(), b.size(), SQLITE_TRANSIENT);
+      break;
+    }
+    case BindKind::Text: {
+      const QByteArray t = value.toString().toUtf8();
+      rc = sqlite3_bind_text(stmt_, idx, t.constData(), t.size(), SQLITE_TRANSIENT);
+      break;
     }
   }
   if (rc != SQLITE_OK) throw Error(rc, QString::fromUtf8(sqlite3_errmsg(connection_.handle())));

@@ -39,6 +39,26 @@ bool looksLikeStoredDateTime(const QString& text) {
 
 bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
+BindKind bindKindOf(const QVariant& v) {
+  if (isNull(v)) return BindKind::Null;
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return BindKind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float: return BindKind::Float;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: return BindKind::DateTime;
+    case QMetaType::QByteArray: return BindKind::Bytes;
+    default: return v.toString().isEmpty() ? BindKind::Null : BindKind::Text;
+  }
+}
+
 double toFloat(const QVariant& v) {
   if (isNull(v)) return 0.0;
   if (v.typeId() == QMetaType::QString) {

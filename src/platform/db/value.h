@@ -26,5 +26,9 @@ qint64 toInteger(const QVariant& v);
 QString toText(const QVariant& v);
 QDateTime toDateTime(const QVariant& v);
 bool isNull(const QVariant& v);
+// How a parameter value is bound, the same on every backend: null (also empty text, as Oracle has
+// no empty text), whole number, number, date-time (stored as its text), bytes or text.
+enum class BindKind { Null, Integer, Float, DateTime, Bytes, Text };
+BindKind bindKindOf(const QVariant& v);
 
 }  // namespace db
