@@ -20,8 +20,15 @@ std::set<const Session*>& liveSessions() {
 }
 std::atomic<quint64> nextSerial{1};
 
-// Each thread keeps its own connection per session.
-thread_local std::unordered_map<quint64, std::unique_ptr<Connection>> threadConnections;
+// Each thread keeps its own connection per session. A session may outlive the connections of
+// the main thread (one held in a static is destroyed after the thread's own objects at exit):
+// the flag, which has nothing to destroy, tells it that they are gone.
+thread_local bool threadConnectionsGone = false;
+struct ThreadConnections {
+  std::unordered_map<quint64, std::unique_ptr<Connection>> bySession;
+  ~ThreadConnections() { threadConnectionsGone = true; }
+};
+thread_local ThreadConnections threadConnections;
 
 }  // namespace
 
@@ -50,7 +57,7 @@ Session::~Session() {
     std::lock_guard lock(liveMutex);
     liveSessions().erase(this);
   }
-  threadConnections.erase(serial_);
+  if (!threadConnectionsGone) threadConnections.bySession.erase(serial_);
 }
 
 Session* Session::fromHandle(void* handle) {
@@ -65,7 +72,7 @@ Session* Session::fromHandle(void* handle) {
 const QString& Session::path() const { return plant_->path(); }
 
 Connection& Session::connection() {
-  auto& slot = threadConnections[serial_];
+  auto& slot = threadConnections.bySession[serial_];
   if (!slot) slot = std::make_unique<Connection>(plant_, user_, userId_);
   return *slot;
 }
