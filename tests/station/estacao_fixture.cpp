@@ -107,6 +107,24 @@ void EstacaoFixture::pesar(double kg, bool estavel) {
   QCoreApplication::processEvents();
 }
 
+void EstacaoFixture::gravarCaixa(qint64 id, const QString& numero, const QDateTime& dataEtiqueta, int tabela, int item,
+                                 const QString& terminal, const QVariant& idIdioma) {
+  conexao().execute(
+      QStringLiteral("INSERT INTO ZENTA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, TARA_TOTAL,"
+                     " QUANTIDADE, ID_TABELA_PCP, ID_ITEM_TABELA_PCP, ID_LINHA_PRODUCAO, NOME_TERMINAL, PRODUCAO,"
+                     " DATA_PRODUCAO, DATA_ETIQUETA, USUARIO_CRIACAO, ID_IDIOMA)"
+                     " SELECT :ID, :NUMERO, I.SEQUENCIAL_PRODUTO, 10, 0.85, 4, :TABELA, :ITEM, T.ID_LINHA_PRODUCAO, :TERMINAL,"
+                     " 1, TRUNC(SYSDATE), :DATA, 'DEMO', :IDIOMA FROM ZENTA_PCP.ITEM_TABELA_PCP I"
+                     " JOIN ZENTA_PCP.TABELA_PCP T ON T.ID_TABELA_PCP = I.ID_TABELA_PCP WHERE I.ID_ITEM_TABELA_PCP = :ITEM"),
+      {{QStringLiteral("ID"), id},
+       {QStringLiteral("NUMERO"), numero},
+       {QStringLiteral("TABELA"), tabela},
+       {QStringLiteral("ITEM"), item},
+       {QStringLiteral("TERMINAL"), terminal},
+       {QStringLiteral("DATA"), dataEtiqueta},
+       {QStringLiteral("IDIOMA"), idIdioma}});
+}
+
 void EstacaoFixture::pesoEstavel(double kg) {
   pesar(kg, false);
   pesar(kg, true);

@@ -78,6 +78,10 @@ class EstacaoFixture : public ::testing::Test {
   // A reading of the scale, waited for until the screen has processed it.
   void pesar(double kg, bool estavel);
   void pesoEstavel(double kg);   // an unstable then two stable readings
+  // Records box `id` of an order item as a workstation issued it: 10 kg, tare 0.85 kg, 4 pieces,
+  // produced today, labelled at `dataEtiqueta`, in label language `idIdioma` (null: none).
+  void gravarCaixa(qint64 id, const QString& numero, const QDateTime& dataEtiqueta, int tabela, int item,
+                   const QString& terminal, const QVariant& idIdioma = {});
   // The real label job as the screen's starter for one test, made before abrir(). On the way out
   // (also when an assertion stops the test) the job ends, then the screen goes, and the recording
   // starter comes back: declare it after the printer the job prints to.

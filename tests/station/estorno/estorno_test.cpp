@@ -34,19 +34,7 @@ class Estorno : public EstacaoFixture {
   qint64 caixa(const QString& numero, const QDateTime& dataEtiqueta = QDateTime(QDate(2026, 12, 15), QTime(8, 29, 0)),
                int tabela = 2, int item = 22, const QString& terminal = QStringLiteral("DEMO-STATION")) {
     const qint64 id = ++ultimoId_;
-    conexao().execute(
-        QStringLiteral("INSERT INTO ZENTA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO, TARA_TOTAL,"
-                       " QUANTIDADE, ID_TABELA_PCP, ID_ITEM_TABELA_PCP, ID_LINHA_PRODUCAO, NOME_TERMINAL, PRODUCAO,"
-                       " DATA_PRODUCAO, DATA_ETIQUETA, USUARIO_CRIACAO)"
-                       " SELECT :ID, :NUMERO, I.SEQUENCIAL_PRODUTO, 10, 0.85, 4, :TABELA, :ITEM, T.ID_LINHA_PRODUCAO, :TERMINAL,"
-                       " 1, TRUNC(SYSDATE), :DATA, 'DEMO' FROM ZENTA_PCP.ITEM_TABELA_PCP I"
-                       " JOIN ZENTA_PCP.TABELA_PCP T ON T.ID_TABELA_PCP = I.ID_TABELA_PCP WHERE I.ID_ITEM_TABELA_PCP = :ITEM"),
-        {{QStringLiteral("ID"), id},
-         {QStringLiteral("NUMERO"), numero},
-         {QStringLiteral("TABELA"), tabela},
-         {QStringLiteral("ITEM"), item},
-         {QStringLiteral("TERMINAL"), terminal},
-         {QStringLiteral("DATA"), dataEtiqueta}});
+    gravarCaixa(id, numero, dataEtiqueta, tabela, item, terminal);
     return id;
   }
   // The box hangs on a shelf slot and holds an internal label.
