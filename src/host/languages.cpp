@@ -176,10 +176,6 @@ void translateWindow(QWidget& window, const char* context, int idioma) {
   translateWindow(window, QByteArrayList{QByteArray(context)}, idioma);
 }
 
-QStringList untranslatedCaptions(QWidget& window, const char* context, int idioma) {
-  return untranslatedCaptions(window, QByteArrayList{QByteArray(context)}, idioma);
-}
-
 void translateWindow(QWidget& window, const QByteArrayList& context, int idioma) {
   cadaLegenda(window, [&](QObject* o, const char* propriedade) {
     const QByteArray chave = QByteArray("pt_") + propriedade;

@@ -40,7 +40,6 @@ void translateWindow(QWidget& window, const QByteArrayList& contexts, int idioma
 QByteArrayList windowContexts(const QWidget& window);
 // The captions of `window` that the translation file of `idioma` lacks (for the tests and the
 // translators' check).
-QStringList untranslatedCaptions(QWidget& window, const char* context, int idioma);
 QStringList untranslatedCaptions(QWidget& window, const QByteArrayList& contexts, int idioma);
 // Every form of the library (class name "TF_...") is shown in the active language: an
 // application-wide filter translates each such window when it is shown, with its class name as
