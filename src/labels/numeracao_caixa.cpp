@@ -39,12 +39,11 @@ QString CodigoFabricaFormatado(const QString& codigoFabrica) {
   return FormataNumero(n, QStringLiteral("000"));
 }
 
-QString MontaNumeroCaixa(qint64 sequencial, const ParametrosNumeroCaixa& parametros, const QString& codigoFabrica,
-                         RegraNumeracao regra) {
-  // A blank mask (spaces only) counts as none.
+QString MontaNumeroCaixa(qint64 sequencial, const ParametrosNumeroCaixa& parametros, const QString& codigoFabrica) {
+  // A blank mask (spaces only) counts as none: 9 digits for the first label of a job and for
+  // the ones the job numbers after it alike.
   QString mascara = parametros.formatoNumeroCaixa;
-  if (mascara.trimmed().isEmpty())
-    mascara = regra == RegraNumeracao::Estacao ? QStringLiteral("000000000") : QStringLiteral("00000000");
+  if (mascara.trimmed().isEmpty()) mascara = QStringLiteral("000000000");
   QString numero = FormataNumero(static_cast<long double>(sequencial), mascara);
   if (parametros.imprimeEmpresa) numero += CodigoFabricaFormatado(codigoFabrica);
   return numero;
@@ -52,7 +51,7 @@ QString MontaNumeroCaixa(qint64 sequencial, const ParametrosNumeroCaixa& paramet
 
 QString GeraNumeroCaixaEstacao(const ParametrosNumeroCaixa& parametros, const QString& codigoFabrica) {
   const double s = host::ProximoSequencial(SequenciaNumeroCaixa);
-  return MontaNumeroCaixa(static_cast<qint64>(s), parametros, codigoFabrica, RegraNumeracao::Estacao);
+  return MontaNumeroCaixa(static_cast<qint64>(s), parametros, codigoFabrica);
 }
 
 bool NumeroIsentoDeNumeracao(const QString& numeroCaixa) { return numeroCaixa.toUpper() == NumeroIsento; }
@@ -74,7 +73,7 @@ QString GeraNumeroCaixa(TEtiqueta& etiqueta, db::Database& database) {
     // A company without a parameter row numbers with the empty mask and no factory code.
     const ParametrosNumeroCaixa parametros = LeParametrosNumeroCaixa(database, empresa).value_or(ParametrosNumeroCaixa{});
     const double s = host::ProximoSequencial(SequenciaNumeroCaixa);
-    return MontaNumeroCaixa(static_cast<qint64>(s), parametros, etiqueta.codigoFabricaCodBar, RegraNumeracao::Job);
+    return MontaNumeroCaixa(static_cast<qint64>(s), parametros, etiqueta.codigoFabricaCodBar);
   } catch (const std::exception& e) {
     qCWarning(lcNumeracao) << "no box number for line" << linha << ":" << e.what();
     return QString();

@@ -3,16 +3,17 @@
 // parameters (ZENTA_PCP.PARAMETRO_NUMERO_ETIQUETA, read with the company's SIF) give the mask and
 // whether the number ends with the line's 3-digit factory code.
 //
-//   FORMATO_NUMERO_CAIXA  IMPRIME_EMPRESA  first label (station)        following labels (job)
-//   not empty             not 1            s with the mask              same
-//   not empty             1                s with the mask + f          same
-//   empty                 not 1            s with "000000000"           s with "00000000"
-//   empty                 1                s with "000000000" + f       s with "00000000" + f
+//   FORMATO_NUMERO_CAIXA  IMPRIME_EMPRESA  every label of a job
+//   not empty             not 1            s with the mask
+//   not empty             1                s with the mask + f
+//   empty                 not 1            s with "000000000"
+//   empty                 1                s with "000000000" + f
 //
 // (s the sequence value, f the factory code as a number with the mask "000"; a blank mask counts
 // as empty; literal text of a mask is written where it stands.) The station's first number and the
-// job's following ones are both built here. A record whose
-// number is "ISENTO" (any case) is exempt: the job never numbers its labels.
+// job's following ones are both built here with the same rule, so every box of a station has a
+// number of the same length, which the reversal and second-copy readers cut the same way. A
+// record whose number is "ISENTO" (any case) is exempt: the job never numbers its labels.
 #include "labels/etiqueta.h"
 
 #include <QString>
@@ -27,9 +28,6 @@ namespace labels {
 
 inline const QString NumeroIsento = QStringLiteral("ISENTO");
 inline const QString SequenciaNumeroCaixa = QStringLiteral("ZENTA_PCP.SQ_NUMERO_CAIXA");
-
-// Which builder: the station numbers the first label of a job, the job the others.
-enum class RegraNumeracao { Estacao, Job };
 
 struct ParametrosNumeroCaixa {
   QString formatoNumeroCaixa;   // FORMATO_NUMERO_CAIXA, may be empty
@@ -47,11 +45,10 @@ QString CodigoFabricaFormatado(const QString& codigoFabrica);
 
 // The number for sequence value `sequencial` by the table above. Throws std::invalid_argument
 // when the factory code is needed and is not a number.
-QString MontaNumeroCaixa(qint64 sequencial, const ParametrosNumeroCaixa& parametros, const QString& codigoFabrica,
-                         RegraNumeracao regra);
+QString MontaNumeroCaixa(qint64 sequencial, const ParametrosNumeroCaixa& parametros, const QString& codigoFabrica);
 
 // The station's first number of a job: draws the sequence (ProximoSequencial) and builds the
-// number with the station's rule. Errors pass to the caller.
+// number. Errors pass to the caller.
 QString GeraNumeroCaixaEstacao(const ParametrosNumeroCaixa& parametros, const QString& codigoFabrica);
 
 // True when the record's number exempts the job from numbering.
@@ -59,8 +56,7 @@ bool NumeroIsentoDeNumeracao(const QString& numeroCaixa);
 
 // The job's number of a label after the first (or of a label without number): rereads the line's
 // CODIGO_FABRICA into etiqueta.codigoFabricaCodBar (a failure keeps the previous value), finds
-// the line's company (BuscaValor), reads its parameters and builds the number with the job's
-// rule. Any error gives an empty number. Runs on the job's thread, `database` being the job's.
+// the line's company (BuscaValor), reads its parameters and builds the number. Any error gives an empty number. Runs on the job's thread, `database` being the job's.
 QString GeraNumeroCaixa(TEtiqueta& etiqueta, db::Database& database);
 
 }  // namespace labels

@@ -10,7 +10,6 @@
 
 using labels::MontaNumeroCaixa;
 using labels::ParametrosNumeroCaixa;
-using labels::RegraNumeracao;
 using labels_test::DelegateGravador;
 using labels_test::JobPlant;
 
@@ -60,42 +59,41 @@ struct CasoNumero {
   bool imprimeEmpresa;
   const char* fabrica;
   qint64 sequencial;
-  const char* estacao;
-  const char* job;
+  const char* numero;   // the same for the station's first label and the job's following ones
 };
 
 TEST(MontaNumeroCaixa, FollowsTheNumberingTable) {
   const CasoNumero casos[] = {
-      {"", true, "7", 1234, "000001234007", "00001234007"},
-      {"", true, "007", 1235, "000001235007", "00001235007"},
-      {"", false, "007", 1234, "000001234", "00001234"},
-      {"0000000", false, "007", 12, "0000012", "0000012"},
-      {"0000000", true, "12", 12, "0000012012", "0000012012"},
-      {"000000000", true, "007", 987654321, "987654321007", "987654321007"},
-      // Literal text of a mask stays where it stands, for both rules.
-      {"0000-00000", true, "7", 12345, "0000-12345007", "0000-12345007"},
-      {"\"CX\"000000", true, "7", 12345, "CX012345007", "CX012345007"},
-      {"'L'00000000", false, "7", 12345, "L00012345", "L00012345"},
-      {"CX-0000", false, "7", 12345, "CX-12345", "CX-12345"},
+      // Without a mask every box of a job has 9 digits (and the factory code).
+      {"", true, "7", 1234, "000001234007"},
+      {"", true, "007", 1235, "000001235007"},
+      {"", false, "007", 1234, "000001234"},
+      {"0000000", false, "007", 12, "0000012"},
+      {"0000000", true, "12", 12, "0000012012"},
+      {"000000000", true, "007", 987654321, "987654321007"},
+      // Literal text of a mask stays where it stands.
+      {"0000-00000", true, "7", 12345, "0000-12345007"},
+      {"\"CX\"000000", true, "7", 12345, "CX012345007"},
+      {"'L'00000000", false, "7", 12345, "L00012345"},
+      {"CX-0000", false, "7", 12345, "CX-12345"},
       // A blank mask is no mask.
-      {"   ", true, "7", 1234, "000001234007", "00001234007"},
+      {"   ", true, "7", 1234, "000001234007"},
   };
   for (const auto& c : casos) {
     ParametrosNumeroCaixa p;
     p.formatoNumeroCaixa = QString::fromUtf8(c.formato);
     p.imprimeEmpresa = c.imprimeEmpresa;
     const QString f = QString::fromUtf8(c.fabrica);
-    EXPECT_EQ(MontaNumeroCaixa(c.sequencial, p, f, RegraNumeracao::Estacao), QString::fromUtf8(c.estacao)) << c.formato << " " << c.fabrica;
-    EXPECT_EQ(MontaNumeroCaixa(c.sequencial, p, f, RegraNumeracao::Job), QString::fromUtf8(c.job)) << c.formato << " " << c.fabrica;
+    EXPECT_EQ(MontaNumeroCaixa(c.sequencial, p, f), QString::fromUtf8(c.numero)) << c.formato << " " << c.fabrica;
   }
 }
 
 TEST(MontaNumeroCaixa, RefusesAFactoryCodeThatIsNoNumberOnlyWhenItIsNeeded) {
   ParametrosNumeroCaixa p;
   p.imprimeEmpresa = true;
-  EXPECT_THROW(MontaNumeroCaixa(1, p, QStringLiteral("A7"), RegraNumeracao::Job), std::invalid_argument);
+  EXPECT_THROW(MontaNumeroCaixa(1, p, QStringLiteral("A7")), std::invalid_argument);
   p.imprimeEmpresa = false;
-  EXPECT_EQ(MontaNumeroCaixa(1, p, QStringLiteral("A7"), RegraNumeracao::Job), QStringLiteral("00000001"));
+  EXPECT_EQ(MontaNumeroCaixa(1, p, QStringLiteral("A7")), QStringLiteral("000000001"));
   EXPECT_TRUE(labels::NumeroIsentoDeNumeracao(QStringLiteral("isento")));
   EXPECT_FALSE(labels::NumeroIsentoDeNumeracao(QStringLiteral("ISENTO ")));
 }
@@ -113,17 +111,17 @@ TEST(LeParametrosNumeroCaixa, ReadsTheCompanysRowWithItsSif) {
   EXPECT_FALSE(labels::LeParametrosNumeroCaixa(p.database(), 99));
 }
 
-TEST(GeraNumeroCaixa, RereadsTheFactoryCodeAndNumbersWithTheJobRule) {
+TEST(GeraNumeroCaixa, RereadsTheFactoryCodeAndNumbersAsTheStationDoes) {
   JobPlant p;
   p.defineSequencia(labels::SequenciaNumeroCaixa, 1233);
   labels::TEtiqueta e = p.etiqueta();
   e.codigoFabricaCodBar = QStringLiteral("999");   // stale: the line says 007
-  EXPECT_EQ(labels::GeraNumeroCaixa(e, p.database()), "00001234007");
+  EXPECT_EQ(labels::GeraNumeroCaixa(e, p.database()), "000001234007");
   EXPECT_EQ(e.codigoFabricaCodBar, "007");
 
   // A line of a company without parameters: the empty mask and no factory code.
   p.c().execute("DELETE FROM ZENTA_PCP.PARAMETRO_NUMERO_ETIQUETA WHERE CODIGO_EMPRESA = 1");
-  EXPECT_EQ(labels::GeraNumeroCaixa(e, p.database()), "00001235");
+  EXPECT_EQ(labels::GeraNumeroCaixa(e, p.database()), "000001235");
 
   // Any error gives an empty number.
   p.c().execute("INSERT INTO ZENTA_PCP.PARAMETRO_NUMERO_ETIQUETA (CODIGO_EMPRESA, FORMATO_NUMERO_CAIXA, IMPRIME_EMPRESA) VALUES (1, NULL, 1)");
@@ -146,12 +144,12 @@ TEST(NumeracaoDoJob, FirstLabelByTheStationThenTheJob) {
   const auto r = job->resultados();
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0].numeroCaixa, "000001234007");
-  EXPECT_EQ(r[1].numeroCaixa, "00001235007");
-  EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM ZENTA_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA IN ('000001234007', '00001235007')"), 2);
+  EXPECT_EQ(r[1].numeroCaixa, "000001235007");
+  EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM ZENTA_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA IN ('000001234007', '000001235007')"), 2);
   const auto rotulos = p.impressos(2);
   ASSERT_EQ(rotulos.size(), 2u);
   EXPECT_EQ(JobPlant::caixaDoRotulo(rotulos[0].data), "000001234007");
-  EXPECT_EQ(JobPlant::caixaDoRotulo(rotulos[1].data), "00001235007");
+  EXPECT_EQ(JobPlant::caixaDoRotulo(rotulos[1].data), "000001235007");
 }
 
 TEST(NumeracaoDoJob, AnEmptyNumberIsNumberedByTheJobAndIsentoNever) {
@@ -162,7 +160,7 @@ TEST(NumeracaoDoJob, AnEmptyNumberIsNumberedByTheJobAndIsentoNever) {
   e.imprimeTesteira = false;
   auto job = p.inicia(e, std::make_shared<DelegateGravador>());
   ASSERT_TRUE(JobPlant::espera(job));
-  EXPECT_EQ(job->resultados().at(0).numeroCaixa, "00000042007");
+  EXPECT_EQ(job->resultados().at(0).numeroCaixa, "000000042007");
 
   e.numeroCaixa = QStringLiteral("Isento");
   e.qtdEtiquetas = 3;

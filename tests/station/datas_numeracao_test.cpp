@@ -95,13 +95,11 @@ TEST_F(DatasENumeracao, PrimeiroNumeroDaCaixaSegueAMesmaRegraDoJob) {
     ASSERT_EQ(iniciador.etiquetas.size(), 1u);
     const QString numero = iniciador.etiquetas[0].numeroCaixa;
     EXPECT_EQ(numero.toStdString(), c.primeiro);
-    // With a mask, the job's following labels use the same rule.
+    // The job's following labels use the same rule, with a mask or without one.
     labels::ParametrosNumeroCaixa p;
     p.formatoNumeroCaixa = c.formato ? QString::fromUtf8(c.formato) : QString();
     p.imprimeEmpresa = c.imprimeEmpresa == 1;
-    if (!p.formatoNumeroCaixa.trimmed().isEmpty())
-      EXPECT_EQ(labels::MontaNumeroCaixa(c.sequencial, p, QStringLiteral("7"), labels::RegraNumeracao::Job).toStdString(),
-                numero.toStdString());
+    EXPECT_EQ(labels::MontaNumeroCaixa(c.sequencial, p, QStringLiteral("7")).toStdString(), numero.toStdString());
   }
 }
 
