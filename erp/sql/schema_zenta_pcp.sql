@@ -657,8 +657,10 @@ CREATE TABLE ZENTA_PCP.MOTIVO_SEGUNDA_VIA (
 );
 
 -- Second copies printed; DATA_SEGUNDA_VIA and USUARIO are stamped by the database.
+-- ID_LOTE_ENTRADA is null for a reprint of the workstation's last label, which does not count
+-- toward the box's second copies.
 CREATE TABLE ZENTA_PCP.SEGUNDA_VIA (
-  ID_LOTE_ENTRADA NUMBER(15) NOT NULL,
+  ID_LOTE_ENTRADA NUMBER(15),
   ID_MOTIVO_SEGUNDA_VIA NUMBER(10),
   ESTACAO VARCHAR2(60),
   DATA_SEGUNDA_VIA DATE,

@@ -349,6 +349,41 @@ void GravaSegundaVia(const TEtiqueta& e, db::Database& database) {
   q.execSql();
 }
 
+QString RecusaCopiaCaixa(db::Database& database, const QString& numeroCaixa) {
+  db::Query q(database);
+  q.setSql(QStringLiteral("SELECT /*PRG #8214*/ MIN(NVL(ESTORNO, 0)) ESTORNO, MIN(NVL(EXPEDIDO, 0)) EXPEDIDO"
+                          " FROM ZENTA_PCP.LOTE_ENTRADA WHERE NUMERO_CAIXA = :numero_caixa"));
+  texto(q, QStringLiteral("numero_caixa"), numeroCaixa);
+  q.open();
+  if (q.isEmpty() || q.field(0).isNull()) return QStringLiteral("Número de Etiqueta inexistente! [") + numeroCaixa + QStringLiteral("]");
+  // With several entries under one number, a live one is enough: MIN is 0 then.
+  if (q.field(0).asFloat() != 0)
+    return QStringLiteral("A Etiqueta ") + numeroCaixa + QStringLiteral(" já passou pelo Estorno!");
+  if (q.field(1).asFloat() != 0) return QStringLiteral("A Etiqueta ") + numeroCaixa + QStringLiteral(" já foi Expedida!");
+  return {};
+}
+
+QString RegistraCopiaCaixa(const TEtiqueta& e, db::Database& database) {
+  QString recusa;
+  emTransacao(database, [&] {
+    // The flag is written only on a live entry: a reversal or a shipment committed by another
+    // station before this statement leaves nothing to flag, and one that comes after it waits for
+    // this transaction.
+    db::Query marca(database);
+    marca.setSql(QStringLiteral("UPDATE /*PRG #8214*/ zenta_pcp.lote_entrada SET segunda_via = 1 WHERE numero_caixa = :numero_caixa"
+                                " AND NVL(estorno, 0) = 0 AND NVL(expedido, 0) = 0"));
+    texto(marca, QStringLiteral("numero_caixa"), e.numeroCaixa);
+    marca.execSql();
+    if (marca.rowsAffected() == 0) {
+      recusa = RecusaCopiaCaixa(database, e.numeroCaixa);
+      if (recusa.isEmpty()) recusa = QStringLiteral("Número de Etiqueta inexistente! [") + e.numeroCaixa + QStringLiteral("]");
+      return;
+    }
+    GravaSegundaVia(e, database);
+  });
+  return recusa;
+}
+
 void MarcaRegistroAbate(const TEtiqueta& e, db::Database& database) {
   const QString registro = QStringLiteral(
       "SUBSTR(%1CRACHA, 1, 4) = SUBSTR(:CRACHA, 1, 4) AND TRUNC(%1DATA_ABATE) = TRUNC(:DATA_ABATE) AND %1CODIGO_EMPRESA = :CODIGO_EMPRESA");

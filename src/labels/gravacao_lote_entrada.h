@@ -79,6 +79,16 @@ void MarcaSegundaVia(const TEtiqueta& etiqueta, db::Database& database, int marc
 // One row of ZENTA_PCP.SEGUNDA_VIA for the record's entry, reason and workstation.
 void GravaSegundaVia(const TEtiqueta& etiqueta, db::Database& database);
 
+// A copy of an existing box (second copy or reprint) is recorded in one transaction: the box's
+// live entries (neither reversed nor shipped) are flagged segunda_via = 1 and the SEGUNDA_VIA
+// row is written. A box that has no live entry any more (reversed or shipped by another station
+// meanwhile) records nothing; the result is then the operator's text of the refusal. An empty
+// result means the copy is recorded and may print. Errors pass on (nothing recorded).
+QString RegistraCopiaCaixa(const TEtiqueta& etiqueta, db::Database& database);
+// The refusal of a copy of a box that was reversed or shipped, by the box's entries (empty when
+// the box is neither).
+QString RecusaCopiaCaixa(db::Database& database, const QString& numeroCaixa);
+
 // The slaughter record of the label's badge (first 4 characters), slaughter date and company is
 // flagged as printed (a second copy flags the copy on records already printed, else printed).
 void MarcaRegistroAbate(const TEtiqueta& etiqueta, db::Database& database);

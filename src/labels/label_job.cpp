@@ -425,8 +425,14 @@ bool ExecucaoJob::Execute() {
 void ExecucaoJob::imprime() {
   TEtiqueta& e = etiqueta;
   if (e.seta2ViaImpressa) {
-    marcaSegundaVia(1);
-    GravaSegundaVia(e, db_);
+    // A copy of a box that was reversed or shipped meanwhile is refused: nothing is recorded
+    // and no label goes out.
+    const QString recusa = RegistraCopiaCaixa(e, db_);
+    if (!recusa.isEmpty()) {
+      qCInfo(lcJob) << "copy of box" << e.numeroCaixa << "refused:" << recusa;
+      mostra(recusa, 20, true);
+      return;
+    }
   }
   adiaMensagens_ = true;
   naTela("sending", [&](LabelJobDelegate& d) { d.envioEtiqueta(e.numeroCaixa, true); });

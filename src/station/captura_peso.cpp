@@ -3,6 +3,7 @@
 #include "host/error_form.h"
 #include "host/session_services.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/prompts_open.h"
 #include "station/controles.h"
 #include "station/pesagem_impressao.h"
 #include "station/regras_estacao.h"
@@ -10,10 +11,12 @@
 #include "station/taras.h"
 #include "station/widgets_estacao.h"
 #include "weighing/balanca.h"
+#include "weighing/cliente_tcp_balanca.h"
 #include "weighing/conexao_balanca.h"
 #include "weighing/leitura_arquivo.h"
 #include "weighing/rotina_balanca.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -65,6 +68,15 @@ void CapturaPeso::reconfigurar() {
   regraSobDemanda();
 }
 
+void CapturaPeso::lerBalancas() { balancas_ = tela_.sessao().fonteBalancas().balancas(); }
+
+weighing::LinhaBalanca CapturaPeso::balancaSelecionada() const {
+  const qint64 item = tela_.cmbBalanca->currentData().toLongLong();
+  for (const auto& b : balancas_)
+    if (b.idParametroBalancaItem == item) return b;
+  return {};
+}
+
 bool CapturaPeso::produtoCarregado() const { return tela_.produtoCarregado(); }
 
 double CapturaPeso::limitePeso() const {
@@ -85,15 +97,54 @@ void CapturaPeso::confirmar(bool habilitar) {
 
 double CapturaPeso::mostrarLeitura(double leitura, const QString& mascara) {
   EstadoEstacao& s = e();
-  const double bruto = s.vUtilizaEmbalagemPlastica == 1 ? leitura - s.p_tara + s.taraAgregada : leitura;
+  // The scale's tare comes off the reading; what is shown beside the net weight is what the box
+  // will carry (with a plain box that is the reading and the scale's tare).
   const double liquido = leitura - s.p_tara;
-  tela_.lblPesoBruto->setText(formatarNumero(bruto, mascara));
-  tela_.lblPesoLiq->setText(formatarNumero(liquido, mascara));
+  mostrarPesos(liquido, mascara);
   s.Peso_Gravar = liquido;
   return liquido;
 }
 
+void CapturaPeso::mostrarPesos(double liquido, const QString& mascara) {
+  const double tara = taraDaCaixa(e());
+  tela_.lblPesoLiq->setText(formatarNumero(liquido, mascara));
+  tela_.lblTara->setText(textoPeso(tara));
+  tela_.lblPesoBruto->setText(formatarNumero(r3(r3(liquido) + tara), mascara));
+}
+
 void CapturaPeso::confirmacaoAutomatica() { tela_.pesagem().PesagemConfirmada(); }
+
+bool CapturaPeso::mensagemAberta() const {
+  if (ui::openPrompts() > 0) return true;
+  const QWidget* modal = QApplication::activeModalWidget();
+  return modal && modal != &tela_;
+}
+
+void CapturaPeso::liberarConfirmacao(bool armada) {
+  if (mensagemAberta()) {
+    confirmar(false);
+    return;
+  }
+  confirmar(true);
+  if (!armada) {
+    confirmacaoAutomatica();
+  } else if (tela_.CheckBox2->isChecked()) {
+    e().Nova_Pesagem = false;
+    confirmacaoAutomatica();
+  }
+}
+
+void CapturaPeso::descartarLeiturasAcumuladas() {
+  descartarQuadrosEmEspera();
+  weighing::ConexaoBalanca& c = tela_.conexao();
+  if (c.ssClientBalanca()) c.ssClientBalanca()->descartarRecebidos();
+  tela_.objBalanca().limparBufferTcp();
+  if (c.ComDataPacketBalanca()) c.ComDataPacketBalanca()->resetBuffer();
+  if (c.ComPortBalanca() && c.ComPortBalanca()->connected()) c.ComPortBalanca()->clearBuffers(true, false);
+  // The weight shown may be one read before or during the message: the next stable reading
+  // enables the confirmation again.
+  if (!tela_.CheckBox5->isChecked() && !capturaSobDemanda()) confirmar(false);
+}
 
 // ---- Sources ----
 
@@ -127,7 +178,11 @@ void CapturaPeso::mostrarEstadoBalanca() {
 void CapturaPeso::ComDataPacketBalancaPacket(const QString& pacote) {
   AjustarSeparadores();
   if (tela_.CheckBox5->isChecked() || tela_.arquivoBalancaConfigurado()) return;
+  const quint64 fechadas = ui::closedPrompts();
   receberQuadro(pacote, capturaSobDemanda());
+  // A message shown while this packet was handled held the next packets back: they are no
+  // readings of now.
+  if (ui::closedPrompts() != fechadas) descartarLeiturasAcumuladas();
 }
 
 void CapturaPeso::ssClientBalancaRead(const QByteArray& dados) {
@@ -137,7 +192,15 @@ void CapturaPeso::ssClientBalancaRead(const QByteArray& dados) {
   // Every complete frame of the received text, oldest first, so that no reading is left behind.
   QString frame = b.geraStringLeitura(QString::fromLatin1(dados));
   while (!frame.trimmed().isEmpty()) {
+    const quint64 fechadas = ui::closedPrompts();
     receberQuadro(frame, false);
+    if (ui::closedPrompts() != fechadas) {
+      // A message shown while this frame was handled held the next frames back (the socket
+      // does not deliver while its handler runs): they are readings of the time the message
+      // was open, not of now.
+      descartarLeiturasAcumuladas();
+      return;
+    }
     frame = b.geraStringLeitura(QStringView());
   }
 }
@@ -145,10 +208,7 @@ void CapturaPeso::ssClientBalancaRead(const QByteArray& dados) {
 bool CapturaPeso::esperaAntesDoQuadro() {
   const auto& p = tela_.conexao().parametroPeriferico();
   if (p.TempoEspera <= 0) return false;
-  QString modelo;
-  const qint64 item = tela_.cmbBalanca->currentData().toLongLong();
-  for (const auto& b : tela_.sessao().fonteBalancas().balancas())
-    if (b.idParametroBalancaItem == item) modelo = b.nomeModeloBalanca;
+  const QString modelo = modeloBalancaSelecionada();
   return weighing::escolherRotina(p.TipoRotinaBalanca, modelo) == weighing::RotinaLeitura::Generica;
 }
 
@@ -172,8 +232,10 @@ void CapturaPeso::proximoQuadroEmEspera() {
   emEspera_.pop_front();
   // The next frame's wait starts now, so that a failure of this one does not stop the queue.
   if (!emEspera_.empty()) esperaQuadro_->start(std::max(0, tela_.conexao().parametroPeriferico().TempoEspera));
+  const quint64 fechadas = ui::closedPrompts();
   processarModelo(q.quadro);
   if (q.sobDemanda) tela_.pesagem().BitBtn31Click(true);
+  if (ui::closedPrompts() != fechadas) descartarLeiturasAcumuladas();
 }
 
 void CapturaPeso::descartarQuadrosEmEspera() {
@@ -183,10 +245,7 @@ void CapturaPeso::descartarQuadrosEmEspera() {
 
 void CapturaPeso::processarModelo(const QString& pacote) {
   const auto& p = tela_.conexao().parametroPeriferico();
-  QString modelo;
-  const qint64 item = tela_.cmbBalanca->currentData().toLongLong();
-  for (const auto& b : tela_.sessao().fonteBalancas().balancas())
-    if (b.idParametroBalancaItem == item) modelo = b.nomeModeloBalanca;
+  const QString modelo = modeloBalancaSelecionada();
   switch (weighing::escolherRotina(p.TipoRotinaBalanca, modelo)) {
     case weighing::RotinaLeitura::Generica: LeituraGenerica(pacote); break;
     case weighing::RotinaLeitura::Lider: LeituraLider(pacote); break;
@@ -211,11 +270,7 @@ void CapturaPeso::LeituraGenerica(const QString& frame) {
       const double liquido = mostrarLeitura(peso, kMascaraPeso);
       if (peso <= 0) return;
       if (s.Nova_Pesagem && (liquido > 0 || !s.validaPesoMinimoMaximo)) {
-        confirmar(true);
-        if (tela_.CheckBox2->isChecked()) {
-          s.Nova_Pesagem = false;
-          confirmacaoAutomatica();
-        }
+        liberarConfirmacao();
       } else {
         confirmar(false);
       }
@@ -264,11 +319,7 @@ void CapturaPeso::LeituraLider(const QString& pacote) {
     }
   }
   if (s.Nova_Pesagem && s.nPeso1 > 0 && s.nPeso1 == s.nPeso2 && s.nPeso2 == s.nPeso3 && s.nPeso3 == s.npeso4) {
-    confirmar(true);
-    if (tela_.CheckBox2->isChecked()) {
-      s.Nova_Pesagem = false;
-      confirmacaoAutomatica();
-    }
+    liberarConfirmacao();
   } else {
     confirmar(false);
   }
@@ -302,11 +353,7 @@ void CapturaPeso::aceitarToledo(const weighing::Leituras& leituras) {
       s.contador2 = 0;
     }
     if (s.Nova_Pesagem && (liquido > 1 || !s.validaPesoMinimoMaximo) && s.nPeso1 > 0 && s.nPeso1 == s.nPeso2) {
-      confirmar(true);
-      if (tela_.CheckBox2->isChecked()) {
-        s.Nova_Pesagem = false;
-        confirmacaoAutomatica();
-      }
+      liberarConfirmacao();
     } else {
       confirmar(false);
     }
@@ -363,11 +410,7 @@ void CapturaPeso::LeituraLibraTek(const QString& pacote) {
       s.contador2 = 0;
     }
     if (s.Nova_Pesagem && (liquido > 1 || !s.validaPesoMinimoMaximo) && s.nPeso1 > 0 && s.nPeso1 == s.nPeso2) {
-      confirmar(true);
-      if (tela_.CheckBox2->isChecked()) {
-        s.Nova_Pesagem = false;
-        confirmacaoAutomatica();
-      }
+      liberarConfirmacao();
     } else {
       confirmar(false);
     }
@@ -414,10 +457,7 @@ void CapturaPeso::Timer2Timer() {
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) throw std::runtime_error("weight file unreadable");
     const QString linha = QString::fromLatin1(f.readLine()).trimmed();
     f.close();
-    QString modelo;
-    const qint64 item = tela_.cmbBalanca->currentData().toLongLong();
-    for (const auto& b : tela_.sessao().fonteBalancas().balancas())
-      if (b.idParametroBalancaItem == item) modelo = b.nomeModeloBalanca;
+    const QString modelo = modeloBalancaSelecionada();
     const weighing::LeituraArquivo l = weighing::decodificarLinhaArquivo(modelo, linha, tela_.tipoProcessoLinha());
     if (l.situacao == weighing::LeituraArquivo::Situacao::Invalida) throw std::runtime_error("weight not numeric");
     if (l.situacao == weighing::LeituraArquivo::Situacao::Peso) s.nPeso = l.peso;
@@ -440,16 +480,13 @@ void CapturaPeso::Timer2Timer() {
           s.contador = 0;
         }
       }
-      tela_.lblPesoBruto->setText(textoPeso(s.nPeso));
       if (!s.verifica_tara) tela_.tara().Atualiza_Tara();
-      const double tara = lerPeso(tela_.lblTara->text()).value_or(0);
-      const double liquido = (s.nPeso <= 0 ? 0 : s.nPeso) - tara;
-      tela_.lblPesoLiq->setText(textoPeso(liquido));
+      const double liquido = (s.nPeso <= 0 ? 0 : s.nPeso) - r3(s.p_tara);
+      mostrarPesos(liquido);
       s.Peso_Gravar = liquido;
       apagar();
       if (s.nPeso1 == s.nPeso3) {
-        confirmar(true);
-        confirmacaoAutomatica();
+        liberarConfirmacao(false);
       } else {
         confirmar(false);
       }
@@ -602,19 +639,18 @@ void CapturaPeso::AtualizaPesoPadrao() {
   EstadoEstacao& s = e();
   if (!tela_.CheckBox5->isChecked() || !produtoCarregado()) return;
   if (s.leituraEtiquetaPorcionado) {
+    // The editor holds what the scale would read; the labels what the box carries.
     const double bruto = s.etiquetaPorcionado.pesoLiquido + s.p_tara;
     s.etiquetaPorcionado.pesoBruto = bruto;
     tela_.ndtPesoPadrao->setValue(bruto);
     tela_.ndtPesoPadrao->setVisible(false);
-    tela_.lblPesoBruto->setText(textoPeso(bruto));
-    tela_.lblPesoLiq->setText(textoPeso(s.etiquetaPorcionado.pesoLiquido));
+    mostrarPesos(s.etiquetaPorcionado.pesoLiquido);
     return;
   }
   const double liquido = PesoLiquidoCadastro(tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString());
   tela_.ndtPesoPadrao->setVisible(true);
   tela_.ndtPesoPadrao->setValue(liquido + s.p_tara);
-  tela_.lblPesoBruto->setText(textoPeso(liquido + s.p_tara));
-  tela_.lblPesoLiq->setText(textoPeso(liquido));
+  mostrarPesos(liquido);
 }
 
 double CapturaPeso::PesoLiquidoCadastro(const QString& codigoProduto) {
@@ -634,9 +670,7 @@ void CapturaPeso::ndtPesoPadraoExit() {
   confirmar(v != 0);
   if (tela_.CheckBox5->isChecked() && v > 0) {
     s.Peso_Gravar = v - s.p_tara;
-    tela_.lblPesoBruto->setText(
-        textoPeso(s.vUtilizaEmbalagemPlastica == 1 ? v - s.peso_embalagem_agregado + s.taraAgregada : v));
-    tela_.lblPesoLiq->setText(textoPeso(s.Peso_Gravar));
+    mostrarPesos(s.Peso_Gravar);
   }
 }
 

@@ -5,11 +5,13 @@
 #include "weighing/decodificador_libratek.h"
 #include "weighing/decodificador_lider.h"
 #include "weighing/decodificador_toledo.h"
+#include "weighing/fonte_balancas.h"
 
 #include <QByteArray>
 #include <QString>
 #include <deque>
 #include <memory>
+#include <vector>
 
 class QTimer;
 
@@ -75,13 +77,31 @@ class CapturaPeso {
   void retomar();
   // The decoders follow the selected scale's record.
   void reconfigurar();
+  // The station's scales as the scale source listed them when they could last change (opening,
+  // a line of another company, production start): readings never ask the database for them.
+  void lerBalancas();
+  const std::vector<weighing::LinhaBalanca>& balancas() const { return balancas_; }
+  // The row of the scale chosen in the scale box (an empty row when none) and its model name.
+  weighing::LinhaBalanca balancaSelecionada() const;
+  QString modeloBalancaSelecionada() const { return balancaSelecionada().nomeModeloBalanca; }
   // Frames of the generic routine still waiting their turn (the routine's wait between frames).
   std::size_t quadrosEmEspera() const { return emEspera_.size(); }
   // Forgets them: they are part of the scale's input, which was cleared.
   void descartarQuadrosEmEspera();
 
+  // A message (or another window) is open in front of the screen: readings are shown, may arm a
+  // new weighing, but are never confirmed.
+  bool mensagemAberta() const;
+  // Readings that reached the station while a message was open and were not read then (a
+  // handler that opened the message holds the next ones back): dropped, so that a box only takes
+  // a weight read after the last message closed.
+  void descartarLeiturasAcumuladas();
+
   // Shows a reading by the display rule; returns the net weight.
   double mostrarLeitura(double leitura, const QString& mascara);
+  // Shows a net weight with the tare and the gross weight the box is recorded and printed with
+  // (the tare of the box, not the scale's: trolley and hook removed, plastic packaging swapped).
+  void mostrarPesos(double liquido, const QString& mascara = QStringLiteral("###0.000"));
   void confirmar(bool habilitar);   // BitBtn3 and LedConfirma together
   void confirmacaoAutomatica();     // the automatic confirmation step
 
@@ -99,6 +119,10 @@ class CapturaPeso {
   void proximoQuadroEmEspera();
   void processarGenerica(const QString& frame);
   void aceitarToledo(const weighing::Leituras& leituras);
+  // A stable weight that may be recorded: the print button, its lamp and, with automatic
+  // weighing, the confirmation (`armada`: the confirmation consumes the armed weighing). Nothing
+  // of it while a message is open.
+  void liberarConfirmacao(bool armada = true);
 
   TF_ImpressaoEtiquetas& tela_;
   bool automaticaBloqueadaSobDemanda_ = false;
@@ -111,6 +135,7 @@ class CapturaPeso {
     bool sobDemanda;
   };
   std::deque<QuadroEmEspera> emEspera_;
+  std::vector<weighing::LinhaBalanca> balancas_;
   std::unique_ptr<QTimer> esperaQuadro_;
 };
 

@@ -360,7 +360,8 @@ void TF_ImpressaoEtiquetas::abrirParametros() {
 
 void TF_ImpressaoEtiquetas::carregarBalancas(bool aviso) {
   weighing::FonteBalancas& fonte = sessao_.fonteBalancas();
-  const auto balancas = fonte.balancas();
+  captura_->lerBalancas();
+  const auto& balancas = captura_->balancas();
   empresaBalancas_ = codigoEmpresa();
   preenchendo_ = true;
   cmbBalanca->clear();
@@ -547,10 +548,9 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
   sessao_.parametroPeriferico() = p;
   if (p.TerminalSemPortaSerial == 0) {
     if (p.TipoRotinaBalanca == QLatin1String("G")) weighing::ConfigurarRotinaBalanca(*objBalanca_, p);
-    weighing::LinhaBalanca selecionada;
-    for (const auto& b : sessao_.fonteBalancas().balancas())
-      if (b.idParametroBalancaItem == item) selecionada = b;
-    conexao_->ConectarBalanca(conexao_->parametroPeriferico(), selecionada);
+    // Production start reads the scale list again: a scale configured meanwhile is taken.
+    captura_->lerBalancas();
+    conexao_->ConectarBalanca(conexao_->parametroPeriferico(), captura_->balancaSelecionada());
     leituras_->abrirLeitor();
   }
   captura_->reconfigurar();
@@ -584,7 +584,7 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
 void TF_ImpressaoEtiquetas::selecionarBalanca(int indice) {
   if (preenchendo_ || indice < 0) return;
   const qint64 item = cmbBalanca->itemData(indice).toLongLong();
-  for (const auto& b : sessao_.fonteBalancas().balancas())
+  for (const auto& b : captura_->balancas())
     if (b.idParametroBalancaItem == item) {
       conexao_->cmbBalancaClick(b);
       sessao_.parametroPeriferico() = conexao_->parametroPeriferico();

@@ -219,7 +219,9 @@ void PesagemImpressao::BitBtn31Click(bool pelaBalanca) {
 void PesagemImpressao::registrar() {
   EstadoEstacao& s = e();
   // 10.1-10.2 Tare and variable standard weight.
-  s.p_tara = lerPeso(tela_.lblTara->text()).value_or(0);
+  // The scale's tare as computed for the product (the display shows the box's tare, which the
+  // label record derives from it).
+  s.p_tara = r3(s.p_tara);
   if (tela_.cbPesoPadraoVariavel->isChecked() && tela_.produtoCarregado()) {
     const db::Query& d = tela_.Q_DetalhesProduto;
     const FaixaPesoPadrao faixa = faixaPesoPadraoVariavel(d.fieldByName(QStringLiteral("PESO_LIQUIDO")).asFloat(),
@@ -300,10 +302,7 @@ void PesagemImpressao::registrar() {
         tela_.captura().ligarChave(false);
         tela_.captura().ligarChave(true);
       }
-      QString modelo;
-      const qint64 item = tela_.cmbBalanca->currentData().toLongLong();
-      for (const auto& b : tela_.sessao().fonteBalancas().balancas())
-        if (b.idParametroBalancaItem == item) modelo = b.nomeModeloBalanca;
+      const QString modelo = tela_.captura().modeloBalancaSelecionada();
       if (modelo.trimmed().toUpper() == QLatin1String("LIDER") && !tela_.arquivoBalancaConfigurado() &&
           !tela_.CheckBox5->isChecked()) {
         if (!tela_.CheckBox2->isChecked()) tela_.limparBufferBalanca();

@@ -162,19 +162,25 @@ double taraEtiqueta(double p_tara, double carretilha, double gancheira, double e
   return r3(r3(r3(r3(p_tara) - r3(carretilha)) - r3(gancheira)) - r3(embalagemAgregado)) + r3(taraAgregada);
 }
 
+double taraDaCaixa(const EstadoEstacao& e) {
+  return taraEtiqueta(e.p_tara, e.p_pesoCarretilha, e.p_pesoGancheira, e.peso_embalagem_agregado, e.taraAgregada);
+}
+
 PesosEtiqueta pesosEtiqueta(const EstadoEstacao& e, bool retornoPorPeca, int pecas) {
   PesosEtiqueta p;
-  const double t = taraEtiqueta(e.p_tara, e.p_pesoCarretilha, e.p_pesoGancheira, e.peso_embalagem_agregado, e.taraAgregada);
+  const double t = taraDaCaixa(e);
+  // The gross weight is the net weight and the tare the box is recorded with, as the entry and
+  // the screen give it.
   if (retornoPorPeca && pecas > 1) {
     p.pesoLiquido = r3(e.Peso_Gravar / pecas);
-    p.pesoBruto = r3((e.Peso_Gravar + e.taraAgregada) / pecas);
+    p.pesoBruto = r3(p.pesoLiquido + r3(t / pecas));
     p.tara = r3(t / pecas);
     p.taraEmbalagem = r3(e.tara_embalagem / pecas);
     p.taraCaixa = r3(e.peso_embalagem_externa / pecas);
     p.qtdPC = 1;
   } else {
     p.pesoLiquido = e.Peso_Gravar;
-    p.pesoBruto = e.Peso_Gravar + e.taraAgregada;
+    p.pesoBruto = r3(e.Peso_Gravar + t);
     p.tara = t;
     p.taraEmbalagem = e.tara_embalagem;
     p.taraCaixa = e.peso_embalagem_externa;

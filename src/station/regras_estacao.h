@@ -96,7 +96,11 @@ struct PesosEtiqueta {
   double taraCaixa = 0;
   int qtdPC = 0;
 };
+// The tare a box is recorded and printed with: the scale's tare without the trolley and the hook
+// (they go back to the line), with the plastic packaging weight swapped for the box it replaces.
 double taraEtiqueta(double p_tara, double carretilha, double gancheira, double embalagemAgregado, double taraAgregada);
+// The same for the station's tare fields as they stand.
+double taraDaCaixa(const EstadoEstacao& e);
 PesosEtiqueta pesosEtiqueta(const EstadoEstacao& e, bool retornoPorPeca, int pecas);
 
 }  // namespace station

@@ -77,7 +77,8 @@ void CalculoTara::Atualiza_Tara() {
   tela_.F_ImpressaoEtiquetasTara().NumEdit2->setValue(e.peso_embalagem_externa);
   tela_.lblCarretilha->setText(textoPeso(e.p_pesoCarretilha));
   tela_.lblGancheira->setText(textoPeso(e.p_pesoGancheira));
-  tela_.lblTara->setText(textoPeso(e.p_tara));
+  // The tare the box will be recorded and printed with (the scale's tare is p_tara).
+  tela_.lblTara->setText(textoPeso(taraDaCaixa(e)));
   // The packaging columns of Q_Tara, in the display format of Q_TaraAfterOpen.
   auto coluna = [&qt](const char* c) {
     return qt.active() && !qt.isEmpty()

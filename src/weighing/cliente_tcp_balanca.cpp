@@ -91,6 +91,10 @@ void ClienteTcpBalanca::tentarDeNovo() {
 
 bool ClienteTcpBalanca::active() const { return socket_.state() == QAbstractSocket::ConnectedState; }
 
+void ClienteTcpBalanca::descartarRecebidos() {
+  if (socket_.bytesAvailable() > 0) socket_.readAll();
+}
+
 bool ClienteTcpBalanca::aberto() const { return socket_.state() != QAbstractSocket::UnconnectedState; }
 
 qint64 ClienteTcpBalanca::write(const QByteArray& data) { return active() ? socket_.write(data) : -1; }

@@ -33,6 +33,9 @@ class ClienteTcpBalanca : public QObject {
   bool active() const;
   // True from open() until the connection fails or is closed (also while still connecting).
   bool aberto() const;
+  // Drops what was received and not yet handed on (readings that waited while the screen could
+  // not take them).
+  void descartarRecebidos();
   qint64 write(const QByteArray& data);
 
   // The last socket error seen (already swallowed); for diagnostics.

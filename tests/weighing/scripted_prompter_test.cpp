@@ -1,4 +1,5 @@
 // The scripted prompter is strict: these tests pin down that a surprise prompt fails the test.
+#include "platform/ui/prompts_open.h"
 #include "support/scripted_prompter.h"
 
 #include <functional>
@@ -90,7 +91,7 @@ TEST(ScriptedPrompter, RestoresThePreviousPrompter) {
   ScriptedPrompter outer;
   {
     ScriptedPrompter inner;
-    EXPECT_EQ(&ui::prompter(), &inner);
+    EXPECT_EQ(&ui::installedPrompter(), &inner);
   }
-  EXPECT_EQ(&ui::prompter(), &outer);
+  EXPECT_EQ(&ui::installedPrompter(), &outer);
 }

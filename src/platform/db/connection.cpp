@@ -5,9 +5,18 @@
 #include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/plant_file.h"
+#include "platform/db/statement_count.h"
 #include "platform/db/stored_units.h"
 
+#include <atomic>
+
 namespace db {
+
+namespace {
+std::atomic<quint64> statementCount{0};
+}  // namespace
+
+quint64 statementsSent() { return statementCount.load(std::memory_order_relaxed); }
 
 Connection::Connection(std::shared_ptr<PlantFile> plant, QString user, qint64 userId)
     : plant_(std::move(plant)), user_(std::move(user)), userId_(userId) {
@@ -18,7 +27,10 @@ Connection::~Connection() = default;
 
 sqlite3* Connection::handle() const { return backend_->sqliteHandle(); }
 
-Rows Connection::select(const QString& sql, const Params& params) { return backend_->select(sql, params); }
+Rows Connection::select(const QString& sql, const Params& params) {
+  statementCount.fetch_add(1, std::memory_order_relaxed);
+  return backend_->select(sql, params);
+}
 
 QVariant Connection::selectValue(const QString& sql, const Params& params) {
   const Rows r = select(sql, params);
@@ -27,6 +39,7 @@ QVariant Connection::selectValue(const QString& sql, const Params& params) {
 }
 
 int Connection::execute(const QString& sql, const Params& params) {
+  statementCount.fetch_add(1, std::memory_order_relaxed);
   if (isAnonymousBlock(sql)) return runBlock(*this, sql, params);
   return backend_->execute(sql, params);
 }

@@ -1,9 +1,12 @@
 #include "platform/ui/prompter.h"
 
+#include "platform/ui/prompts_open.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <atomic>
 
 namespace ui {
 
@@ -108,9 +111,56 @@ DialogPrompter& defaultPrompter() {
 
 Prompter* current = nullptr;
 
+std::atomic<int> promptsOpen{0};
+std::atomic<quint64> promptsClosed{0};
+
+// Every prompt goes through here to the installed prompter, so that the station knows whether a
+// prompt is open and how many have closed, whatever shows them.
+class CountingPrompter final : public Prompter {
+ public:
+  Button message(const QString& text, MessageType type, const Buttons& buttons) override {
+    Open o;
+    return target().message(text, type, buttons);
+  }
+  Button messageBox(const QString& caption, const QString& text, MessageType type, const Buttons& buttons) override {
+    Open o;
+    return target().messageBox(caption, text, type, buttons);
+  }
+  void standardMessage(const QString& text, int fontSize, bool errorSound) override {
+    Open o;
+    target().standardMessage(text, fontSize, errorSound);
+  }
+  int stationMessage(const StationMessage& m) override {
+    Open o;
+    return target().stationMessage(m);
+  }
+  std::optional<QString> askText(const TextRequest& r) override {
+    Open o;
+    return target().askText(r);
+  }
+
+ private:
+  struct Open {
+    Open() { ++promptsOpen; }
+    ~Open() {
+      --promptsOpen;
+      ++promptsClosed;
+    }
+  };
+  static Prompter& target() { return current ? *current : defaultPrompter(); }
+};
+
 }  // namespace
 
-Prompter& prompter() { return current ? *current : defaultPrompter(); }
+Prompter& prompter() {
+  static CountingPrompter counting;
+  return counting;
+}
+
+Prompter& installedPrompter() { return current ? *current : defaultPrompter(); }
+
+int openPrompts() { return promptsOpen.load(); }
+quint64 closedPrompts() { return promptsClosed.load(); }
 
 Prompter* installPrompter(Prompter* p) {
   Prompter* previous = current;

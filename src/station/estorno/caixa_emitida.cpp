@@ -56,12 +56,15 @@ QStringList sqlProdutoCaixa() {
   };
 }
 
-CaixaEmitida lerCaixaEmitida(db::Database& database, const QString& numeroCaixa) {
+CaixaEmitida lerCaixaEmitida(db::Database& database, const QString& numeroCaixa, const QVariant& idLoteEntrada) {
   CaixaEmitida c;
   c.numeroCaixa = numeroCaixa;
   db::Query q(database);
-  q.setSql(sqlProdutoCaixa());
+  QStringList sql = sqlProdutoCaixa();
+  if (!db::isNull(idLoteEntrada)) sql << QStringLiteral("   AND LE.ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA");
+  q.setSql(sql);
   q.paramByName(QStringLiteral("NUMERO_CAIXA")).setText(numeroCaixa);
+  if (!db::isNull(idLoteEntrada)) q.paramByName(QStringLiteral("ID_LOTE_ENTRADA")).setFloat(db::toFloat(idLoteEntrada));
   q.open();
   if (q.isEmpty()) return c;
   c.encontrada = true;

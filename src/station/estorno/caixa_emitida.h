@@ -42,7 +42,9 @@ struct CaixaEmitida {
 };
 
 QStringList sqlProdutoCaixa();
-CaixaEmitida lerCaixaEmitida(db::Database& database, const QString& numeroCaixa);
+// The box by its number; with `idLoteEntrada` (the entry a form looked up and showed) only that
+// entry of the number.
+CaixaEmitida lerCaixaEmitida(db::Database& database, const QString& numeroCaixa, const QVariant& idLoteEntrada = {});
 
 // The steps of a reversal.
 struct PassosEstorno {

@@ -245,6 +245,8 @@ TF_ImpressaoEtiquetasDetalhe::TF_ImpressaoEtiquetasDetalhe(const weighing::TPara
           [this](const QString& t) { host::guarded([this, t] { DataPacketLeitor(t); }); });
   // The reason's description follows the code as it is typed.
   connect(edtMotivoEstorno, &QLineEdit::textChanged, this, [this] { host::guarded([this] { atualizarDescricaoMotivo(); }); });
+  connect(Edit1, &QLineEdit::textChanged, this, [this] { campoAlterado(Edit1); });
+  connect(Edit4, &QLineEdit::textChanged, this, [this] { campoAlterado(Edit4); });
   connect(edtMotivoSegundaVia, &QLineEdit::textChanged, this,
           [this] { host::guarded([this] { atualizarDescricaoMotivo(); }); });
   btnOK->setEnabled(false);
@@ -327,7 +329,8 @@ void TF_ImpressaoEtiquetasDetalhe::limparDetalhes() {
   identificada_ = false;
   preEtiquetaUsada_ = false;
   idLoteEntrada_ = QVariant();
-  numeroCaixaPre_.clear();
+  numeroCaixaIdentificada_.clear();
+  textoIdentificado_.clear();
   btnOK->setEnabled(false);
 }
 
@@ -379,7 +382,8 @@ bool TF_ImpressaoEtiquetasDetalhe::mostrarEtiqueta(bool preEtiqueta) {
   if (aoIdentificarIdioma) aoIdentificarIdioma(q.fieldByName(QStringLiteral("ID_IDIOMA")).value());
   idLoteEntrada_ = q.fieldByName(QStringLiteral("ID_LOTE_ENTRADA")).value();
   preEtiquetaUsada_ = preEtiqueta;
-  numeroCaixaPre_ = preEtiqueta ? q.fieldByName(QStringLiteral("NUMERO_CAIXA")).asString() : QString();
+  numeroCaixaIdentificada_ = q.fieldByName(QStringLiteral("NUMERO_CAIXA")).asString().trimmed();
+  textoIdentificado_ = (preEtiqueta ? Edit4 : Edit1)->text().trimmed();
   identificada_ = true;
   btnOK->setEnabled(true);
   if (origemChamada == kEstorno) {
@@ -538,7 +542,7 @@ void TF_ImpressaoEtiquetasDetalhe::pesquisarMotivo() {
 }
 
 bool TF_ImpressaoEtiquetasDetalhe::Confirmar() {
-  if (!btnOK->isEnabled() || !identificada_) return false;
+  if (!btnOK->isEnabled() || !identificada_ || numeroCaixaIdentificada_.isEmpty()) return false;
   const bool estorno = origemChamada == kEstorno;
   QLineEdit* ed = estorno ? edtMotivoEstorno : edtMotivoSegundaVia;
   auto recusa = [&](const QString& texto) {
@@ -571,8 +575,15 @@ bool TF_ImpressaoEtiquetasDetalhe::Confirmar() {
   return true;
 }
 
-QString TF_ImpressaoEtiquetasDetalhe::numeroCaixa() const {
-  return preEtiquetaUsada_ ? numeroCaixaPre_.trimmed() : Edit1->text().trimmed();
+QString TF_ImpressaoEtiquetasDetalhe::numeroCaixa() const { return numeroCaixaIdentificada_; }
+
+void TF_ImpressaoEtiquetasDetalhe::campoAlterado(QLineEdit* campo) {
+  // The details on screen belong to the text that was looked up: another text is another box,
+  // which OK may confirm only after it was looked up and shown.
+  if (!identificada_ || (campo == Edit4) != preEtiquetaUsada_) return;
+  if (campo->text().trimmed() == textoIdentificado_) return;
+  limparDetalhes();
+  ultimaPesquisa_.clear();   // leaving the field looks the new text up
 }
 
 QVariant TF_ImpressaoEtiquetasDetalhe::idLoteEntrada() const { return idLoteEntrada_; }

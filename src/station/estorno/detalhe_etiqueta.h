@@ -106,7 +106,9 @@ class TF_ImpressaoEtiquetasDetalhe : public ui::TF_Global_Form5 {
   bool Confirmar();
 
   bool identificada() const { return identificada_; }
-  // The box of the identification: the pre-label row's box, or the box field trimmed.
+  // The box the form looked up and showed (its number and entry), whatever the fields hold now;
+  // empty while no box is identified. A field changed after the lookup clears the
+  // identification: the new text must be looked up before OK confirms.
   QString numeroCaixa() const;
   QVariant idLoteEntrada() const;
   // The reason typed for the call origin (null when empty).
@@ -127,6 +129,7 @@ class TF_ImpressaoEtiquetasDetalhe : public ui::TF_Global_Form5 {
   bool abrirEtiqueta(const QString& numero, bool preEtiqueta);
   bool mostrarEtiqueta(bool preEtiqueta);   // false when the box cannot be used (OK disabled)
   void limparDetalhes();
+  void campoAlterado(QLineEdit* campo);
   void aplicarOpcoes();
   void abrirLeitor();
   void pesquisarMotivo();
@@ -139,7 +142,8 @@ class TF_ImpressaoEtiquetasDetalhe : public ui::TF_Global_Form5 {
   bool iniciado_ = false;
   QString ultimaPesquisa_;
   QVariant idLoteEntrada_;
-  QString numeroCaixaPre_;
+  QString numeroCaixaIdentificada_;
+  QString textoIdentificado_;   // the search field's text when the box was identified
 };
 
 }  // namespace station

@@ -171,8 +171,9 @@ bool EstornoEtiqueta::estornarComFormulario(TF_ImpressaoEtiquetasDetalhe& detalh
   EstadoEstacao& e = tela_.estado;
   db::Database& banco = host::dataBase();
   // 4-5. The box.
+  // The box the form looked up and showed: its number and its entry.
   const QString numero = detalhe.numeroCaixa();
-  const CaixaEmitida c = lerCaixaEmitida(banco, numero);
+  const CaixaEmitida c = lerCaixaEmitida(banco, numero, detalhe.idLoteEntrada());
   if (!c.encontrada) {
     caixa(QStringLiteral("Número de Etiqueta inexistente! [") + numero + QStringLiteral("]"), QColor(Qt::red));
     return false;
@@ -266,7 +267,7 @@ void EstornoEtiqueta::b_EstornaUltimaEtiquetaClick() {
     detalhe->Pesquisar();
     if (detalhe->identificada()) {
       // 6.
-      const CaixaEmitida c = lerCaixaEmitida(host::dataBase(), detalhe->numeroCaixa());
+      const CaixaEmitida c = lerCaixaEmitida(host::dataBase(), detalhe->numeroCaixa(), detalhe->idLoteEntrada());
       if (!c.encontrada) {
         caixa(QStringLiteral("Número de Etiqueta inexistente!"));
       } else if (c.possuiPreEtiqueta) {

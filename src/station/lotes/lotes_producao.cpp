@@ -300,14 +300,8 @@ void LotesProducao::AdrockSpinEdit1Exit() {
     return;
   }
   if (tela.CheckBox5->isChecked()) {
-    const double tara = lerPeso(tela.lblTara->text()).value_or(0);
-    if (s.leituraEtiquetaPorcionado) {
-      tela.lblPesoBruto->setText(textoPeso(s.etiquetaPorcionado.pesoBruto));
-      tela.lblPesoLiq->setText(textoPeso(s.etiquetaPorcionado.pesoLiquido));
-    } else {
-      tela.lblPesoBruto->setText(textoPeso(tela.ndtPesoPadrao->value()));
-      tela.lblPesoLiq->setText(textoPeso(tela.ndtPesoPadrao->value() - tara));
-    }
+    if (s.leituraEtiquetaPorcionado) tela.captura().mostrarPesos(s.etiquetaPorcionado.pesoLiquido);
+    else tela.captura().mostrarPesos(tela.ndtPesoPadrao->value() - s.p_tara);
   }
   if (tela.CheckBox2->isChecked() && !s.parametrizado) tela.captura().ligarChave(true);
   if (!tela.arquivoBalancaConfigurado()) s.pesagemAtiva = true;

@@ -47,6 +47,17 @@ class LeitorBalancaDesligado {
   QPointer<serial::ComPort> porta_;
 };
 
+// A copy of a reversed or shipped box is refused before its job starts (the job checks again
+// when it records the copy). True when refused, after the message.
+bool copiaRecusada(const CaixaEmitida& c) {
+  QString recusa;
+  if (c.estorno != 0) recusa = QStringLiteral("A Etiqueta ") + c.numeroCaixa + QStringLiteral(" já passou pelo Estorno!");
+  else if (c.expedido != 0) recusa = QStringLiteral("A Etiqueta ") + c.numeroCaixa + QStringLiteral(" já foi Expedida!");
+  if (recusa.isEmpty()) return false;
+  ui::prompter().standardMessage(recusa, 20, true);
+  return true;
+}
+
 }  // namespace
 
 ReimpressaoEtiqueta::ReimpressaoEtiqueta(TF_ImpressaoEtiquetas& tela) : tela_(tela) {}
@@ -71,9 +82,9 @@ labels::TEtiqueta ReimpressaoEtiqueta::registroReimpressao(const CaixaEmitida& c
   etq.qtdEtiquetas = 1;
   etq.numeroCaixa = c.numeroCaixa;
   etq.portaImpressora = tela_.sessao().portaImpressora().trimmed();
-  // The copy is recorded against its box (ZENTA_PCP.SEGUNDA_VIA needs the entry), also for the
-  // last-label reprint.
-  etq.idLoteEntrada = c.idLoteEntrada;
+  // A second copy is recorded against its box's entry and counts toward the box's allowance;
+  // the last-label reprint leaves the entry unset, so its ZENTA_PCP.SEGUNDA_VIA row does not.
+  if (segundaVia) etq.idLoteEntrada = c.idLoteEntrada;
   // The layouts' queries take the company of the box's line, as they did for the first label.
   etq.idLinhaProducao = db::toFloat(c.idLinhaProducao);
   etq.codigoEmpresa = tela_.codigoEmpresa();
@@ -96,7 +107,7 @@ labels::TEtiqueta ReimpressaoEtiqueta::registroReimpressao(const CaixaEmitida& c
 QString ReimpressaoEtiqueta::ultimaEtiqueta() {
   db::Query q(host::dataBase());
   q.setSql(QStringList{
-      QStringLiteral("SELECT /*PRG# 4902*/ NVL(LE.NUMERO_CAIXA, 0) ULTIMA_ETIQUETA"),
+      QStringLiteral("SELECT /*PRG# 4902*/ NVL(LE.NUMERO_CAIXA, '0') ULTIMA_ETIQUETA"),
       QStringLiteral("  FROM ZENTA_PCP.LOTE_ENTRADA LE"),
       QStringLiteral("  JOIN ZENTA_PCP.LINHA_PRODUCAO L ON L.ID_LINHA_PRODUCAO = LE.ID_LINHA_PRODUCAO"),
       QStringLiteral("  JOIN ZENTA_PCP.TABELA_PCP T ON T.ID_TABELA_PCP = LE.ID_TABELA_PCP"),
@@ -169,13 +180,13 @@ void ReimpressaoEtiqueta::B_SegundaViaClick() {
           const QString numero = detalhe->numeroCaixa();
           if (!numero.isEmpty()) {
             tela_.Q_DetalhesProduto.close();
-            const CaixaEmitida c = lerCaixaEmitida(host::dataBase(), numero);
+            const CaixaEmitida c = lerCaixaEmitida(host::dataBase(), numero, detalhe->idLoteEntrada());
             if (!c.encontrada) {
               caixaTexto(QString(), QStringLiteral("Número de Etiqueta inexistente!"));
             } else if (c.layoutInativo()) {
               ui::warning(QStringLiteral("Operação não permitida! Tipo Etiqueta não informado no cadastro de Materiais, na "
                                          "Aba Geral!"));
-            } else {
+            } else if (!copiaRecusada(c)) {
               const double copias = db::toFloat(host::dataBase().connection().selectValue(
                   QStringLiteral("SELECT /*PRG# 4902*/ COUNT(ID_LOTE_ENTRADA) FROM ZENTA_PCP.SEGUNDA_VIA"
                                  " WHERE ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA"),
@@ -258,7 +269,7 @@ void ReimpressaoEtiqueta::B_UltimaEtiquetaClick() {
           } else if (c.layoutInativo()) {
             ui::warning(QStringLiteral("Layout (") + db::toText(c.idLayoutExp) +
                         QStringLiteral(") encontra-se Inativo! Alterar o layout do Produto Origem para prosseguir com a copia!"));
-          } else {
+          } else if (!copiaRecusada(c)) {
             tela_.iniciador().CriarEtq(registroReimpressao(c, QVariant(), false), false);
             restaurarPosEmissao();
           }
@@ -285,6 +296,7 @@ bool ReimpressaoEtiqueta::reimprimirCaixa(const QString& numeroCaixa) {
                 QStringLiteral(") encontra-se Inativo! Alterar o layout do Produto Origem para prosseguir com a copia!"));
     return false;
   }
+  if (copiaRecusada(c)) return false;
   tela_.iniciador().CriarEtq(registroReimpressao(c, QVariant(), false), false);
   return true;
 }

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <atomic>
 #include <thread>
 
@@ -108,6 +109,76 @@ TEST_F(Estorno, F11EstornaACaixaComOMotivoELiberaPrateleiraEEtiquetasInternas) {
     prompter.verifyAndClear();
     tela.reset();
   }
+}
+
+// The form acts on the box it looked up and showed: a box typed over it is not confirmed until
+// it was looked up in turn, and then that box, with its own checks, is the one reversed. Two
+// reversals in a row, typed with the keys as an operator does.
+TEST_F(Estorno, F11ReverteACaixaMostradaNaoOTextoDigitadoPorCima) {
+  abrir(102);
+  const QString a = QStringLiteral("000000111007");
+  const QString b = QStringLiteral("000000112007");
+  const QString c = QStringLiteral("000000113007");
+  const qint64 idA = caixa(a);
+  const qint64 idB = caixa(b);
+  const qint64 idC = caixa(c);
+  // C is already allocated to a sales order: the form does not find it.
+  sql(QStringLiteral("UPDATE ZENTA_PCP.LOTE_ENTRADA SET ID_ITEM_PEDIDO_LOTE = 1 WHERE ID_LOTE_ENTRADA = %1").arg(idC));
+  auto digitar = [](QLineEdit* campo, const QString& texto) {
+    campo->setFocus();
+    campo->selectAll();
+    QTest::keyClicks(campo, texto);
+  };
+  // 1. A looked up and shown, then B typed over it: F5 does nothing; Enter looks B up; F5
+  //    reverses B.
+  modais.then<TF_ImpressaoEtiquetasDetalhe>([&](TF_ImpressaoEtiquetasDetalhe* f) {
+    digitar(f->Edit1, a);
+    QTest::keyClick(f->Edit1, Qt::Key_Return);
+    EXPECT_EQ(f->lblNumeroSerie->text(), a);
+    ASSERT_TRUE(f->btnOK->isEnabled());
+    digitar(f->edtMotivoEstorno, QStringLiteral("2"));
+    digitar(f->Edit1, b);
+    EXPECT_FALSE(f->btnOK->isEnabled()) << "the details shown are no longer those of the field";
+    EXPECT_TRUE(f->lblNumeroSerie->text().isEmpty());
+    QTest::keyClick(f->Edit1, Qt::Key_F5);
+    EXPECT_TRUE(f->isVisible()) << "F5 confirmed a box that was not looked up";
+    QTest::keyClick(f->Edit1, Qt::Key_Return);
+    EXPECT_EQ(f->lblNumeroSerie->text(), b);
+    QTest::keyClick(f->Edit1, Qt::Key_F5);
+  });
+  prompter.expectStationMessage(QStringLiteral("Estorno de Etiqueta realizado com sucesso!"), 1);
+  tecla(Qt::Key_F11);
+  ASSERT_EQ(modais.shown(), 1);
+  EXPECT_EQ(estorno(idA), 0) << "the box shown first stays";
+  EXPECT_EQ(estorno(idB), 1);
+  prompter.verifyAndClear();
+
+  // 2. A shown, then C (allocated to an order) typed over it: looking C up refuses it and OK
+  //    stays off, so neither box is reversed; A looked up again is reversed.
+  modais.then<TF_ImpressaoEtiquetasDetalhe>([&](TF_ImpressaoEtiquetasDetalhe* f) {
+    digitar(f->Edit1, a);
+    QTest::keyClick(f->Edit1, Qt::Key_Return);
+    ASSERT_EQ(f->lblNumeroSerie->text(), a);
+    digitar(f->edtMotivoEstorno, QStringLiteral("2"));
+    digitar(f->Edit1, c);
+    QTest::keyClick(f->Edit1, Qt::Key_F5);
+    EXPECT_TRUE(f->isVisible());
+    QTest::keyClick(f->Edit1, Qt::Key_Return);
+    EXPECT_FALSE(f->btnOK->isEnabled());
+    digitar(f->Edit1, a);
+    QTest::keyClick(f->Edit1, Qt::Key_Return);
+    EXPECT_EQ(f->lblNumeroSerie->text(), a);
+    QTest::keyClick(f->Edit1, Qt::Key_F5);
+  });
+  prompter.expectStationMessage(QStringLiteral("Número de Etiqueta inexistente ou já expedida!\rCaso a etiqueta for expedida, "
+                                               "utilize a reimpressão."),
+                                1);
+  prompter.expectStationMessage(QStringLiteral("Estorno de Etiqueta realizado com sucesso!"), 1);
+  tecla(Qt::Key_F11);
+  ASSERT_EQ(modais.shown(), 2);
+  EXPECT_EQ(estorno(idA), 1);
+  EXPECT_EQ(estorno(idC), 0);
+  estacaoOciosa();
 }
 
 TEST_F(Estorno, F11RecusaCaixaDeOutraAreaJaEstornadaOuDeOrdemEncerrada) {

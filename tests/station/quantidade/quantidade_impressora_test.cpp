@@ -4,6 +4,8 @@
 #include "../estacao_fixture.h"
 #include "label_sink.h"
 #include "support/network_printer.h"
+#include "station/estorno/detalhe_etiqueta.h"
+#include "station/estorno/estorno_etiqueta.h"
 #include "station/iniciador_job.h"
 #include "station/quantidade/etiquetas_quantidade.h"
 #include "station/quantidade/formularios_quantidade.h"
@@ -135,6 +137,47 @@ TEST_P(QuantidadeNaImpressora, CadaEtiquetaComSuaCaixa) {
   // The balance followed the labels.
   EXPECT_EQ(saldo.grdSaldo->item(0, 4)->text(), QStringLiteral("%1.000").arg(caixas.size()));
   saldo.close();
+}
+
+// Company 1 has no box-number format: the station numbers the first box of the job and the job
+// the others, all with the same 12 characters (9 digits and the factory code), so that the reader
+// of the reversal and of the second copy cuts every one of them with the company's bar code layout.
+class NumerosDaQuantidade : public QuantidadeNaImpressora {};
+
+TEST_F(NumerosDaQuantidade, TodasAsCaixasDoJobComOMesmoFormatoEAchadasPeloLeitor) {
+  sql(QStringLiteral("UPDATE ZENTA_PCP.PARAMETRO_NUMERO_ETIQUETA SET FORMATO_NUMERO_CAIXA = NULL, IMPRIME_EMPRESA = 1"
+                     " WHERE CODIGO_EMPRESA = 1"));
+  // Sequence values that cross a power of ten inside the job.
+  sql(QStringLiteral("UPDATE SYS_SEQUENCES SET LAST_VALUE = 9998 WHERE NAME = 'ZENTA_PCP.SQ_NUMERO_CAIXA'"));
+  labels::OpcoesJob opcoes;
+  opcoes.pausaConfirmacao = std::chrono::milliseconds(0);
+  job = std::make_unique<station::IniciadorJob>(opcoes);
+  iniciadorDaTela = job.get();
+  abrir(102);
+  iniciarProducao();
+  entrarProduto(QStringLiteral("2002"));
+  tela->CheckBox1->setChecked(true);
+  pesoEstavel(10.85);
+  modais.then<TF_ImpressaoEtiquetaQuantidade>([&](TF_ImpressaoEtiquetaQuantidade* d) {
+    d->nedQtdEtq->setValue(3);
+    d->btnImprimir->click();
+    ASSERT_TRUE(tela->quantidade().v_gera_etiqueta);
+    ASSERT_TRUE(aguardar([&] { return tela->quantidade().v_gera_etiqueta->processoTerminado(); }, 30000));
+    d->btnSair->click();
+  });
+  tecla(Qt::Key_F5);
+  ASSERT_EQ(modais.shown(), 1);
+  const QStringList caixas = caixasGravadas();
+  ASSERT_EQ(caixas, (QStringList{QStringLiteral("000009999007"), QStringLiteral("000010000007"), QStringLiteral("000010001007")}));
+  ASSERT_TRUE(sink.waitForJobs(3, std::chrono::seconds(10)));
+  for (const QString& numero : caixas) {
+    SCOPED_TRACE(numero.toStdString());
+    auto detalhe = tela->estorno().criarDetalhe(true);
+    detalhe->FormShow();
+    detalhe->DataPacketLeitor(numero + QStringLiteral("\r\n"));
+    EXPECT_TRUE(detalhe->identificada()) << "the reader cuts the box number out of the bar code";
+    EXPECT_EQ(detalhe->numeroCaixa(), numero);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Job, QuantidadeNaImpressora,

@@ -190,6 +190,7 @@ TEST_F(Reimpressao, UltimaEtiquetaDestaEstacaoEOrigem) {
   EXPECT_FALSE(e.geraLoteEntrada);
   EXPECT_TRUE(e.seta2ViaImpressa);
   EXPECT_FALSE(e.idMotivoSegundaVia.isValid());
+  EXPECT_TRUE(db::isNull(e.idLoteEntrada)) << "a reprint does not count toward the box's second copies";
   EXPECT_TRUE(tela->estado.ultima_etiqueta);
   sql(QStringLiteral("UPDATE ZENTA_PCP.LOTE_ENTRADA SET NOME_TERMINAL = 'OUTRA-ESTACAO'"));
   senha(QStringLiteral("DEMO"));
@@ -239,8 +240,15 @@ TEST_F(Reimpressao, ReimprimirCaixaPeloNumero) {
   const qint64 id = caixa(QStringLiteral("000001201007"));
   EXPECT_TRUE(tela->reimpressao().reimprimirCaixa(QStringLiteral("000001201007")));
   ASSERT_EQ(iniciador.etiquetas.size(), 1u);
-  EXPECT_EQ(db::toInteger(iniciador.etiquetas[0].idLoteEntrada), id);
+  // A reprint, not a second copy: it names the box by its number only.
+  EXPECT_TRUE(db::isNull(iniciador.etiquetas[0].idLoteEntrada));
+  EXPECT_EQ(iniciador.etiquetas[0].numeroCaixa, QStringLiteral("000001201007"));
   EXPECT_FALSE(iniciador.etiquetas[0].geraLoteEntrada);
+  // A reversed box is not printed again.
+  sql(QStringLiteral("UPDATE ZENTA_PCP.LOTE_ENTRADA SET ESTORNO = 1, PRODUCAO = 0 WHERE ID_LOTE_ENTRADA = %1").arg(id));
+  prompter.expectStandardMessage(QStringLiteral("A Etiqueta 000001201007 já passou pelo Estorno!"));
+  EXPECT_FALSE(tela->reimpressao().reimprimirCaixa(QStringLiteral("000001201007")));
+  EXPECT_EQ(iniciador.etiquetas.size(), 1u);
   prompter.expectStandardMessage(QStringLiteral("Etiqueta \"000009999007\" não localizada !"));
   EXPECT_FALSE(tela->reimpressao().reimprimirCaixa(QStringLiteral("000009999007")));
   EXPECT_EQ(iniciador.etiquetas.size(), 1u);
