@@ -449,7 +449,8 @@ void LotesProducao::lotesAbateEtiqueta(labels::TEtiqueta& etiqueta) {
   // The rows go with this box; the next box is confirmed anew (F3 copies them back). Until the
   // box is recorded they are kept: a box its label job refuses gets them back.
   esvaziarGrade();
-  if (!entregues.linhas.empty()) entregues_ = std::move(entregues);
+  if (!entregues.linhas.empty() && !entregues.numeroCaixa.isEmpty()) entregues_ = std::move(entregues);
+  else entregues_.reset();
 }
 
 void LotesProducao::conferirLotesEntregues() {
@@ -462,8 +463,10 @@ void LotesProducao::conferirLotesEntregues() {
     entregues_.reset();
     return;
   }
+  // Refused only once its job ended without recording it (a starter that keeps no jobs tells
+  // nothing).
   const std::shared_ptr<JobEstacao> job = tela_.iniciador().ultimoJob();
-  if (job && !job->processoTerminado()) return;
+  if (!job || !job->processoTerminado()) return;
   LotesEntregues volta = std::move(*entregues_);
   entregues_.reset();
   // Only into the grid of the same order that nothing was typed into since.

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -583,8 +584,9 @@ TEST_F(Lotes, TrocaCanceladaDeixaOLoteEmVigorComoEstava) {
     f->activateWindow();
     f->Edit1->setFocus();
     QTest::keyClicks(f->Edit1, QStringLiteral("2460"));
-    // Leaving the field shows the lot it found.
-    QTest::keyClick(f->Edit1, Qt::Key_Tab);
+    // Leaving the field (Tab) shows the lot it found.
+    QFocusEvent saida(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(f->Edit1, &saida);
     EXPECT_EQ(f->Label16->text(), QStringLiteral("Miúdos - segunda câmara"));
     f->SpeedButton1->click();
   });
