@@ -1,12 +1,15 @@
 // erp-host: stands in for the ERP's desktop host. Opens the plant database as a user, writes the
 // session rows the plug-in takes over, loads the plug-in and calls its three exports.
 //
-//   erp-host --db PATH --user NAME [--library FILE] [--language 1|2|3] [--modeless]
+//   erp-host --db PATH --user NAME [--company CODE] [--library FILE] [--language 1|2|3] [--modeless]
 //
-// The password comes from ERP_PASSWORD, else a password dialog.
+// The password comes from ERP_PASSWORD, else a password dialog. The session's company is the one
+// given (it must be one of the user's), the user's only company, or chosen in a dialog among the
+// user's companies, as the ERP's own login does.
 #include "host_application.h"
 
 #include "erp/stored_units.h"
+#include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 #include "platform/ui/prompter.h"
@@ -16,7 +19,10 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLibrary>
+#include <QStringList>
 #include <cstdio>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -30,14 +36,61 @@ QString defaultPlugin() {
   return QStringLiteral(SAIDA_PLUGIN_DIR "/libsaida_producao.so");
 }
 
+// A company the database user may work for (ZENTA.USUARIO_EMPRESA).
+struct UserCompany {
+  int code = 0;
+  QString name;
+  bool preferred = false;
+};
+
+std::vector<UserCompany> userCompanies(db::Session& session) {
+  const db::Rows r = session.connection().select(
+      QStringLiteral("SELECT U.CODIGO_EMPRESA, NVL(E.NOME_FANTASIA, E.RAZAO_SOCIAL), NVL(U.PADRAO, 0)"
+                     " FROM ZENTA.USUARIO_EMPRESA U LEFT JOIN ZENTA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = U.CODIGO_EMPRESA"
+                     " WHERE U.USUARIO = UPPER(:USUARIO) ORDER BY U.CODIGO_EMPRESA"),
+      {{QStringLiteral("USUARIO"), session.user()}});
+  std::vector<UserCompany> companies;
+  for (const auto& row : r.rows)
+    companies.push_back({static_cast<int>(db::toInteger(row[0])), db::toText(row[1]), db::toInteger(row[2]) == 1});
+  return companies;
+}
+
+// The company the user works for in this session, as the ERP's login settles it: the one asked
+// for (it must be one of the user's), the user's only company, or the user's choice among them
+// (the preferred one offered first). 0 when the user chose nothing.
+int sessionCompany(db::Session& session, const QString& asked) {
+  const std::vector<UserCompany> companies = userCompanies(session);
+  if (!asked.isEmpty()) {
+    bool ok = false;
+    const int code = asked.toInt(&ok);
+    for (const UserCompany& c : companies)
+      if (ok && c.code == code) return code;
+    throw std::runtime_error(QStringLiteral("user %1 may not work for company %2").arg(session.user(), asked).toStdString());
+  }
+  // A user without companies keeps the ERP's first company, as before.
+  if (companies.empty()) return 1;
+  if (companies.size() == 1) return companies.front().code;
+  QStringList items;
+  int current = 0;
+  for (const UserCompany& c : companies) {
+    if (c.preferred) current = items.size();
+    items << QStringLiteral("%1 - %2").arg(c.code).arg(c.name);
+  }
+  bool ok = false;
+  const QString chosen =
+      QInputDialog::getItem(nullptr, QStringLiteral("ERP"), QStringLiteral("Empresa:"), items, current, false, &ok);
+  if (!ok) return 0;
+  return companies[static_cast<std::size_t>(items.indexOf(chosen))].code;
+}
+
 // The session rows the host leaves for the plug-in: one "*BDE*" row per driver parameter.
 // The password is never written there.
-void writeSessionRows(db::Session& session, const QString& language) {
+void writeSessionRows(db::Session& session, const QString& language, int company) {
   auto& c = session.connection();
   const QList<QPair<QString, QString>> rows{{QStringLiteral("SERVER NAME"), session.path()},
                                             {QStringLiteral("USER NAME"), session.user()},
                                             {QStringLiteral("LANGUAGE"), language},
-                                            {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1")},
+                                            {QStringLiteral("DEFAULT COMPANY"), QString::number(company)},
                                             {QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED AUTOCOMMIT")}};
   int order = 1;
   for (const auto& [name, value] : rows)
@@ -60,6 +113,9 @@ int main(int argc, char** argv) {
   parser.addOption({QStringLiteral("user"), QStringLiteral("Database user."), QStringLiteral("name")});
   parser.addOption({QStringLiteral("library"), QStringLiteral("Plug-in library to load."), QStringLiteral("file"), defaultPlugin()});
   parser.addOption({QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("n"), QStringLiteral("1")});
+  parser.addOption({QStringLiteral("company"),
+                    QStringLiteral("Company of the session (one of the user's; asked for when the user has several)."),
+                    QStringLiteral("code")});
   parser.addOption({QStringLiteral("modeless"), QStringLiteral("Open the station login without waiting for it.")});
   parser.process(app);
   if (!parser.isSet(QStringLiteral("db")) || !parser.isSet(QStringLiteral("user"))) {
@@ -81,7 +137,9 @@ int main(int argc, char** argv) {
   try {
     session = db::Session::login(parser.value(QStringLiteral("db")), parser.value(QStringLiteral("user")), password);
     password.fill(QChar(0));
-    writeSessionRows(*session, parser.value(QStringLiteral("language")));
+    const int company = sessionCompany(*session, parser.value(QStringLiteral("company")));
+    if (company == 0) return 1;
+    writeSessionRows(*session, parser.value(QStringLiteral("language")), company);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "erp-host: %s\n", e.what());
     return 1;

@@ -3,13 +3,27 @@
 --     closes the pallet and prints its label, the next box opens a new one.
 --   Lots the DEMO user may choose with Alt+F9 besides the automatic one (2401): 2408 on the
 --     deboning line, 2412 on the Filial Sul line.
+--   DESOSSA BOVINOS (101) lets the operator choose the order: a second running order,
+--     "Desossa bovina - pedido sem pallet", also makes product 1002, without pallets. With it
+--     chosen in the order box the pallet panel goes away and the boxes go on no pallet.
 --   DESOSSA - FILIAL SUL (201): the programme's labels carry slaughter lots (panel "Lote Abate",
---     sequences 1 and 2 of the day's slaughter), and the boxes of product 1004 take shelf slots.
+--     sequences 1 and 2 of the day's slaughter; the box label prints their lot numbers, layout 4),
+--     and the boxes of product 1004 take shelf slots.
 
 -- Pallets: 3 boxes per pallet, shared by the stations of the line.
 UPDATE ZENTA_PCP.ITEM_TABELA_PCP SET IMPRIME_ETIQUETA_PALLET = 1, QUANTIDADE_PRODUZIDA_PALLET = 3,
   UNIDADE_PRODUZIDA_PALLET = 'C', PALLET_DISTINTO = 0, ENDERECAR_AUTOMATICAMENTE = 0
 WHERE ID_ITEM_TABELA_PCP = 12;
+
+-- A second running order of the deboning line with product 1002, without pallets.
+INSERT INTO ZENTA_PCP.TABELA_PCP (ID_TABELA_PCP, CODIGO_EMPRESA, ID_LINHA_PRODUCAO, DESCRICAO, SITUACAO, OPERACAO,
+  ORIGEM, DATA_PROGRAMACAO, PRIORIDADE, LOTE_ABATE_ETIQUETA, DATA_CADASTRO, USUARIO_CADASTRO)
+VALUES (11, 1, 101, 'Desossa bovina - pedido sem pallet', 'A', 'P', 'P', TRUNC(SYSDATE), 2, 0, SYSDATE, 'DEMO');
+INSERT INTO ZENTA_PCP.HISTORICO_HORAS_TABELA_PCP (ID_HISTORICO_HORAS_TABELA_PCP, ID_TABELA_PCP, SITUACAO, DATA_INICIO, DATA_FIM, USUARIO)
+VALUES (11, 11, 'A', SYSDATE, NULL, 'DEMO');
+INSERT INTO ZENTA_PCP.ITEM_TABELA_PCP (ID_ITEM_TABELA_PCP, ID_TABELA_PCP, SEQUENCIAL_PRODUTO, ID_PROCESSO, SITUACAO,
+  PRIORIDADE_PRODUCAO, QUANTIDADE_PRODUZIR, TOLERANCIA, TIPO_UNIDADE_MEDIDA, QTD_MINIMA_PECAS, QTD_MAXIMA_PECAS, ID_IDIOMA)
+VALUES (111, 11, 2, 1, 'A', 1, 600, 5, 'P', 3, 3, 1);
 
 -- Production lots of the demo user.
 INSERT INTO ZENTA_PCP.PARAMETRO_LOTE (ID_PARAMETRO_LOTE, CODIGO_EMPRESA, NUMERO_LOTE, DESCRICAO, ORIGEM, OPERACAO,
@@ -27,6 +41,32 @@ INSERT INTO ZENTA_PCP.ORDEM_PRODUCAO (ID_ORDEM_PRODUCAO, ID_TABELA_PCP, CODIGO_E
 VALUES (6, 6, 2, 201, TRUNC(SYSDATE), 'A');
 INSERT INTO ZENTA_PCP.ORDEM_PRODUCAO_LOTE (ID_ORDEM_PRODUCAO_LOTE, ID_ORDEM_PRODUCAO, ID_LOTE_ABATE, QUANTIDADE_PECA) VALUES (61, 6, 1, 240);
 INSERT INTO ZENTA_PCP.ORDEM_PRODUCAO_LOTE (ID_ORDEM_PRODUCAO_LOTE, ID_ORDEM_PRODUCAO, ID_LOTE_ABATE, QUANTIDADE_PECA) VALUES (62, 6, 2, 190);
+
+-- The Filial Sul box label: the template label of layout 2 with the box's slaughter lots (the
+-- lowest and highest lot number when the box holds several).
+INSERT INTO ZENTA_VEN.LAYOUT_EXP (ID_LAYOUT_EXP, DESCRICAO, PREFIXO, EXTENSAO, TIPO, ID_IDIOMA, SQL, ATIVO, NOVO_LAYOUT,
+  LAYOUT_ETIQUETA, LAYOUT_ETIQUETA_300DPI, LAYOUT_ETIQUETA_600DPI)
+SELECT 4, 'Etiqueta de caixa com lote de abate - ZPL', PREFIXO, EXTENSAO, TIPO, ID_IDIOMA,
+  REPLACE(SQL, 'LE.NOME_TERMINAL AS NOME_TERMINAL',
+    'LE.NOME_TERMINAL AS NOME_TERMINAL,
+       (SELECT CASE WHEN COUNT(1) > 1 THEN TO_CHAR(MIN(LA.NUMERO_LOTE)) || '' - '' || TO_CHAR(MAX(LA.NUMERO_LOTE))
+                    ELSE TO_CHAR(MIN(LA.NUMERO_LOTE)) END
+          FROM ZENTA_PCP.LOTE_ENTRADA_LOTE_ABATE LELA
+          JOIN ZENTA_PEC.LOTE_ABATE LA ON LA.ID_LOTE_ABATE = LELA.ID_LOTE_ABATE
+         WHERE LELA.ID_LOTE_ENTRADA = LE.ID_LOTE_ENTRADA) AS LOTE_ABATE'),
+  ATIVO, NOVO_LAYOUT,
+  REPLACE(LAYOUT_ETIQUETA, '^FO30,415^A0N,26,26^FDPeso Bruto: <<PESO_BRUTO>> kg^FS',
+    '^FO30,415^A0N,26,26^FDPeso Bruto: <<PESO_BRUTO>> kg^FS
+^FO420,415^A0N,26,26^FDLote abate: <<LOTE_ABATE>>^FS'),
+  REPLACE(LAYOUT_ETIQUETA_300DPI, '^FO45,622^A0N,39,39^FDPeso Bruto: <<PESO_BRUTO>> kg^FS',
+    '^FO45,622^A0N,39,39^FDPeso Bruto: <<PESO_BRUTO>> kg^FS
+^FO630,622^A0N,39,39^FDLote abate: <<LOTE_ABATE>>^FS'),
+  REPLACE(LAYOUT_ETIQUETA_600DPI, '^FO90,1245^A0N,78,78^FDPeso Bruto: <<PESO_BRUTO>> kg^FS',
+    '^FO90,1245^A0N,78,78^FDPeso Bruto: <<PESO_BRUTO>> kg^FS
+^FO1260,1245^A0N,78,78^FDLote abate: <<LOTE_ABATE>>^FS')
+FROM ZENTA_VEN.LAYOUT_EXP WHERE ID_LAYOUT_EXP = 2;
+INSERT INTO ZENTA_VEN.LAYOUT_EXP_GRF (ID_LAYOUT_EXP, ID_PACOTE_GRF) VALUES (4, 1);
+UPDATE ZENTA_PCP.ITEM_TABELA_PCP SET ID_LAYOUT_EXP = 4 WHERE ID_TABELA_PCP = 6;
 
 -- Shelves of product 1004 (two shelves of four slots), Filial Sul.
 UPDATE ZENTA_PCP.PARAMETROS SET UTILIZA_ESTOCAGEM_PRODUCAO = 1 WHERE CODIGO_EMPRESA = 2;

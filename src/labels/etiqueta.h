@@ -52,6 +52,21 @@ struct TEtiquetaInterna {
   bool operator==(const TEtiquetaInterna&) const = default;
 };
 
+// The pallet rule of the box's order item, for an item that puts its boxes on pallets: the box's
+// pallet is checked again where the entry is recorded, and a pallet opened there takes the values
+// the station writes when it opens one.
+struct TPalletItem {
+  bool ativo = false;                 // the item puts its boxes on pallets
+  double idItemTabelaPcp = 0;
+  double programado = 0;              // quantidade_produzida_pallet
+  bool porCaixa = true;               // counted in boxes (unit 'C'), else by the boxes' weight
+  bool distinto = false;              // pallet_distinto: each workstation builds its own pallets
+  QString nomeTerminal;
+  double sequencialProduto = 0;
+  double codigoAlmoxarifado = 0;
+  double desmontarAutomatico = 0;
+};
+
 struct TEtiqueta {
   RefTela<QProgressBar> BarraProgressao;        // gauge: maximum = labels, +1 per label
   RefTela<QStatusBar> BarraStatus;              // progress texts
@@ -140,6 +155,7 @@ struct TEtiqueta {
   QVariant codigoProdutoSimilar;
   QVariant sequencialProdutoSimilar;
   QVariant idPallet;
+  TPalletItem palletItem;                       // pallet mode of the box's item (recording)
   QVariant idGancheira;
   qint16 atualizaLoteAbate = 0;
   QString nomeTerminal;

@@ -3,6 +3,7 @@
 #include "host/session_services.h"
 #include "labels/formato_numero.h"
 #include "labels/impressao_pendente.h"
+#include "labels/pallet_caixa.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 
@@ -134,6 +135,8 @@ void emTransacao(db::Database& database, F&& corpo) {
   }
 }
 
+void gravaEntrada(TEtiqueta& e, db::Database& database, const QVariant& idProducaoAutomatica);
+
 }  // namespace
 
 QString StringPlc(const TEtiqueta& e) {
@@ -154,7 +157,22 @@ void GravaLoteEntrada(TEtiqueta& e, db::Database& database) {
     idProducaoAutomatica = chave.fieldByName(QStringLiteral("id_producao_automatica")).value();
   }
 
+  // The pallet is decided with the entry: a pallet that filled up or closed since the station
+  // counted it hands the box to the next open pallet of the item.
+  const QVariant palletDaEstacao = e.idPallet;
+  try {
+    gravaEntrada(e, database, idProducaoAutomatica);
+  } catch (...) {
+    e.idPallet = palletDaEstacao;
+    throw;
+  }
+}
+
+namespace {
+
+void gravaEntrada(TEtiqueta& e, db::Database& database, const QVariant& idProducaoAutomatica) {
   emTransacao(database, [&] {
+    if (e.palletItem.ativo) e.idPallet = PalletDaCaixa(database.connection(), e);
     insereLoteEntrada(e, database);
     // A label to print: the box is listed as waiting for it until the printer took it.
     if (e.imprimeTesteira) RegistraImpressaoPendente(e, database);
@@ -204,6 +222,8 @@ void GravaLoteEntrada(TEtiqueta& e, db::Database& database) {
     }
   });
 }
+
+}  // namespace
 
 QString MotivoEtiquetaInternaUsada(db::Database& database, const TEtiquetaInterna& interna) {
   db::Query q(database);

@@ -83,7 +83,10 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(SessaoEstacao& sessao, IniciadorEti
       DBCtrlGrid1->resizeColumnsToContents();
       // The products panel shows the progress of the order: it follows every box recorded.
       if (painelProcessoVisivel()) host::guarded([this] { atualizarProdutos(); });
-      host::guarded([this] { lotes_->atualizarResumoLote(); });
+      host::guarded([this] {
+        lotes_->atualizarResumoLote();
+        lotes_->conferirLotesEntregues();
+      });
     }
     // The current pallet after each label: counters and the close of a full pallet.
     if (q == &pallets_->Q_BuscaPallet) pallets_->Q_BuscaPalletAfterOpen();

@@ -229,7 +229,9 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   void atualizarProdutos();             // the panel with the screen's current choices
   void BuscaResumoProducao(const QString& NomeUser, const QVariant& vIdOp);
   static bool ExisteParametro(const db::Query& query, const QString& parametro);
-  void abrirOrdemProducao(const QString& codigoProduto);   // Q_OrdemProducao and its hooks
+  // Q_OrdemProducao and its hooks; `regraPallet` false when the caller runs the pallet rule once
+  // it has chosen the order.
+  void abrirOrdemProducao(const QString& codigoProduto, bool regraPallet = true);
   void preencherOrdens();               // cmbPrioridadeOP from Q_OrdemProducao
   void selecionarOrdemNaCaixa(const QVariant& idTabelaPcp);
   QVariant ordemSelecionada() const;    // ID_TABELA_PCP chosen in the order box

@@ -175,15 +175,15 @@ bool TF_ImpressaoEtiquetas::ExisteParametro(const db::Query& query, const QStrin
 
 // ---- Orders ----
 
-void TF_ImpressaoEtiquetas::abrirOrdemProducao(const QString& codigoProduto) {
+void TF_ImpressaoEtiquetas::abrirOrdemProducao(const QString& codigoProduto, bool regraPallet) {
   Q_OrdemProducao.close();
   Q_OrdemProducao.paramByName(QStringLiteral("CODIGO_PRODUTO")).setText(codigoProduto);
   Q_OrdemProducao.paramByName(QStringLiteral("PERMITE_SELECIONAR_OP"))
       .setFloat(db::toFloat(linha(QStringLiteral("PERMITE_SELECIONAR_OP"))));
   Q_OrdemProducao.open();
   preencherOrdens();
-  // After opening: the pallet rule for the first item; after each scroll the pallet button.
-  pallets_->regraPallet();
+  // After opening: the pallet rule for the order in the box (else the first).
+  if (regraPallet) pallets_->regraPallet();
 }
 
 void TF_ImpressaoEtiquetas::preencherOrdens() {
@@ -198,6 +198,8 @@ void TF_ImpressaoEtiquetas::preencherOrdens() {
   Q_OrdemProducao.first();
   const int i = cmbPrioridadeOP->findData(anterior);
   cmbPrioridadeOP->setCurrentIndex(i);
+  // The list stands on the order the box shows.
+  if (i >= 0) Q_OrdemProducao.locate(QStringLiteral("ID_TABELA_PCP"), anterior);
   preenchendo_ = false;
 }
 

@@ -88,6 +88,7 @@ void EntradaProduto::LocalizaOrdemProducao(const QString& codigo_produto) {
     itemNovo = lista.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asString();
   }
   // 5.
+  bool reaberta = false;
   if (produto != QLatin1String("0") && (produto != s.codigo_produto_old || itemNovo != s.id_item_tabela_pcp_old)) {
     s.codigo_produto_old = produto;
     s.id_item_tabela_pcp_old = itemNovo;
@@ -95,7 +96,8 @@ void EntradaProduto::LocalizaOrdemProducao(const QString& codigo_produto) {
     if (lista.active())
       for (lista.first(); !lista.eof(); lista.next())
         host::InsereClausulaIn(9, lista.fieldByName(QStringLiteral("ID_TABELA_PCP")).asFloat());
-    tela_.abrirOrdemProducao(produto);
+    tela_.abrirOrdemProducao(produto, false);
+    reaberta = true;
   }
   // 7. The order in the box: the operator's choice when the line lets it stand, else the one resolved.
   db::Query& op = tela_.Q_OrdemProducao;
@@ -113,6 +115,8 @@ void EntradaProduto::LocalizaOrdemProducao(const QString& codigo_produto) {
     tela_.selecionarOrdemNaCaixa(escolhida);
     s.id_item_tabela_pcp_new = op.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asString();
   }
+  // The pallet rule for the order chosen (the list was reopened above, or another order chosen).
+  if (reaberta || tela_.pallets().itemDaRegra() != s.id_item_tabela_pcp_new.toDouble()) tela_.pallets().regraPallet();
   // 6. The order chosen.
   if (!db::isNull(tela_.ordemSelecionada())) {
     db::Query q(host::dataBase());

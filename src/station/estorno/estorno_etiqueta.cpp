@@ -218,7 +218,7 @@ bool EstornoEtiqueta::estornarComFormulario(TF_ImpressaoEtiquetasDetalhe& detalh
   // 14.
   tela_.BuscaResumoProducao(host::UsuarioAtual(), tela_.ordemSelecionada());
   if (tela_.painelProcessoVisivel()) tela_.atualizarProdutos();
-  tela_.pallets().atualizaPallet();
+  tela_.pallets().atualizaBuscaPallet();
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "host/session_services.h"
 #include "platform/ui/prompter.h"
 #include "station/controles.h"
+#include "station/iniciador_etiqueta.h"
 #include "station/lotes/lotes_producao.h"
 #include "station/taras.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QTableWidgetItem>
 
 namespace station {
@@ -27,6 +29,15 @@ constexpr int PapelIdLoteAbate = Qt::UserRole;
 constexpr int PapelNumeroLote = Qt::UserRole + 1;
 
 bool temPecas(const QString& t) { return !t.trimmed().isEmpty() && t.trimmed() != QLatin1String("0"); }
+
+// Sequences and pieces are whole numbers as typed: digits only ("x", "1a", "1,0" or "2.5" are
+// not numbers here, never a 0 that stands for "any lot" or a fraction of a piece).
+std::optional<int> inteiro(const QString& t) {
+  static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,9}$"));
+  const QString limpo = t.trimmed();
+  if (!digitos.match(limpo).hasMatch()) return std::nullopt;
+  return limpo.toInt();
+}
 
 }  // namespace
 
@@ -46,7 +57,7 @@ void LotesProducao::prepararGrade() {
   });
   connect(g, &QTableWidget::currentCellChanged, this, [this](int linha, int, int, int) {
     // Scrolling to a row remembers its pieces (the total replaces them when the row is edited).
-    if (linha >= 0) tela_.estado.qtdePecaLoteOld = texto(linha, ColPecas).toInt();
+    if (linha >= 0) tela_.estado.qtdePecaLoteOld = inteiro(texto(linha, ColPecas)).value_or(0);
   });
   tela_.b_confirmaLote->setEnabled(false);
 }
@@ -111,6 +122,7 @@ void LotesProducao::regraPainelLoteAbate() {
     const QString ordem = QString::number(idTabelaPcp(), 'f', 0);
     if (ordem != ordemDaGrade_) {
       esvaziarGrade();
+      entregues_.reset();
       ordemDaGrade_ = ordem;
       tela.gridLoteAbate->setEditTriggers(QAbstractItemView::AllEditTriggers);
     }
@@ -158,19 +170,22 @@ bool LotesProducao::ValidaLoteOP(int linha) {
   const QString sequencia = texto(linha, ColSequencia).trimmed();
   const QString pecas = texto(linha, ColPecas).trimmed();
   if (!temPecas(pecas)) return true;
+  const std::optional<int> numeroSequencia = inteiro(sequencia);
   db::Query& q = Q_LoteAbateOrdemProducao;
   q.close();
-  q.paramByName(QStringLiteral("ID_TABELA_PCP")).setFloat(idTabelaPcp());
-  q.paramByName(QStringLiteral("SEQUENCIA")).setFloat(sequencia.toDouble());
-  q.open();
+  if (numeroSequencia) {
+    q.paramByName(QStringLiteral("ID_TABELA_PCP")).setFloat(idTabelaPcp());
+    q.paramByName(QStringLiteral("SEQUENCIA")).setInteger(*numeroSequencia);
+    q.open();
+  }
   QTableWidget* g = tela_.gridLoteAbate;
-  if (q.isEmpty()) {
+  if (!numeroSequencia || q.isEmpty()) {
     ui::prompter().standardMessage(
         QStringLiteral("Lote de Abate ") + sequencia + QStringLiteral(" não informado na Matéria-Prima da OP!"), 15, false);
     g->setCurrentCell(linha, ColSequencia);
     return false;
   }
-  if (pecas.toDouble() <= 0) {
+  if (inteiro(pecas).value_or(0) <= 0) {
     ui::prompter().standardMessage(QStringLiteral("É necessário Informar a Quantidade de Peças!"), 15, false);
     g->setCurrentCell(linha, ColPecas);
     return false;
@@ -201,14 +216,14 @@ bool LotesProducao::informarLoteAbate(int linha, const QString& sequencia, const
   if (!ValidaLoteOP(linha)) return false;
   SomaPecasLoteAbate();
   g->setCurrentCell(linha, ColSequencia);
-  tela_.estado.qtdePecaLoteOld = pecas.toInt();
+  tela_.estado.qtdePecaLoteOld = inteiro(pecas).value_or(0);
   return true;
 }
 
 void LotesProducao::SomaPecasLoteAbate() {
   TF_ImpressaoEtiquetas& tela = tela_;
   int total = 0;
-  for (int r = 0; r < linhasLoteAbate(); ++r) total += texto(r, ColPecas).trimmed().toInt();
+  for (int r = 0; r < linhasLoteAbate(); ++r) total += inteiro(texto(r, ColPecas)).value_or(0);
   {
     const QSignalBlocker bloqueio(tela.AdrockSpinEdit1);
     tela.AdrockSpinEdit1->setValue(total);
@@ -284,6 +299,7 @@ void LotesProducao::pesosSomenteLeitura(bool somenteLeitura) {
 
 void LotesProducao::entrarGrupoLoteAbate() {
   TF_ImpressaoEtiquetas& tela = tela_;
+  conferirLotesEntregues();
   CarregaUltimosLotesAbate();
   pesosSomenteLeitura(true);
   tela.estado.pesagemAtiva = false;
@@ -398,6 +414,8 @@ void LotesProducao::b_confirmaLoteClick() {
 bool LotesProducao::lotesAbateProntos() {
   TF_ImpressaoEtiquetas& tela = tela_;
   QTableWidget* g = tela.gridLoteAbate;
+  // The lots of a box its label job refused come back for the box weighed again.
+  conferirLotesEntregues();
   // Rows without pieces go away before the box is issued.
   preenchendo_ = true;
   for (int r = g->rowCount() - 1; r >= 0; --r)
@@ -417,15 +435,58 @@ bool LotesProducao::lotesAbateProntos() {
 void LotesProducao::lotesAbateEtiqueta(labels::TEtiqueta& etiqueta) {
   QTableWidget* g = tela_.gridLoteAbate;
   etiqueta.listaLoteAbate.clear();
+  LotesEntregues entregues{etiqueta.numeroCaixa, ordemDaGrade_, {}};
   for (int r = 0; r < g->rowCount(); ++r) {
     if (!temPecas(texto(r, ColPecas)) || !idLoteAbate(r).isValid()) continue;
     labels::TLoteAbate l;
     l.idLoteAbate = idLoteAbate(r);
-    l.quantidadePeca = texto(r, ColPecas).trimmed().toDouble();
+    // The same whole number the piece total counted.
+    l.quantidadePeca = inteiro(texto(r, ColPecas)).value_or(0);
     etiqueta.listaLoteAbate.push_back(l);
+    entregues.linhas.push_back({texto(r, ColSequencia), texto(r, ColPecas), idLoteAbate(r),
+                                g->item(r, ColSequencia)->data(PapelNumeroLote)});
   }
-  // The rows go with this box; the next box is confirmed anew (F3 copies them back).
+  // The rows go with this box; the next box is confirmed anew (F3 copies them back). Until the
+  // box is recorded they are kept: a box its label job refuses gets them back.
   esvaziarGrade();
+  if (!entregues.linhas.empty() && !entregues.numeroCaixa.isEmpty()) entregues_ = std::move(entregues);
+  else entregues_.reset();
+}
+
+void LotesProducao::conferirLotesEntregues() {
+  if (!entregues_) return;
+  db::Connection& c = host::dataBase().connection();
+  const bool gravada = db::toInteger(c.selectValue(QStringLiteral("SELECT /*PRG# 4902*/ COUNT(1) FROM ZENTA_PCP.LOTE_ENTRADA"
+                                                                  " WHERE NUMERO_CAIXA = :NUMERO_CAIXA"),
+                                                   {{QStringLiteral("NUMERO_CAIXA"), entregues_->numeroCaixa}})) > 0;
+  if (gravada) {
+    entregues_.reset();
+    return;
+  }
+  // Refused only once its job ended without recording it (a starter that keeps no jobs tells
+  // nothing).
+  const std::shared_ptr<JobEstacao> job = tela_.iniciador().ultimoJob();
+  if (!job || !job->processoTerminado()) return;
+  LotesEntregues volta = std::move(*entregues_);
+  entregues_.reset();
+  // Only into the grid of the same order that nothing was typed into since.
+  if (volta.ordem != ordemDaGrade_ || !tela_.pnlLoteAbate->isVisible()) return;
+  QTableWidget* g = tela_.gridLoteAbate;
+  for (int r = 0; r < g->rowCount(); ++r)
+    if (!texto(r, ColSequencia).trimmed().isEmpty()) return;
+  preenchendo_ = true;
+  g->setRowCount(0);
+  for (const LinhaLote& l : volta.linhas) {
+    const int r = g->rowCount();
+    g->insertRow(r);
+    definirTexto(r, ColSequencia, l.sequencia);
+    definirTexto(r, ColPecas, l.pecas);
+    g->item(r, ColSequencia)->setData(PapelIdLoteAbate, l.idLoteAbate);
+    g->item(r, ColSequencia)->setData(PapelNumeroLote, l.numeroLote);
+  }
+  preenchendo_ = false;
+  confirmados_ = true;
+  SomaPecasLoteAbate();
 }
 
 bool LotesProducao::eventFilter(QObject* watched, QEvent* event) {

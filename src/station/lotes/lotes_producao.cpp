@@ -43,6 +43,28 @@ void caixaRotulo(const QString& texto) {
   ui::prompter().stationMessage(m);
 }
 
+// The lot in force as the station holds it: what the lot-change form writes.
+struct LoteEmVigor {
+  double parametro_lote = 0;
+  bool valida_qtde_peca = false;
+  bool validaPesoMinimoMaximo = false;
+  QString numero;
+  QString descricao;
+
+  static LoteEmVigor de(const TF_ImpressaoEtiquetas& tela) {
+    const EstadoEstacao& s = tela.estado;
+    return {s.parametro_lote, s.valida_qtde_peca, s.validaPesoMinimoMaximo, tela.Label22->text(), tela.Label16->text()};
+  }
+  void restaurar(TF_ImpressaoEtiquetas& tela) const {
+    EstadoEstacao& s = tela.estado;
+    s.parametro_lote = parametro_lote;
+    s.valida_qtde_peca = valida_qtde_peca;
+    s.validaPesoMinimoMaximo = validaPesoMinimoMaximo;
+    tela.Label22->setText(numero);
+    tela.Label16->setText(descricao);
+  }
+};
+
 }  // namespace
 
 LotesProducao::LotesProducao(TF_ImpressaoEtiquetas& tela)
@@ -69,11 +91,13 @@ LotesProducao::LotesProducao(TF_ImpressaoEtiquetas& tela)
   Q_ValidaLote.setSql(QStringLiteral(
       "SELECT /*PRG# 4902*/ 1 FROM ZENTA_PCP.PARAMETRO_LOTE_USUARIO WHERE ID_PARAMETRO_LOTE = :ID_PARAMETRO_LOTE"
       " AND USUARIO = :USUARIO"));
+  // The raw-material lots of the order with exactly the typed sequence (no sequence stands for
+  // "any lot": a box is tied only to the lot the operator named).
   Q_LoteAbateOrdemProducao.setSql(QStringLiteral(
       "SELECT /*PRG# 4902*/ LO.NUMERO_LOTE, OPL.ID_LOTE_ABATE FROM ZENTA_PCP.ORDEM_PRODUCAO OP"
       " JOIN ZENTA_PCP.ORDEM_PRODUCAO_LOTE OPL ON OPL.ID_ORDEM_PRODUCAO = OP.ID_ORDEM_PRODUCAO"
       " JOIN ZENTA_PEC.LOTE_ABATE LO ON LO.ID_LOTE_ABATE = OPL.ID_LOTE_ABATE"
-      " WHERE OP.ID_TABELA_PCP = :ID_TABELA_PCP AND (:SEQUENCIA = 0 OR LO.SEQUENCIA = :SEQUENCIA)"
+      " WHERE OP.ID_TABELA_PCP = :ID_TABELA_PCP AND LO.SEQUENCIA = :SEQUENCIA"
       " GROUP BY LO.NUMERO_LOTE, OPL.ID_LOTE_ABATE ORDER BY LO.NUMERO_LOTE DESC"));
   Q_UltimoLoteInformado.setSql(QStringLiteral(
       "SELECT /*PRG# 4902*/ LA.NUMERO_LOTE, LELA.ID_LOTE_ABATE, LA.SEQUENCIA, LELA.QUANTIDADE_PECA"
@@ -214,6 +238,18 @@ void LotesProducao::B_LoteClick() {
     }
   } fim{tela};
   {
+    // The form writes the lot it validates straight into the station; until the change is
+    // confirmed the lot in force is the one before it.
+    const LoteEmVigor antes = LoteEmVigor::de(tela);
+    bool confirmado = false;
+    struct Desfaz {
+      TF_ImpressaoEtiquetas& tela;
+      const LoteEmVigor& antes;
+      const bool& confirmado;
+      ~Desfaz() {
+        if (!confirmado) antes.restaurar(tela);
+      }
+    } desfaz{tela, antes, confirmado};
     auto form = std::make_unique<TF_ImpressaoEtiquetasAlteraLote>(tela, &tela);
     form->exec();
     if (form->botaoSaida == 1) {
@@ -226,6 +262,7 @@ void LotesProducao::B_LoteClick() {
         caixaRotulo(QStringLiteral("Lote inexistente ou não permitido para o usuário! Verifique se está cadastrado nos "
                                    "lotes de produção ou se o usuário possui permissão para o mesmo!"));
       } else {
+        confirmado = true;
         tela.Label22->setText(form->Edit1->text().trimmed());
         CarregaParametroLote();
         if (tela.Edit2->isEnabled() && tela.Edit2->isVisible()) tela.Edit2->setFocus();

@@ -38,8 +38,13 @@ class LotesProducao : public QObject {
   bool lotesAbateProntos();
   // Leaving "Peças (F3)": the piece range of the lot; ends with weighing active again.
   void AdrockSpinEdit1Exit();
-  // The slaughter lots of the box into the label record (with the panel shown).
+  // The slaughter lots of the box into the label record (with the panel shown). The grid is
+  // emptied for the next box; the rows are kept until the box is known to be recorded.
   void lotesAbateEtiqueta(labels::TEtiqueta& etiqueta);
+  // The box that took the grid's rows: recorded, they are let go; refused by its label job (a
+  // weight out of limits, a failed entry), they come back into an empty grid for the box weighed
+  // again. Undecided while the job still runs.
+  void conferirLotesEntregues();
 
   // The slaughter-lot grid: rows of (sequence, pieces), the slaughter lot each sequence resolved
   // to, kept on the station only.
@@ -100,6 +105,19 @@ class LotesProducao : public QObject {
     QString estilo;
   };
   std::optional<std::vector<CampoTravado>> pesosTravados_;
+  // The rows handed to the label job of box `numeroCaixa`.
+  struct LinhaLote {
+    QString sequencia;
+    QString pecas;
+    QVariant idLoteAbate;
+    QVariant numeroLote;
+  };
+  struct LotesEntregues {
+    QString numeroCaixa;
+    QString ordem;
+    std::vector<LinhaLote> linhas;
+  };
+  std::optional<LotesEntregues> entregues_;
 };
 
 }  // namespace station

@@ -1,5 +1,6 @@
 #include "station/pallets/pallet_banco.h"
 
+#include "labels/pallet_caixa.h"
 #include "platform/db/connection.h"
 
 namespace station::pallet {
@@ -58,28 +59,16 @@ QString sqlLayoutPallet() {
 }
 
 double abrir(db::Connection& c, double idPallet, const NovoPallet& n) {
-  // One statement: the row goes in only while the item (or this station) has no open pallet,
-  // so two stations that see no pallet at the same moment do not open two.
-  c.execute(QStringLiteral(
-                "BEGIN"
-                " INSERT /*PRG# 4902*/ INTO ZENTA_PCP.PALLET (ID_PALLET, SEQUENCIAL_PRODUTO, DATA_ABERTURA,"
-                "  USUARIO_ABERTURA, SITUACAO, CODIGO_ALMOXARIFADO, CODIGO_CLIENTE, ID_CAMARA, ID_ORDEM_VENDA,"
-                "  ID_DESTINO_ABATE, DESMONTAR_AUTOMATICO, TIPO, TARA_PALLET, TARA_RACK, TARA_STRECH,"
-                "  TARA_CANTONEIRA, ID_ITEM_TABELA_PCP, ORIGEM, NOME_TERMINAL)"
-                " SELECT :ID_PALLET, :SEQUENCIAL_PRODUTO, SYSDATE, TRIM(USER), 'I', :CODIGO_ALMOXARIFADO, NULL, NULL,"
-                "  NULL, NULL, :DESMONTAR_AUTOMATICO, 'N', 0, 0, 0, 0, :ID_ITEM_TABELA_PCP, 'P', :NOME_TERMINAL"
-                "  FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM ZENTA_PCP.PALLET A"
-                "   WHERE A.ID_ITEM_TABELA_PCP = :ID_ITEM_TABELA_PCP AND A.SITUACAO = 'I' AND A.ORIGEM = 'P'"
-                "   AND (:PALLET_DISTINTO <> 1 OR A.NOME_TERMINAL = :NOME_TERMINAL));"
-                " COMMIT;"
-                "END;"),
-            {{QStringLiteral("ID_PALLET"), idPallet},
-             {QStringLiteral("SEQUENCIAL_PRODUTO"), n.sequencialProduto},
-             {QStringLiteral("CODIGO_ALMOXARIFADO"), n.codigoAlmoxarifado},
-             {QStringLiteral("DESMONTAR_AUTOMATICO"), n.desmontarAutomatico},
-             {QStringLiteral("ID_ITEM_TABELA_PCP"), n.idItemTabelaPcp},
-             {QStringLiteral("NOME_TERMINAL"), n.nomeTerminal},
-             {QStringLiteral("PALLET_DISTINTO"), n.palletDistinto ? 1 : 0}});
+  // The row goes in only while the item (or this station) has no open pallet, so two stations
+  // that see no pallet at the same moment do not open two.
+  labels::TPalletItem item;
+  item.idItemTabelaPcp = n.idItemTabelaPcp;
+  item.distinto = n.palletDistinto;
+  item.nomeTerminal = n.nomeTerminal;
+  item.sequencialProduto = n.sequencialProduto;
+  item.codigoAlmoxarifado = n.codigoAlmoxarifado;
+  item.desmontarAutomatico = n.desmontarAutomatico;
+  transacao(c, [&] { return labels::InserePallet(c, idPallet, item, true); });
   const db::Rows r = c.select(
       QStringLiteral("SELECT /*PRG# 4902*/ MIN(A.ID_PALLET) FROM ZENTA_PCP.PALLET A"
                      " WHERE A.ID_ITEM_TABELA_PCP = :ID_ITEM_TABELA_PCP AND A.SITUACAO = 'I' AND A.ORIGEM = 'P'"

@@ -38,8 +38,12 @@ bool PalletsPrateleiras::produtoInformado() const {
 
 void PalletsPrateleiras::regraPallet() {
   TF_ImpressaoEtiquetas& tela = tela_;
-  const db::Query& op = tela.Q_OrdemProducao;
+  db::Query& op = tela.Q_OrdemProducao;
+  // The order chosen in the order box, not whichever row the list is on.
+  const QVariant ordem = tela.ordemSelecionada();
+  if (!db::isNull(ordem) && op.active() && !op.isEmpty()) op.locate(QStringLiteral("ID_TABELA_PCP"), ordem);
   const bool temLinha = op.active() && !op.isEmpty() && !op.eof();
+  itemDaRegra_ = temLinha ? op.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat() : 0;
   const bool imprime = temLinha && op.fieldByName(QStringLiteral("IMPRIME_ETIQUETA_PALLET")).asFloat() == 1 &&
                        !op.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).isNull();
   tela.btnEtqPallet->setVisible(imprime);
@@ -292,6 +296,10 @@ void PalletsPrateleiras::atualizaPallet() {
   if (modo_) habilitarPallet(true);
 }
 
+void PalletsPrateleiras::atualizaBuscaPallet() {
+  if (modo_) abrirBuscaPallet();
+}
+
 void PalletsPrateleiras::palletAntesDaCaixa() {
   if (!modo_) return;
   // A fresh count: a full pallet (also one filled by another station) is closed, its label
@@ -300,8 +308,28 @@ void PalletsPrateleiras::palletAntesDaCaixa() {
 }
 
 void PalletsPrateleiras::palletEtiqueta(labels::TEtiqueta& etiqueta) {
+  if (!modo_) return;
+  // The pallet rule follows the order the box is issued for.
+  if (!db::isNull(etiqueta.idItemTabelaPcp) && db::toFloat(etiqueta.idItemTabelaPcp) != item_.idItemTabelaPcp) {
+    regraPallet();
+    if (!modo_) return;
+  }
   etiqueta.Q_BuscaPallet = labels::RefTela<db::Query>(&Q_BuscaPallet);
   if (tela_.estado.nId_Pallet > 0) etiqueta.idPallet = tela_.estado.nId_Pallet;
+  // Where the box is recorded its pallet is checked again (open, below its programme); a full or
+  // closed one gives way to the next open pallet of the item, or to one opened as here.
+  labels::TPalletItem& p = etiqueta.palletItem;
+  p.ativo = true;
+  p.idItemTabelaPcp = item_.idItemTabelaPcp;
+  p.programado = item_.programado;
+  p.porCaixa = item_.unidade == QLatin1String("Cx");
+  p.distinto = item_.distinto;
+  p.nomeTerminal = tela_.estado.nomeTerminal;
+  p.sequencialProduto = etiqueta.sequencialProduto;
+  p.codigoAlmoxarifado = almoxarifadoNovoPallet();
+  const db::Query& par = tela_.Q_Parametros;
+  p.desmontarAutomatico =
+      par.active() && !par.isEmpty() ? par.fieldByName(QStringLiteral("DESMONTAR_PALLET_LER_ETQ_EXP")).asFloat() : 0;
 }
 
 void PalletsPrateleiras::b_palletClick() {

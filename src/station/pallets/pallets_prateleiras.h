@@ -18,6 +18,8 @@ class PalletsPrateleiras {
   // After the order dataset opens or the order box picks another order: pallet mode for the
   // item of the order's current row (the pallet panel, the "Etq. Pallet" button).
   void regraPallet();
+  // The order item the pallet rule last looked at (0 when none).
+  double itemDaRegra() const { return itemDaRegra_; }
   void VerificaPrateleira();
   // Before a single box: closes a full pallet, prints its label and opens the next.
   void palletAntesDaCaixa();
@@ -34,6 +36,9 @@ class PalletsPrateleiras {
   // Reopens the current pallet (Q_BuscaPallet) with its after-open rules; during a reversal an
   // emptied current pallet gives way to the previous one while that one is below its programme.
   void atualizaPallet();
+  // Reopens Q_BuscaPallet only (counters, reopen offer, automatic close of a full pallet): the
+  // refresh after a reversal of any box, which never reopens a previous pallet.
+  void atualizaBuscaPallet();
   // Prints the pallet label of the given pallet through the label job.
   void ImprimeEtiquetaPallet(const QVariant& idPallet);
 
@@ -76,6 +81,7 @@ class PalletsPrateleiras {
   bool modo_ = false;
   Item item_;
   double anterior_ = 0;         // nId_PalletAnterior
+  double itemDaRegra_ = 0;
   int geracao_ = 0;             // refreshes started; a nested one supersedes the outer
 };
 

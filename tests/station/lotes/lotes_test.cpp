@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -479,4 +480,126 @@ TEST_F(LotesAbate, OJobDeEtiquetaGravaOsLotesDaCaixa) {
   tecla(Qt::Key_F3);
   EXPECT_EQ(lotes().linhasLoteAbate(), 2);
   EXPECT_EQ(tela->AdrockSpinEdit1->value(), 4);
+}
+
+namespace {
+
+// Types a cell of the slaughter-lot grid as the grid's editor commits it.
+void digitarNaGrade(QTableWidget* g, int linha, int coluna, const QString& texto) {
+  while (g->rowCount() <= linha) g->insertRow(g->rowCount());
+  g->setCurrentCell(linha, coluna);
+  if (QTableWidgetItem* i = g->item(linha, coluna)) i->setText(texto);
+  else g->setItem(linha, coluna, new QTableWidgetItem(texto));
+}
+
+struct CasoDigitado {
+  const char* sequencia;
+  const char* pecas;
+  const char* mensagem;
+};
+
+}  // namespace
+
+TEST_F(LotesAbate, SequenciaEPecasSoEmNumerosInteiros) {
+  produto1001();
+  lotes().entrarGrupoLoteAbate();
+  QTableWidget* g = tela->gridLoteAbate;
+  const QString lote = QStringLiteral("Lote de Abate %1 não informado na Matéria-Prima da OP!");
+  const QString pecas = QStringLiteral("É necessário Informar a Quantidade de Peças!");
+  const CasoDigitado casos[] = {
+      {"x", "3", nullptr}, {"1a", "3", nullptr}, {"1,0", "3", nullptr}, {"0", "3", nullptr},
+      {"1", "2.5", "pecas"}, {"1", "3x", "pecas"}, {"1", "-1", "pecas"},
+  };
+  for (const CasoDigitado& c : casos) {
+    SCOPED_TRACE(std::string(c.sequencia) + " / " + c.pecas);
+    prompter.expectStandardMessage(c.mensagem ? pecas : lote.arg(QString::fromLatin1(c.sequencia)));
+    digitarNaGrade(g, 0, 0, QString::fromLatin1(c.sequencia));
+    digitarNaGrade(g, 0, 1, QString::fromLatin1(c.pecas));
+    EXPECT_FALSE(lotes().idLoteAbate(0).isValid()) << "no lot is linked to a mistyped row";
+    EXPECT_EQ(tela->AdrockSpinEdit1->value(), c.mensagem ? 0 : 3);
+    g->setFocus();
+    g->setCurrentCell(0, 0);
+    lotes().navegarGradeLote(Qt::Key_Delete, Qt::ControlModifier);
+    ASSERT_EQ(lotes().linhasLoteAbate(), 0);
+  }
+  EXPECT_TRUE(prompter.allShown());
+  // Blanks around a whole number are no typing fault; the label gets the pieces the total counts.
+  digitarNaGrade(g, 0, 0, QStringLiteral(" 2 "));
+  digitarNaGrade(g, 0, 1, QStringLiteral("4 "));
+  EXPECT_EQ(db::toInteger(lotes().idLoteAbate(0)), 40);
+  EXPECT_EQ(tela->AdrockSpinEdit1->value(), 4);
+  labels::TEtiqueta e;
+  lotes().lotesAbateEtiqueta(e);
+  ASSERT_EQ(e.listaLoteAbate.size(), 1u);
+  EXPECT_EQ(e.listaLoteAbate[0].quantidadePeca.toDouble(), 4.0);
+}
+
+TEST_F(LotesAbate, UmPesoQueOJobRecusaNaoApagaOsLotesDaCaixa) {
+  testing_support::NetworkPrinter impressora;
+  portaImpressora = impressora.porta();
+  JobReal jobs(*this, semPausa());
+  produto1001();
+  lotes().entrarGrupoLoteAbate();
+  ASSERT_TRUE(lotes().informarLoteAbate(0, QStringLiteral("1"), QStringLiteral("3")));
+  lotes().b_confirmaLoteClick();
+  // The label job refuses the weight (outside the product's limits): the box is not recorded.
+  prompter.expectStandardMessage(QStringLiteral("Peso inválido!\rDeve estar entre"), test_support::Match::Contains);
+  passagem(500.0);
+  ASSERT_TRUE(jobs->aguardar(std::chrono::seconds(30)));
+  EXPECT_TRUE(prompter.allShown());
+  // The box weighed again goes with the lots typed for it.
+  passagem(20.0);
+  ASSERT_TRUE(jobs->aguardar(std::chrono::seconds(30)));
+  ASSERT_TRUE(etiquetasRecebidas(impressora.sink, 1));
+  const db::Rows r = conexao().select(QStringLiteral(
+      "SELECT LELA.ID_LOTE_ABATE, LELA.QUANTIDADE_PECA FROM ZENTA_PCP.LOTE_ENTRADA_LOTE_ABATE LELA"
+      " JOIN ZENTA_PCP.LOTE_ENTRADA LE ON LE.ID_LOTE_ENTRADA = LELA.ID_LOTE_ENTRADA WHERE LE.NOME_TERMINAL = 'DEMO-STATION'"));
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_EQ(db::toInteger(r.rows[0][0]), 1);
+  EXPECT_EQ(db::toInteger(r.rows[0][1]), 3);
+  EXPECT_EQ(lotes().linhasLoteAbate(), 0) << "the recorded box took them";
+}
+
+TEST_F(LotesAbate, AEtiquetaDaFilialSulTrazOLoteDeAbateDaCaixa) {
+  testing_support::NetworkPrinter impressora;
+  portaImpressora = impressora.porta();
+  JobReal jobs(*this, semPausa());
+  produzir(201, QStringLiteral("1003"));
+  ASSERT_TRUE(tela->pnlLoteAbate->isVisible());
+  lotes().entrarGrupoLoteAbate();
+  ASSERT_TRUE(lotes().informarLoteAbate(0, QStringLiteral("2"), QStringLiteral("4")));
+  lotes().b_confirmaLoteClick();
+  passagem(20.0);
+  ASSERT_TRUE(jobs->aguardar(std::chrono::seconds(30)));
+  ASSERT_TRUE(etiquetasRecebidas(impressora.sink, 1));
+  EXPECT_EQ(etiquetasCom(impressora.sink, QByteArray("Lote abate: 5002")).size(), 1u);
+}
+
+TEST_F(Lotes, TrocaCanceladaDeixaOLoteEmVigorComoEstava) {
+  produto2002();
+  ModalScript modais;
+  modais.then([&](QWidget* w) {
+    auto* f = qobject_cast<TF_ImpressaoEtiquetasAlteraLote*>(w);
+    ASSERT_NE(f, nullptr);
+    f->activateWindow();
+    f->Edit1->setFocus();
+    QTest::keyClicks(f->Edit1, QStringLiteral("2460"));
+    // Leaving the field (Tab) shows the lot it found.
+    QFocusEvent saida(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(f->Edit1, &saida);
+    EXPECT_EQ(f->Label16->text(), QStringLiteral("Miúdos - segunda câmara"));
+    f->SpeedButton1->click();
+  });
+  tecla(Qt::Key_F9, Qt::AltModifier);
+  ASSERT_TRUE(modais.finished());
+  EXPECT_FALSE(tela->estado.gerandoCaixaEmLoteEspecificadoPeloUsuario);
+  EXPECT_EQ(tela->Label22->text(), QStringLiteral("2402"));
+  EXPECT_EQ(tela->Label16->text(), QStringLiteral("Miúdos - produção"));
+  EXPECT_EQ(tela->estado.parametro_lote, 2);
+  EXPECT_TRUE(tela->estado.valida_qtde_peca);
+  EXPECT_TRUE(tela->estado.validaPesoMinimoMaximo);
+  // The next box is in the lot in force.
+  passagem(10.0);
+  ASSERT_EQ(iniciador.etiquetas.size(), 1u);
+  EXPECT_EQ(iniciador.etiquetas[0].idParametroLote, 2);
 }

@@ -8,8 +8,12 @@
 #include "station/pallets/pallet_banco.h"
 #include "station/pallets/pallets_prateleiras.h"
 #include "station/pesagem_impressao.h"
+#include "station/estorno/detalhe_etiqueta.h"
+#include "support/modal_script.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QTest>
 #include <QGroupBox>
 #include <QSpinBox>
 #include <QLabel>
@@ -416,6 +420,81 @@ TEST_F(Pallets, CaixasAteFecharOPalletEEtiquetaDoPalletNaImpressora) {
   EXPECT_EQ(etiquetasCom(impressora.sink, QByteArray("PALLET ") + QByteArray::number(static_cast<qint64>(primeiro))).size(), 1u);
   EXPECT_GT(atual(), primeiro);
   EXPECT_EQ(situacao(atual()), QStringLiteral("I"));
+}
+
+TEST_F(Pallets, OPalletSegueAOrdemEscolhidaCaixaAposCaixa) {
+  // The deboning line lets the operator choose the order: product 1002 is made by order 1 (item
+  // 12, pallets of 3) and by order 11 (item 111, no pallets), which the operator picks.
+  produzir(101, QStringLiteral("1002"));
+  ASSERT_TRUE(pallets().modoPallet());
+  QComboBox* ordens = tela->cmbPrioridadeOP;
+  auto escolher = [&](qint64 ordem) {
+    const int i = ordens->findData(ordem);
+    ASSERT_GE(i, 0) << ordem;
+    ordens->setFocus();
+    while (ordens->currentIndex() != i) QTest::keyClick(ordens, ordens->currentIndex() < i ? Qt::Key_Down : Qt::Key_Up);
+    QCoreApplication::processEvents();
+  };
+  escolher(11);
+  EXPECT_FALSE(pallets().modoPallet());
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    passagem(18.0);
+    ASSERT_EQ(iniciador.etiquetas.size(), static_cast<size_t>(i + 1));
+    const labels::TEtiqueta& e = iniciador.etiquetas.back();
+    EXPECT_EQ(db::toInteger(e.idItemTabelaPcp), 111);
+    EXPECT_FALSE(e.palletItem.ativo);
+    EXPECT_TRUE(db::isNull(e.idPallet) || db::toFloat(e.idPallet) == 0) << "no pallet of another item";
+    EXPECT_FALSE(tela->PnlPallet->isVisible());
+  }
+  escolher(1);
+  ASSERT_TRUE(pallets().modoPallet());
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    passagem(18.0);
+    const labels::TEtiqueta& e = iniciador.etiquetas.back();
+    EXPECT_EQ(db::toInteger(e.idItemTabelaPcp), 12);
+    EXPECT_TRUE(e.palletItem.ativo);
+    EXPECT_EQ(e.palletItem.idItemTabelaPcp, 12);
+    EXPECT_EQ(e.palletItem.programado, 3);
+    ASSERT_GT(db::toFloat(e.idPallet), 0);
+    EXPECT_EQ(db::toInteger(conexao().selectValue(QStringLiteral("SELECT ID_ITEM_TABELA_PCP FROM ZENTA_PCP.PALLET WHERE ID_PALLET = :P"),
+                                                  {{QStringLiteral("P"), e.idPallet}})),
+              12);
+    EXPECT_TRUE(tela->PnlPallet->isVisible());
+  }
+}
+
+TEST_F(Pallets, F11DeOutraCaixaNaoReabreOPalletEncerradoComF4) {
+  produto2001();
+  const double primeiro = atual();
+  caixa(primeiro);
+  caixa(primeiro);
+  pallets().atualizaPallet();
+  prompter.expectMessage(QStringLiteral("Deseja encerrar o Pallet: "), ui::Button::Yes, test_support::Match::Contains);
+  tecla(Qt::Key_F4);
+  const double novo = atual();
+  ASSERT_NE(novo, primeiro);
+  ASSERT_EQ(situacao(primeiro), QStringLiteral("C"));
+  // F11 on a box of another item, on no pallet.
+  gravarCaixa(95001, QStringLiteral("000000951007"), QDateTime(QDate(2026, 12, 15), QTime(8, 29)), 2, 22,
+              QStringLiteral("DEMO-STATION"));
+  testing_support::ModalScript modais;
+  modais.then<station::TF_ImpressaoEtiquetasDetalhe>([](station::TF_ImpressaoEtiquetasDetalhe* f) {
+    f->Edit1->setText(QStringLiteral("000000951007"));
+    f->Pesquisar();
+    f->edtMotivoEstorno->setText(QStringLiteral("1"));
+    if (!f->Confirmar()) f->reject();
+  });
+  prompter.expectStationMessage(QStringLiteral("Estorno de Etiqueta realizado com sucesso!"), 1);
+  tecla(Qt::Key_F11);
+  ASSERT_EQ(modais.shown(), 1);
+  EXPECT_EQ(db::toInteger(conexao().selectValue(QStringLiteral("SELECT ESTORNO FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 95001"))),
+            1);
+  EXPECT_EQ(situacao(primeiro), QStringLiteral("C")) << "the pallet closed early stays closed";
+  EXPECT_EQ(situacao(novo), QStringLiteral("I"));
+  EXPECT_EQ(atual(), novo);
+  EXPECT_EQ(pallets().nId_PalletAnterior(), primeiro) << "F6 still offers it";
 }
 
 // ---- Two station processes on one plant file

@@ -1,0 +1,29 @@
+#pragma once
+// Pallets as boxes are recorded: opening a pallet row for an order item, and the pallet a box goes
+// on, decided inside the transaction that records the box so that stations packing one item at
+// the same time never put more boxes on a pallet than it is programmed for.
+#include "labels/etiqueta.h"
+
+namespace db {
+class Connection;
+}
+
+namespace labels {
+
+inline const QString SequenciaPallet = QStringLiteral("ZENTA_PCP.SQ_PALLET");
+
+// Inserts the open pallet `idPallet` ('I', origin 'P') of `item` with the values the station
+// writes. With `soSeNenhumAberto` the row goes in only while the item (this workstation, for
+// distinct pallets) has no open pallet. Returns the rows inserted (0 or 1). Runs in the caller's
+// transaction, if any; `programa` is the statement's program tag.
+int InserePallet(db::Connection& c, double idPallet, const TPalletItem& item, bool soSeNenhumAberto,
+                 const char* programa = "/*PRG# 4902*/");
+
+// The pallet the box of `etiqueta` goes on, in the caller's open transaction: the record's pallet
+// while it is open, of the item (and workstation, for distinct pallets) and below its programmed
+// quantity; else the item's next such open pallet, oldest first; else a pallet opened for the item
+// (its key drawn from SequenciaPallet). Every pallet looked at is locked until the transaction
+// ends, so a second station recording a box for the item waits and then counts this box.
+double PalletDaCaixa(db::Connection& c, const TEtiqueta& etiqueta);
+
+}  // namespace labels
