@@ -1,5 +1,6 @@
 #include "erp/plant.h"
 
+#include "erp/plant_check.h"
 #include "erp/plant_scripts.h"
 #include "erp/stored_units.h"
 #include "platform/db/backend.h"
@@ -45,8 +46,9 @@ void dropServerPlant(const QString& address) noexcept {
     db::PgLink link(address);
     link.exec(QStringLiteral(
         "DROP SCHEMA IF EXISTS zenta, zenta_pcp, zenta_ven, zenta_fis, zenta_rh, zenta_mat, zenta_pec, zenta_fin, saida_producao, "
-        "plantdb CASCADE; DROP VIEW IF EXISTS public.all_users; DROP TABLE IF EXISTS public.sys_users, "
-        "public.dual, public.sys_plant, public.sys_roles, public.sys_session_tables"));
+        "plantdb CASCADE; DROP VIEW IF EXISTS public.all_users, public.all_tab_columns, public.all_sequences; "
+        "DROP TABLE IF EXISTS public.sys_users, public.dual, public.sys_plant, public.sys_roles, public.sys_session_tables, "
+        "public.role_tab_privs"));
   } catch (...) {
   }
 }
@@ -89,6 +91,7 @@ void createServerPlant(const QString& address) {
         }
       }
       for (const QString& name : serverScriptNames(QStringLiteral("after"))) c.execNative(scriptText(name));
+      grantStationRole(c, contract::builtIn());
       c.commit();
     } catch (...) {
       c.rollback();
@@ -134,6 +137,7 @@ void createPlant(const QString& path) {
       try {
         for (const QString& name : schemaScriptNames())
           if (!isEngineScript(name)) db::runScript(c, scriptText(name), name);
+        grantStationRole(c, contract::builtIn());
         c.commit();
       } catch (...) {
         c.rollback();

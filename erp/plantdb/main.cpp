@@ -11,13 +11,21 @@
 //                                           (password from PLANTDB_PASSWORD, else asked)
 //   plantdb role PATH                       sets the station role's password (same sources)
 //   plantdb install-station-tables PATH     adds the station's own tables to an existing plant
+//   plantdb check ADDRESS [--role NAME]     holds an existing plant against the station's contract:
+//                                           exit status 0 only when nothing is missing
+//   plantdb contract FILE [--sources DIR]   writes the station's contract (docs/plant-database-
+//                                           contract.md) from the sources in DIR (default: FILE's
+//                                           folder's parent), keeping FILE's hand-written column
 #include "erp/history_generator.h"
+#include "erp/contract.h"
 #include "erp/plant.h"
+#include "erp/plant_check.h"
 #include "erp/stored_units.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -38,7 +46,9 @@ int usage() {
                "  plantdb sql PATH \"STATEMENT\" [--param NAME=VALUE ...]\n"
                "  plantdb user PATH NAME      (password from PLANTDB_PASSWORD or asked)\n"
                "  plantdb role PATH           (role password from PLANTDB_PASSWORD or asked)\n"
-               "  plantdb install-station-tables PATH\n");
+               "  plantdb install-station-tables PATH\n"
+               "  plantdb check ADDRESS [--role NAME]\n"
+               "  plantdb contract FILE [--sources DIR]\n");
   return 2;
 }
 
@@ -100,6 +110,46 @@ int runSql(const QString& path, const QString& sql, const QStringList& params) {
   return 0;
 }
 
+// Takes "--name VALUE" out of args; false when the option is there without a value.
+bool option(QStringList& args, const char* name, QString& value) {
+  const int p = args.indexOf(QLatin1String(name));
+  if (p < 0) return true;
+  if (p + 1 >= args.size()) return false;
+  value = args[p + 1];
+  args.remove(p, 2);
+  return true;
+}
+
+int runCheck(const QString& address, const QString& role) {
+  auto session = db::Session::trusted(address, QStringLiteral("SYSTEM"));
+  const erp::PlantCheck r = erp::checkPlant(session->connection(), erp::contract::builtIn(), role);
+  for (const QString& problem : r.problems) std::printf("%s\n", problem.toUtf8().constData());
+  std::fprintf(stderr, "%s: %d names of the station's contract checked, %lld problem(s)\n",
+               qPrintable(erp::plantDisplayName(address)), r.namesChecked, static_cast<long long>(r.problems.size()));
+  return r.ok() ? 0 : 1;
+}
+
+int writeContract(const QString& file, QString sources) {
+  if (sources.isEmpty()) sources = QFileInfo(QFileInfo(file).absolutePath()).absolutePath();
+  QString previous;
+  QFile in(file);
+  if (in.open(QIODevice::ReadOnly)) previous = QString::fromUtf8(in.readAll());
+  in.close();
+  const erp::contract::Contract c = erp::contract::generate(sources, previous);
+  QFile out(file);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    std::fprintf(stderr, "plantdb: cannot write %s\n", qPrintable(file));
+    return 1;
+  }
+  out.write(erp::contract::render(c).toUtf8());
+  int toClassify = 0;
+  for (const auto& [name, e] : c.used) toClassify += e.source == erp::contract::ToClassify;
+  for (const auto& [name, e] : c.unusedColumns) toClassify += e.source == erp::contract::ToClassify;
+  std::fprintf(stderr, "%s: %zu names used, %zu unused stand-in columns, %d to classify\n", qPrintable(file),
+               c.used.size(), c.unusedColumns.size(), toClassify);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +207,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, installed ? "station tables installed into %s\n" : "%s already has the station tables\n",
                    qPrintable(args[0]));
       return 0;
+    }
+    if (command == QLatin1String("check") && !args.isEmpty()) {
+      QString role = erp::StationRole;
+      if (!option(args, "--role", role) || args.size() != 1) return usage();
+      return runCheck(args[0], role);
+    }
+    if (command == QLatin1String("contract") && !args.isEmpty()) {
+      QString sources;
+      if (!option(args, "--sources", sources) || args.size() != 1) return usage();
+      return writeContract(args[0], sources);
     }
     if (command == QLatin1String("role") && args.size() == 1) {
       erp::setRolePassword(args[0], QStringLiteral("ZENTA_USER"), askPassword("role password: "));

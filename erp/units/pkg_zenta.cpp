@@ -1,7 +1,6 @@
 // ZENTA: the session's company, the NLS settings of a session, company permissions and the key
 // of the session-private tables.
 #include "erp/units/common.h"
-#include "platform/db/credentials.h"
 
 #include <QRandomGenerator>
 
@@ -79,18 +78,6 @@ void registerPkgZenta() {
         {{QStringLiteral("usuario"), usuario(call.connection)},
          {QStringLiteral("empresa"), inteiro(call.arg(0))}});
     return r.empty() ? 0 : 1;
-  });
-
-  // SET_ROLE(role, password): enables a role of the session, as "SET ROLE role IDENTIFIED BY
-  // password" does; the password is checked against the role's hash (SYS_ROLES) and never
-  // spliced into SQL. Raises ORA-01979 for an unknown role or a wrong password.
-  units.addProcedure(QStringLiteral("ZENTA.SET_ROLE"), [](db::UnitCall& call) -> QVariant {
-    const QString role = texto(call.arg(0)).trimmed().toUpper();
-    const QVariant hash = call.connection.selectValue(
-        QStringLiteral("SELECT PASSWORD_HASH FROM SYS_ROLES WHERE ROLE = :R"), {{QStringLiteral("R"), role}});
-    if (nulo(hash) || !db::verifyPasswordHash(texto(hash), texto(call.arg(1))))
-      throw db::Error(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role));
-    return {};
   });
 
   // SET_NLS_PARAMETERS: sets the session's language, date format and numeric characters to the

@@ -1,5 +1,7 @@
 #include "host/data_module.h"
 
+#include <algorithm>
+
 #include "host/languages.h"
 #include "platform/config/settings.h"
 #include "platform/db/error.h"
@@ -54,13 +56,24 @@ void TDataModule_Library::SetEmpresa(double codigoEmpresa) {
   q.execSql();
 }
 
+QString comandoSetRole(const QString& senha) {
+  // The password goes into the statement as a quoted identifier, which has no escape: a password
+  // that a quoted identifier cannot hold is refused before anything reaches the database.
+  const bool seguro = !senha.isEmpty() && std::none_of(senha.begin(), senha.end(), [](QChar ch) {
+    return ch == QLatin1Char('"') || ch.category() == QChar::Other_Control || ch.category() == QChar::Other_Format;
+  });
+  if (!seguro)
+    throw db::Error(db::Error::BadValue, QStringLiteral("A senha do papel ZENTA_USER (configuração database/role_password) "
+                                                        "está vazia ou tem aspas ou caracteres de controle."));
+  return QStringLiteral("SET ROLE ZENTA_USER IDENTIFIED BY \"") + senha + QLatin1Char('"');
+}
+
 void TDataModule_Library::Database1AfterConnect(db::Database& database) {
   auto& c = database.connection();
   // The role that grants the station's rights. Its password is a deployment setting; it is never
   // written into the code, logged or shown.
   const QString rolePassword = config::text(QString::fromLatin1(config::keys::RolePassword));
-  c.execute(QStringLiteral("BEGIN ZENTA.SET_ROLE(:role, :senha); END;"),
-            {{QStringLiteral("role"), QStringLiteral("ZENTA_USER")}, {QStringLiteral("senha"), rolePassword}});
+  c.execute(comandoSetRole(rolePassword));
   c.execute(QStringLiteral("BEGIN ZENTA.SET_NLS_PARAMETERS; END;"));
   bool ok = false;
   double company = database.param(QStringLiteral("DEFAULT COMPANY")).trimmed().toDouble(&ok);

@@ -35,6 +35,10 @@ class TDataModule_Library {
   bool localizerActive_ = false;
 };
 
+// "SET ROLE ZENTA_USER IDENTIFIED BY" with the password as a quoted identifier; throws, without
+// repeating the password, when the password is empty or holds a double quote or a control character.
+QString comandoSetRole(const QString& senha);
+
 // The library-wide instance (null before the library starts and after it exits).
 extern TDataModule_Library* DataModule_Library;
 

@@ -192,14 +192,16 @@ void gravaEntrada(TEtiqueta& e, db::Database& database, const QVariant& idProduc
     }
 
     // A pre-label makes one box: the row is written only while no box holds the pre-label. The
-    // pre-label's own row is locked first, so that on a server whose transactions see each
-    // other's commits statement by statement two stations still take turns here.
+    // pre-label's own row is locked first (read for update: the station only reads pre-labels),
+    // so that on a server whose transactions see each other's commits statement by statement two
+    // stations still take turns here.
     if (e.geraProducaoAutomatica) {
       db::Query trava(database);
-      trava.setSql(QStringLiteral("UPDATE /*PRG #8214*/ zenta_pcp.pre_etiqueta SET id_pre_etiqueta = id_pre_etiqueta"
-                                  " WHERE id_pre_etiqueta = :id_pre_etiqueta"));
+      trava.setSql(QStringLiteral("SELECT /*PRG #8214*/ id_pre_etiqueta FROM zenta_pcp.pre_etiqueta"
+                                  " WHERE id_pre_etiqueta = :id_pre_etiqueta FOR UPDATE"));
       numero(trava, QStringLiteral("id_pre_etiqueta"), e.PreEtiquetaID);
-      trava.execSql();
+      trava.open();
+      trava.close();
       db::Query q(database);
       q.setSql(QStringList{
           QStringLiteral("INSERT /*PRG #8214*/ INTO zenta_pcp.producao_automatica"),

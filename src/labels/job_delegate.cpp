@@ -1,5 +1,6 @@
 #include "labels/job_delegate.h"
 
+#include "host/error_form.h"
 #include "host/standard_message.h"
 #include "platform/db/query.h"
 
@@ -77,6 +78,10 @@ void QtLabelJobDelegate::mostraMensagem(const QString& texto, int tamanhoFonte, 
   naInterface([&] { mostraMensagemNaInterface(texto, tamanhoFonte, somErro); });
 }
 
+void QtLabelJobDelegate::mostraErro(const QString& mensagem, const QString& detalhe) {
+  naInterface([&] { mostraErroNaInterface(mensagem, detalhe); });
+}
+
 void QtLabelJobDelegate::painelConfirmacao(RefTela<QWidget> painel, bool visivel) {
   if (!painel) return;
   naInterface([&] { painelConfirmacaoNaInterface(painel.get(), visivel); });
@@ -125,6 +130,10 @@ void QtLabelJobDelegate::reabreDatasetNaInterface(db::Query* dataset, DatasetJob
 
 void QtLabelJobDelegate::mostraMensagemNaInterface(const QString& texto, int tamanhoFonte, bool somErro) {
   host::MensagemPadrao(texto, tamanhoFonte, somErro);
+}
+
+void QtLabelJobDelegate::mostraErroNaInterface(const QString& mensagem, const QString& detalhe) {
+  host::handleUncaughtError(mensagem, detalhe);
 }
 
 void QtLabelJobDelegate::envioEtiquetaNaInterface(const QString&, bool) {}

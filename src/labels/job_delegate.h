@@ -25,6 +25,8 @@ namespace labels {
 
 // The standard message of a job: text, font size, error sound.
 using MostraMensagemFn = std::function<void(const QString& texto, int tamanhoFonte, bool somErro)>;
+// Shows a database error on the error form.
+using MostraErroFn = std::function<void(const std::exception& erro)>;
 
 // The station datasets a job closes and reopens after its labels.
 enum class DatasetJob {
@@ -49,6 +51,12 @@ class LabelJobDelegate {
   virtual void mostraMensagem(const QString& texto, int tamanhoFonte, bool somErro) = 0;
   // The confirmation panel: shown and repainted (true) or hidden (false).
   virtual void painelConfirmacao(RefTela<QWidget> painel, bool visivel) = 0;
+  // The error form with a database error (`detalhe`: its technical text); returns once it was
+  // closed. Without an error form of its own, a delegate shows the error's text as a message.
+  virtual void mostraErro(const QString& mensagem, const QString& detalhe) {
+    (void)detalhe;
+    mostraMensagem(mensagem, 12, true);
+  }
   // The label of box `numeroCaixa` is being sent to the printer (true) or the sending ended
   // (false), so that the station can say so while a slow printer keeps the job waiting. The
   // only call that does not wait for the station (QtLabelJobDelegate posts it).
@@ -85,6 +93,7 @@ class QtLabelJobDelegate : public QObject, public LabelJobDelegate {
   void reabreDataset(RefTela<db::Query> dataset, DatasetJob qual) final;
   void mostraMensagem(const QString& texto, int tamanhoFonte, bool somErro) final;
   void painelConfirmacao(RefTela<QWidget> painel, bool visivel) final;
+  void mostraErro(const QString& mensagem, const QString& detalhe) final;
   void envioEtiqueta(const QString& numeroCaixa, bool emAndamento) final;
   void atendePendentes() final;
 
@@ -100,6 +109,8 @@ class QtLabelJobDelegate : public QObject, public LabelJobDelegate {
   // host::MensagemPadrao.
   virtual void mostraMensagemNaInterface(const QString& texto, int tamanhoFonte, bool somErro);
   virtual void painelConfirmacaoNaInterface(QWidget* painel, bool visivel);
+  // host::handleUncaughtError: the error form.
+  virtual void mostraErroNaInterface(const QString& mensagem, const QString& detalhe);
   // Nothing by default.
   virtual void envioEtiquetaNaInterface(const QString& numeroCaixa, bool emAndamento);
 

@@ -1,5 +1,7 @@
 #include "labels/label_job.h"
 
+#include "platform/db/error.h"
+
 #include "host/session_services.h"
 #include "labels/gravacao_lote_entrada.h"
 #include "labels/impressao_pendente.h"
@@ -154,6 +156,7 @@ class ExecucaoJob {
   void desfazEMostra(const QString& motivo, const QString& mensagem, int fonte);
   void MostraMensagem();
   void mostra(const QString& texto, int fonte, bool som);
+  void mostraErro(const std::exception& erro);
   void atualizaTela();
   void confirmacao();
   void publica();
@@ -386,7 +389,8 @@ bool ExecucaoJob::Execute() {
     e.retornoValidacaoTesteira = true;
 
     if (e.validaTesteira) {
-      validouEtq = ValidaEtiqueta(e, db_, [this](const QString& t, int f, bool s) { mostra(t, f, s); });
+      validouEtq = ValidaEtiqueta(e, db_, [this](const QString& t, int f, bool s) { mostra(t, f, s); },
+                                  [this](const std::exception& erro) { mostraErro(erro); });
       if (e.etiquetaRetornoMateriaPrima) {
         e.pesoRetornoMateriaPrima -= static_cast<double>(e.pesoLiquido);
         e.qtdeEtiquetaRetorno -= 1;
@@ -645,6 +649,20 @@ void ExecucaoJob::mostra(const QString& texto, int fonte, bool som) {
     MostraMensagem();
   } catch (const std::exception& ex) {
     qCWarning(lcJob) << "message not shown:" << ex.what();
+  }
+}
+
+void ExecucaoJob::mostraErro(const std::exception& erro) {
+  const auto* doBanco = dynamic_cast<const db::Error*>(&erro);
+  const QString mensagem = QString::fromUtf8(erro.what());
+  if (!delegate_) {
+    qCWarning(lcJob).noquote() << "label job error:" << mensagem;
+    return;
+  }
+  try {
+    delegate_->mostraErro(mensagem, doBanco ? doBanco->detail() : QString());
+  } catch (const std::exception& ex) {
+    qCWarning(lcJob) << "error not shown:" << ex.what();
   }
 }
 

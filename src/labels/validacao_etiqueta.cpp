@@ -1,5 +1,7 @@
 #include "labels/validacao_etiqueta.h"
 
+#include "host/error_form.h"
+
 #include "host/session_services.h"
 #include "labels/formato_numero.h"
 #include "labels/parametros_etiqueta.h"
@@ -99,7 +101,8 @@ const QStringList kSqlRastreabilidade = {
 
 class Validacao {
  public:
-  Validacao(const TEtiqueta& e, db::Database& d, const MostraMensagemFn& m) : e_(e), db_(d), mostra_(m) {}
+  Validacao(const TEtiqueta& e, db::Database& d, const MostraMensagemFn& m, const MostraErroFn& erro)
+      : e_(e), db_(d), mostra_(m), mostraErro_(erro) {}
 
   bool executa() {
     agora_ = host::DataHoraServidor();
@@ -132,6 +135,18 @@ class Validacao {
     if (mostra_) mostra_(texto, fonte, true);
   }
 
+  // A check whose statement fails (a table or column the plant lacks, for instance) cannot vouch
+  // for the label: the label is rejected and the operator sees the database's error on the error
+  // form. A statement that runs and finds nothing is not a failure.
+  void falhaDoBanco(const char* verificacao, const std::exception& ex) {
+    valida_ = false;
+    qCWarning(lcValidacao) << verificacao << "failed:" << ex.what();
+    if (mostraErro_)
+      mostraErro_(ex);
+    else
+      host::handleUncaughtError(ex);
+  }
+
   // 1. Piece traceability of the order item.
   void rastreabilidadePecas() {
     if (!valida_ || !e_.validaPcPrdRastreabilidade) return;
@@ -146,9 +161,7 @@ class Validacao {
       restante = q.isEmpty() ? QVariant(0.0) : q.fieldByName(QStringLiteral("QUANTIDADE_PC_RESTANTE")).value();
       if (db::isNull(restante)) restante = 0.0;
     } catch (const std::exception& ex) {
-      qCWarning(lcValidacao) << "piece traceability of item" << e_.idItemTabelaPcp << "not read:" << ex.what();
-      valida_ = false;   // rejected without a message
-      return;
+      return falhaDoBanco("piece traceability", ex);
     }
     const double r = db::toFloat(restante);
     if (e_.etiquetaRetornoMateriaPrima && r < e_.qtdEtiquetas) {
@@ -316,7 +329,7 @@ class Validacao {
                   QStringLiteral("Altere o parâmetro ou modifique a data de produção na Ordem de Produção."),
               20);
     } catch (const std::exception& ex) {
-      qCWarning(lcValidacao) << "production-date horizon not checked:" << ex.what();
+      falhaDoBanco("production-date horizon", ex);
     }
   }
 
@@ -350,7 +363,7 @@ class Validacao {
                   QStringLiteral("Processo abortado!"),
               25);
     } catch (const std::exception& ex) {
-      qCWarning(lcValidacao) << "yield control not checked:" << ex.what();
+      falhaDoBanco("yield control", ex);
     }
   }
 
@@ -416,6 +429,7 @@ class Validacao {
   const TEtiqueta& e_;
   db::Database& db_;
   const MostraMensagemFn& mostra_;
+  const MostraErroFn& mostraErro_;
   QDateTime agora_;
   bool valida_ = true;
 };
@@ -463,8 +477,9 @@ TRastreioOrigem BuscaRastreioOrigem(const TEtiqueta& etiqueta) {
   return r;
 }
 
-bool ValidaEtiqueta(const TEtiqueta& etiqueta, db::Database& database, const MostraMensagemFn& mostraMensagem) {
-  return Validacao(etiqueta, database, mostraMensagem).executa();
+bool ValidaEtiqueta(const TEtiqueta& etiqueta, db::Database& database, const MostraMensagemFn& mostraMensagem,
+                    const MostraErroFn& mostraErro) {
+  return Validacao(etiqueta, database, mostraMensagem, mostraErro).executa();
 }
 
 }  // namespace labels

@@ -41,8 +41,11 @@ TRastreioOrigem BuscaRastreioOrigem(const TEtiqueta& etiqueta);
 
 // Validates the current label of a job; false when it is rejected. The statements run on
 // `database` (the job's) on the calling thread, the session services on Data_Base. Throws only
-// for the errors of BuscaRastreioOrigem.
-bool ValidaEtiqueta(const TEtiqueta& etiqueta, db::Database& database, const MostraMensagemFn& mostraMensagem);
+// for the errors of BuscaRastreioOrigem. A check whose statement fails (piece traceability,
+// production-date horizon, yield) rejects the label and hands the database's error to
+// `mostraErro` (without one: the error form on the calling thread).
+bool ValidaEtiqueta(const TEtiqueta& etiqueta, db::Database& database, const MostraMensagemFn& mostraMensagem,
+                    const MostraErroFn& mostraErro = {});
 
 // The texts of the checks that the station and tests may need.
 QString MensagemRastreabilidade(qint64 quantidadeInformada, const QVariant& restante);

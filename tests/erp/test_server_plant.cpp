@@ -59,7 +59,6 @@ TEST(ServerPlant, UsersLogInWithTheSameHashesAndTheRolePasswordIsChecked) {
 
   erp::setRolePassword(plant.path(), "ZENTA_USER", "papel-secreto");
   auto& c = sessao->connection();
-  c.execute("BEGIN ZENTA.SET_ROLE('ZENTA_USER', :senha); END;", {{"senha", "papel-secreto"}});
-  EXPECT_TRUE(errorOf([&] { c.execute("BEGIN ZENTA.SET_ROLE('ZENTA_USER', :senha); END;", {{"senha", "outra"}}); })
-                  .contains("ORA-01979"));
+  c.execute("SET ROLE ZENTA_USER IDENTIFIED BY \"papel-secreto\"");
+  EXPECT_TRUE(errorOf([&] { c.execute("SET ROLE ZENTA_USER IDENTIFIED BY \"outra\""); }).contains("ORA-01979"));
 }

@@ -56,15 +56,19 @@ TEST(PkgZenta, NlsParametersFollowTheConfiguration) {
   EXPECT_EQ(c.packageVariable("ZENTA.PKG_ZENTA.V_NLS_NUMERIC_CHARACTERS").toString(), ".,");
 }
 
-TEST(PkgZenta, RolesAreEnabledOnlyWithTheirPassword) {
+TEST(PkgZenta, RolesAreEnabledOnlyWithTheirPasswordThroughSetRole) {
   TestPlant plant(true);
   auto& c = plant.connection();
-  c.execute("INSERT INTO SYS_ROLES (ROLE, PASSWORD_HASH) VALUES ('ZENTA_USER', :h)", {{"h", db::hashPassword("segredo")}});
-  c.execute("BEGIN ZENTA.SET_ROLE(:role, :senha); END;", {{"role", "zenta_user"}, {"senha", "segredo"}});
-  EXPECT_TRUE(errorOf([&] { c.execute("BEGIN ZENTA.SET_ROLE(:role, :senha); END;", {{"role", "ZENTA_USER"}, {"senha", "x"}}); })
-                  .contains("ORA-01979"));
-  EXPECT_TRUE(errorOf([&] { c.execute("BEGIN ZENTA.SET_ROLE(:role, :senha); END;", {{"role", "OUTRO"}, {"senha", "segredo"}}); })
-                  .contains("ORA-01979"));
+  c.execute("INSERT INTO SYS_ROLES (ROLE, PASSWORD_HASH) VALUES ('ZENTA_USER', :h)", {{"h", db::hashPassword("Seg redo")}});
+  c.execute("SET ROLE zenta_user IDENTIFIED BY \"Seg redo\"");
+  c.execute("INSERT INTO SYS_ROLES (ROLE, PASSWORD_HASH) VALUES ('SIMPLES', :h)", {{"h", db::hashPassword("Abc123")}});
+  c.execute("SET ROLE SIMPLES IDENTIFIED BY Abc123;");
+  for (const char* errado : {"SET ROLE ZENTA_USER IDENTIFIED BY \"seg redo\"", "SET ROLE OUTRO IDENTIFIED BY \"Seg redo\""}) {
+    const QString erro = errorOf([&] { c.execute(errado); });
+    EXPECT_TRUE(erro.contains("ORA-01979")) << erro.toStdString();
+    EXPECT_FALSE(erro.contains("redo", Qt::CaseInsensitive)) << "the password is never repeated";
+  }
+  EXPECT_FALSE(errorOf([&] { c.execute("SET ROLE ZENTA_USER IDENTIFIED BY \"Seg\" redo"); }).contains("redo"));
 }
 
 // The operator texts of database errors.

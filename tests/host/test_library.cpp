@@ -106,6 +106,27 @@ TEST_F(Library, TheDefaultCompanyAppliesOnlyToConnectionsTheLibraryOpens) {
   qunsetenv("SAIDA_DATABASE_ROLE_PASSWORD");
 }
 
+TEST_F(Library, ARolePasswordThatCannotBeQuotedIsRefusedWithoutShowingIt) {
+  db::createUser(plant.connection(), "OPERADOR", "senha");
+  const QByteArray senha = "ABC\" OR X";
+  plant.connection().execute("INSERT INTO SYS_ROLES (ROLE, PASSWORD_HASH) VALUES ('ZENTA_USER', :h)",
+                             {{"h", db::hashPassword(QString::fromLatin1(senha))}});
+  database1().close();
+  database1().setParams({"SERVER NAME=" + plant.path(), "USER NAME=OPERADOR", "PASSWORD=senha"});
+  for (const QByteArray& recusada : {senha, QByteArray("ABC\nDEF"), QByteArray()}) {
+    qputenv("SAIDA_DATABASE_ROLE_PASSWORD", recusada);
+    try {
+      database1().open();
+      ADD_FAILURE() << "the connection opened";
+    } catch (const db::Error& e) {
+      EXPECT_TRUE(e.message().contains("database/role_password")) << e.message().toStdString();
+      if (!recusada.isEmpty()) EXPECT_FALSE(e.message().contains("ABC"));
+    }
+    EXPECT_FALSE(database1().connected());
+  }
+  qunsetenv("SAIDA_DATABASE_ROLE_PASSWORD");
+}
+
 TEST_F(Library, SetEmpresaSwitchesTheSessionCompany) {
   host::DBSync(plant.session().handle());
   host::DataModule_Library->SetEmpresa(9);

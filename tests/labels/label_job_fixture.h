@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 class DelegateGravador : public labels::LabelJobDelegate {
  public:
   struct Chamada {
-    QString tipo;               // "progresso", "status", "reabre", "mensagem", "painel", "envio"
+    QString tipo;               // "progresso", "status", "reabre", "mensagem", "erro", "painel", "envio"
     QString texto;
     int fonte = 0;
     bool som = false;
@@ -64,6 +64,13 @@ class DelegateGravador : public labels::LabelJobDelegate {
     c.texto = texto;
     c.fonte = fonte;
     c.som = som;
+    registra(c);
+  }
+  // The error form: the error's text in `texto`, its technical detail after a newline.
+  void mostraErro(const QString& mensagem, const QString& detalhe) override {
+    Chamada c;
+    c.tipo = QStringLiteral("erro");
+    c.texto = mensagem + QLatin1Char('\n') + detalhe;
     registra(c);
   }
   void painelConfirmacao(labels::RefTela<QWidget>, bool visivel) override {

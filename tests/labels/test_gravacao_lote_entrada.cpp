@@ -112,6 +112,9 @@ TEST(GravaLoteEntrada, LinksTheInternalLabelsAndRecordsTheAutomaticProduction) {
   for (int i = 1; i <= 3; ++i)
     p.c().execute("INSERT INTO ZENTA_PCP.ETIQUETA_INTERNA (ID_ETIQUETA_INTERNA, CODIGO_BARRA) VALUES (:id, :c)",
                   {{"id", 500 + i}, {"c", QString("%1").arg(i, 22, 10, QChar('0'))}});
+  // The station only reads pre-labels: like the ERP, the plant refuses any change to them.
+  p.c().execNative("CREATE TRIGGER PRE_ETIQUETA_SO_LEITURA BEFORE UPDATE ON ZENTA_PCP__PRE_ETIQUETA"
+                   " BEGIN SELECT RAISE(ABORT, 'ORA-01031: insufficient privileges'); END");
   TEtiqueta e = p.etiqueta();
   e.numeroCaixa = "X2";
   e.geraProducaoAutomatica = true;

@@ -189,6 +189,27 @@ TEST(LabelJob, AnInvalidRawMaterialReturnLabelEndsTheJob) {
   EXPECT_DOUBLE_EQ(job->etiqueta().qtdeEtiquetaRetorno, 1);
 }
 
+// The yield check's statement fails on a plant without the raw-material families: the operator
+// sees the database's error on the error form, and no box is recorded or printed.
+TEST(LabelJob, ACheckThatCannotRunShowsTheDatabaseErrorAndNothingIsPrinted) {
+  JobPlant p;
+  TEtiqueta e = p.etiqueta();
+  e.utilizaRendimento = true;
+  p.c().execNative("ALTER TABLE ZENTA_VEN__FAMILIA_MATERIA_PRIMA RENAME TO FAMILIA_FORA");
+  auto d = std::make_shared<DelegateGravador>();
+  auto job = p.inicia(e, d);
+  ASSERT_TRUE(JobPlant::espera(job));
+  const auto r = job->resultados();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_FALSE(r[0].valida || r[0].impressa);
+  EXPECT_EQ(p.entradas(), 0);
+  EXPECT_TRUE(p.impressos().empty());
+  const auto erros = d->doTipo("erro");
+  ASSERT_EQ(erros.size(), 1u);
+  EXPECT_TRUE(erros[0].texto.contains("ZENTA_VEN__FAMILIA_MATERIA_PRIMA")) << erros[0].texto.toStdString();
+  EXPECT_TRUE(d->mensagens().empty());
+}
+
 TEST(LabelJob, AStopRequestDuringTheSecondLabelEndsAfterItWithTheLockFree) {
   JobPlant p;
   TEtiqueta e = p.etiqueta();

@@ -195,12 +195,6 @@ TEST(ValidaEtiqueta, EveryCheckWithItsMessageAndFontSize) {
          e.validaQtdMinima = false;
        },
        false, {{kRastreio.arg(3).arg("2.25"), 18}}},
-      {"traceability: an error rejects silently",
-       [](JobPlant& p, TEtiqueta& e) {
-         rastreabilidade(p, e);
-         p.c().execNative("ALTER TABLE ZENTA_PEC__PESAGEM_DESOSSA RENAME TO PESAGEM_FORA");
-       },
-       false, {}},
       // tracked raw material
       {"tracked raw material short in kg",
        [](JobPlant& p, TEtiqueta& e) { rastreio(p, e, "kg"); }, false,
@@ -244,6 +238,42 @@ TEST(ValidaEtiqueta, EveryCheckWithItsMessageAndFontSize) {
       EXPECT_TRUE(ms[i].som) << "messages of the check always sound";
     }
   }
+}
+
+// A check whose statement fails on the plant (a table it lacks) rejects the label and shows the
+// database's error; a statement that runs and finds nothing keeps the checks' own outcome.
+TEST(ValidaEtiqueta, AChecksFailingStatementRejectsTheLabelWithTheDatabasesError) {
+  const struct {
+    const char* nome;
+    const char* tabela;   // renamed away
+    std::function<void(JobPlant&, TEtiqueta&)> prepara;
+  } casos[] = {
+      {"piece traceability", "ZENTA_PEC__PESAGEM_DESOSSA", rastreabilidade},
+      {"production-date horizon", "ZENTA_MAT__PARAMETROS", [](JobPlant&, TEtiqueta&) {}},
+      {"yield", "ZENTA_VEN__FAMILIA_MATERIA_PRIMA", [](JobPlant&, TEtiqueta& e) { e.utilizaRendimento = true; }},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    JobPlant p;
+    TEtiqueta e = p.etiqueta();
+    caso.prepara(p, e);
+    p.c().execNative(QStringLiteral("ALTER TABLE %1 RENAME TO TABELA_FORA").arg(QLatin1String(caso.tabela)));
+    QStringList erros;
+    std::vector<Mensagem> ms;
+    const bool ok = labels::ValidaEtiqueta(
+        e, p.database(), [&](const QString& t, int f, bool s) { ms.push_back({t, f, s}); },
+        [&](const std::exception& erro) { erros << QString::fromUtf8(erro.what()); });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(ms.empty());
+    ASSERT_EQ(erros.size(), 1);
+    EXPECT_TRUE(erros[0].contains(QLatin1String(caso.tabela))) << erros[0].toStdString();
+  }
+  // Without a row of the materials parameters the horizon is not checked: the label passes.
+  JobPlant p;
+  p.c().execute("DELETE FROM ZENTA_MAT.PARAMETROS");
+  bool ok = false;
+  EXPECT_TRUE(valida(p, p.etiqueta(), &ok).empty());
+  EXPECT_TRUE(ok);
 }
 
 TEST(ValidaEtiqueta, ALabelThatTakesTheItemBeyondItsQuantityClosesItAndStillPasses) {

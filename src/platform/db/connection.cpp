@@ -2,6 +2,7 @@
 
 #include "platform/db/backend.h"
 #include "platform/db/block_runner.h"
+#include "platform/db/credentials.h"
 #include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/plant_file.h"
@@ -41,6 +42,10 @@ QVariant Connection::selectValue(const QString& sql, const Params& params) {
 int Connection::execute(const QString& sql, const Params& params) {
   statementCount.fetch_add(1, std::memory_order_relaxed);
   if (isAnonymousBlock(sql)) return runBlock(*this, sql, params);
+  if (isSetRoleStatement(sql)) {
+    setRole(*this, sql);
+    return 0;
+  }
   return backend_->execute(sql, params);
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/pg_link.h"
 #include "platform/db/error.h"
 #include "platform/db/plant_file.h"
+#include "platform/db/sql_lexer.h"
 
 #include <sodium.h>
 #include <sqlite3.h>
@@ -115,6 +116,40 @@ qint64 createUser(Connection& c, const QString& username, const QString& passwor
   }
   if (own) c.commit();
   return id;
+}
+
+namespace {
+
+std::vector<Token> significantTokens(const QString& sql) {
+  std::vector<Token> out;
+  for (Token& t : tokenize(sql))
+    if (!t.isTrivia() && t.kind != Token::End) out.push_back(std::move(t));
+  if (!out.empty() && out.back().isPunct(";")) out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+bool isSetRoleStatement(const QString& sql) {
+  const std::vector<Token> t = significantTokens(sql);
+  return t.size() >= 2 && t[0].is("SET") && t[1].is("ROLE");
+}
+
+void setRole(Connection& c, const QString& sql) {
+  const std::vector<Token> t = significantTokens(sql);
+  const auto identifier = [](const Token& k) { return k.kind == Token::Ident || k.kind == Token::QuotedIdent; };
+  if (t.size() != 6 || !t[0].is("SET") || !t[1].is("ROLE") || !identifier(t[2]) || !t[3].is("IDENTIFIED") ||
+      !t[4].is("BY") || !identifier(t[5]))
+    throw Error(Error::Unsupported, QStringLiteral("only SET ROLE role IDENTIFIED BY password is supported"));
+  const auto unquoted = [](const Token& k, bool upper) {
+    if (k.kind == Token::QuotedIdent) return k.text.mid(1, k.text.size() - 2);
+    return upper ? k.text.toUpper() : k.text;
+  };
+  const QString role = unquoted(t[2], true);
+  const QVariant hash = c.selectValue(QStringLiteral("SELECT PASSWORD_HASH FROM SYS_ROLES WHERE ROLE = :R"),
+                                      {{QStringLiteral("R"), role}});
+  if (isNull(hash) || !verifyPasswordHash(toText(hash), unquoted(t[5], false)))
+    throw Error(Error::UserRaised, QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role));
 }
 
 }  // namespace db

@@ -221,6 +221,13 @@ class Rewriter {
         out_.push_back(text(pg_ ? QStringLiteral("plantdb.sysdate()") : QStringLiteral("SYSDATE()")));
         return j;
       }
+      if (first.is("ALL_PROCEDURES") && !callFollows) {
+        static const QSet<QString> clauses{"WHERE", "ORDER", "GROUP", "JOIN", "LEFT", "RIGHT", "INNER", "FULL", "CROSS",
+                                           "UNION", "MINUS", "ON", "FETCH", "HAVING"};
+        const bool aliased = after >= 0 && in_[after].kind == Token::Ident && !clauses.contains(in_[after].text.toUpper());
+        out_.push_back(text(allProcedures() + (aliased ? QString() : QStringLiteral(" ALL_PROCEDURES"))));
+        return j;
+      }
       if (first.is("USER") && !callFollows) {
         out_.push_back(text(pg_ ? QStringLiteral("plantdb.ora_user()") : QStringLiteral("ORACLE_USER()")));
         return j;
@@ -249,10 +256,7 @@ class Rewriter {
       if (first.is("MERGE")) unsupported(QStringLiteral("MERGE"));
       if (first.is("CONNECT")) unsupported(QStringLiteral("CONNECT BY"));
       if (first.is("PRIOR")) unsupported(QStringLiteral("PRIOR"));
-      if (first.is("FOR") && !pg_) {
-        const int a = after;
-        if (a >= 0 && in_[a].is("UPDATE")) unsupported(QStringLiteral("SELECT ... FOR UPDATE"), QStringLiteral("use a transaction"));
-      }
+      if (first.is("FOR") && !pg_ && after >= 0 && in_[after].is("UPDATE")) return skipForUpdate(after);
       if (first.is("DELETE")) {
         out_.push_back(text(QStringLiteral("DELETE")));
         // A statement "DELETE table" (Oracle); not "DELETE FROM", "ON DELETE CASCADE" or a trigger event.
@@ -307,8 +311,11 @@ class Rewriter {
         }
       }
       if (k < 0) unsupported(QStringLiteral("unbalanced parentheses"));
+      // "name(...)" is a call; "SELECT (...)", "AND (...)" are a keyword and a parenthesis.
       const int f = prevSignificant(out_, k - 1);
-      if (f >= 0 && (out_[f].kind == Token::Ident || (out_[f].kind == Token::Punct && isWordLike(out_[f])))) return f;
+      if (f >= 0 && (out_[f].kind == Token::Ident || (out_[f].kind == Token::Punct && isWordLike(out_[f]))) &&
+          !operatorKeywords().contains(out_[f].text.toUpper()))
+        return f;
       return k;
     }
     if (out_[k].is("END")) {
@@ -320,6 +327,14 @@ class Rewriter {
       unsupported(QStringLiteral("CASE without END"));
     }
     return chainStart(k);
+  }
+
+  // Keywords after which an operand starts (never a function's name or an operand themselves).
+  static const QSet<QString>& operatorKeywords() {
+    static const QSet<QString> keywords{"SELECT", "WHERE", "AND", "OR", "NOT", "THEN", "ELSE", "WHEN", "CASE",
+                                        "ON", "BY", "IN", "IS", "SET", "VALUES", "RETURN", "LIKE", "BETWEEN",
+                                        "HAVING", "DISTINCT", "ALL", "ANY", "AS", "DEFAULT", "CHECK"};
+    return keywords;
   }
 
   // Tokens produced by rewriting that read as one word (table names, function calls).
@@ -366,6 +381,65 @@ class Rewriter {
     unsupported(QStringLiteral("unbalanced parentheses"));
   }
 
+  // Oracle's catalog view of stored units over the units installed in this process: a row per
+  // package and per unit (OWNER, OBJECT_NAME, PROCEDURE_NAME, OBJECT_TYPE), as Oracle lists them.
+  QString allProcedures() const {
+    const auto& registry = StoredUnits::instance();
+    QStringList names;
+    for (const auto& u : registry.units()) names << u.name;
+    QSet<QString> packages;
+    for (const QString& v : registry.packageVariables()) packages.insert(v.section('.', 0, 1));
+    QStringList rows;
+    const QString nullText = pg_ ? QStringLiteral("CAST(NULL AS VARCHAR)") : QStringLiteral("NULL");
+    const auto row = [&](const QString& owner, const QString& object, const QString& procedure, const char* type) {
+      rows << QStringLiteral("SELECT '%1' OWNER, '%2' OBJECT_NAME, %3 PROCEDURE_NAME, '%4' OBJECT_TYPE")
+                  .arg(owner, object, procedure.isEmpty() ? nullText : '\'' + procedure + '\'', QLatin1String(type));
+    };
+    for (const QString& name : names) {
+      const QStringList parts = name.split('.');
+      if (parts.size() == 3) {
+        packages.insert(parts[0] + '.' + parts[1]);
+        row(parts[0], parts[1], parts[2], "PACKAGE");
+      } else if (parts.size() == 2) {
+        row(parts[0], parts[1], {}, registry.find(name)->kind == StoredUnits::Kind::Function ? "FUNCTION" : "PROCEDURE");
+      }
+    }
+    for (const QString& p : packages) row(p.section('.', 0, 0), p.section('.', 1, 1), {}, "PACKAGE");
+    if (rows.isEmpty())
+      rows << QStringLiteral("SELECT %1 OWNER, %1 OBJECT_NAME, %1 PROCEDURE_NAME, %1 OBJECT_TYPE WHERE 1 = 0").arg(nullText);
+    return QStringLiteral("(%1)").arg(rows.join(QStringLiteral(" UNION ALL ")));
+  }
+
+  // "FOR UPDATE [OF columns] [NOWAIT | WAIT n | SKIP LOCKED]" on a plant file: the layer's
+  // transactions take the file's write lock when they begin, so the rows a transaction reads are
+  // already safe from every other writer; outside a transaction Oracle releases the lock at once.
+  // Returns the last token of the clause.
+  int skipForUpdate(int update) const {
+    int last = update;
+    int k = nextSignificant(in_, last + 1);
+    if (k >= 0 && in_[k].is("OF")) {
+      last = k;
+      for (k = nextSignificant(in_, last + 1); k >= 0; k = nextSignificant(in_, last + 1)) {
+        if (in_[k].kind == Token::Ident || in_[k].kind == Token::QuotedIdent || in_[k].isPunct(".") || in_[k].isPunct(",")) {
+          if (in_[k].is("NOWAIT") || in_[k].is("WAIT") || in_[k].is("SKIP")) break;
+          last = k;
+        } else {
+          break;
+        }
+      }
+    }
+    if (k >= 0 && in_[k].is("NOWAIT")) return k;
+    if (k >= 0 && in_[k].is("WAIT")) {
+      const int n = nextSignificant(in_, k + 1);
+      return n >= 0 && in_[n].kind == Token::Number ? n : k;
+    }
+    if (k >= 0 && in_[k].is("SKIP")) {
+      const int n = nextSignificant(in_, k + 1);
+      if (n >= 0 && in_[n].is("LOCKED")) unsupported(QStringLiteral("FOR UPDATE SKIP LOCKED"));
+    }
+    return last;
+  }
+
   // ---- Date arithmetic. SQLite would turn the date text into a number ("2026-12-15 ..." - 1
   // is 2025); Oracle adds days to dates and subtracts dates into days. A + or - with an operand
   // that may be a date becomes ORA_PLUS / ORA_MINUS, which decide by the values at run time.
@@ -382,12 +456,7 @@ class Rewriter {
     if (t.kind == Token::Number || t.kind == Token::String || t.kind == Token::Param || t.kind == Token::QuotedIdent)
       return true;
     if (t.isPunct(")")) return true;
-    if (t.kind == Token::Ident) {
-      static const QSet<QString> keywords{"SELECT", "WHERE", "AND", "OR", "NOT", "THEN", "ELSE", "WHEN", "CASE",
-                                          "ON", "BY", "IN", "IS", "SET", "VALUES", "RETURN", "LIKE", "BETWEEN",
-                                          "HAVING", "DISTINCT", "ALL", "ANY", "AS", "DEFAULT", "CHECK"};
-      return !keywords.contains(t.text.toUpper());
-    }
+    if (t.kind == Token::Ident) return !operatorKeywords().contains(t.text.toUpper());
     return t.kind == Token::Punct && isWordLike(t);
   }
 

@@ -55,6 +55,13 @@ std::vector<StoredUnits::Unit> StoredUnits::functions() const {
   return out;
 }
 
+std::vector<StoredUnits::Unit> StoredUnits::units() const {
+  std::lock_guard lock(mutex_);
+  std::vector<Unit> out;
+  for (const auto& [name, unit] : units_) out.push_back(unit);
+  return out;
+}
+
 std::vector<QString> StoredUnits::packageVariables() const {
   std::lock_guard lock(mutex_);
   std::vector<QString> out;

@@ -46,6 +46,7 @@ class StoredUnits {
   std::vector<Unit> functions() const;
   bool knows(const QString& qualifiedName) const;   // unit or package variable
   std::vector<QString> packageVariables() const;
+  std::vector<Unit> units() const;   // functions and procedures
   // Grows whenever a unit or variable is added; connections re-register when it changed.
   quint64 generation() const { return generation_.load(); }
 

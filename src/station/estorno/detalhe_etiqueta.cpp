@@ -453,9 +453,8 @@ QString TF_ImpressaoEtiquetasDetalhe::cortarNumeroCaixa(const QString& texto, bo
       QStringLiteral("SELECT ") + QLatin1String(kTag) +
           QStringLiteral(" I.COLUNA_RELACIONADA, I.POSICAO, I.QTD_DIGITOS FROM ZENTA_PCP.PARAMETRO_CODIGO_BARRAS P"
                          " JOIN ZENTA_PCP.ITEM_PARAMETRO_CODIGO_BARRAS I ON I.ID_PARAMETRO_CODIGO_BARRAS = P.ID_PARAMETRO_CODIGO_BARRAS"
-                         " WHERE P.CAMPO_CHAVE = :TAMANHO AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
-      {{QStringLiteral("TAMANHO"), static_cast<double>(texto.size())},
-       {QStringLiteral("CODIGO_EMPRESA"), static_cast<double>(empresaLinha)}});
+                         " WHERE P.CAMPO_CHAVE = :TAMANHO"),
+      {{QStringLiteral("TAMANHO"), static_cast<double>(texto.size())}});
   if (itens.empty()) return {};
   *temLayout = true;
   int posicao = 0, digitos = 0, digitosFabrica = 0;

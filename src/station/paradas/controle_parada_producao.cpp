@@ -154,9 +154,14 @@ void TF_ControleParadaProducao::abrirParada(const QVariant& idControleParada, co
   vUltimaCategoriaParadaSelecionada = 0;
   vUltimoMotivoParadaSelecioado = 0;
   const db::Rows r = host::dataBase().connection().select(
-      QStringLiteral("SELECT /*PRG# 4902*/ OPERADOR, ESTACAO_TRABALHO, DESCRICAO_ESTACAO_TRABALHO,"
-                     " DESCRICAO_LINHA_PRODUCAO FROM ZENTA_PCP.CONTROLE_PARADA_PRODUCAO"
-                     " WHERE ID_CONTROLE_PARADA_PRODUCAO = :ID"),
+      // The line's description and the workstation's alias (its scale parameters for the line's
+      // company) are shown with the stop; the stop record itself keeps only their keys.
+      QStringLiteral("SELECT /*PRG# 4902*/ C.OPERADOR, C.ESTACAO_TRABALHO, B.NOME_ALIAS DESCRICAO_ESTACAO_TRABALHO,"
+                     " L.DESCRICAO DESCRICAO_LINHA_PRODUCAO FROM ZENTA_PCP.CONTROLE_PARADA_PRODUCAO C"
+                     " LEFT JOIN ZENTA_PCP.LINHA_PRODUCAO L ON L.ID_LINHA_PRODUCAO = C.ID_LINHA_PRODUCAO"
+                     " LEFT JOIN ZENTA_PCP.PARAMETRO_BALANCA B ON B.ESTACAO = C.ESTACAO_TRABALHO"
+                     "  AND B.CODIGO_EMPRESA = L.CODIGO_EMPRESA"
+                     " WHERE C.ID_CONTROLE_PARADA_PRODUCAO = :ID"),
       {{QStringLiteral("ID"), idControleParada}});
   const auto valor = [&r](const char* c) { return r.empty() ? QString() : db::toText(r.value(0, QString::fromLatin1(c))); };
   const QString descricaoEstacao = valor("DESCRICAO_ESTACAO_TRABALHO");

@@ -139,29 +139,18 @@ void ControleParadas::RegistraParada(bool comMensagem) {
       if (comMensagem) ui::warning(QStringLiteral("ATENÇÃO! Não existe Ordem de Produção Ativa."));
       return;
     }
-    const QVariant linhaDescricao = c.selectValue(
-        QStringLiteral("SELECT /*PRG# 4902*/ DESCRICAO FROM ZENTA_PCP.LINHA_PRODUCAO WHERE ID_LINHA_PRODUCAO = :L"),
-        {{QStringLiteral("L"), db::toFloat(vIdLinhaProducaoAtiva)}});
-    const QVariant estacaoDescricao = c.selectValue(
-        QStringLiteral("SELECT /*PRG# 4902*/ NOME_ALIAS FROM ZENTA_PCP.PARAMETRO_BALANCA"
-                       " WHERE ESTACAO = :ESTACAO AND CODIGO_EMPRESA = :E"),
-        {{QStringLiteral("ESTACAO"), nomeTerminal}, {QStringLiteral("E"), tela_.codigoEmpresa()}});
     id = host::ProximoSequencial(QStringLiteral("ZENTA_PCP.SQ_CONTROLE_PARADA_PRODUCAO"));
     c.execute(QStringLiteral("INSERT /*PRG# 4902*/ INTO ZENTA_PCP.CONTROLE_PARADA_PRODUCAO"
                              " (ID_CONTROLE_PARADA_PRODUCAO, ID_LINHA_PRODUCAO, ID_TABELA_PCP, ESTACAO_TRABALHO,"
-                             "  DATA_HORA_INICIO, OPERADOR, ORIGEM_PARADA, DESCRICAO_LINHA_PRODUCAO,"
-                             "  DESCRICAO_ESTACAO_TRABALHO)"
-                             " VALUES (:ID, :LINHA, :PROGRAMA, :ESTACAO, :INICIO, :OPERADOR, :ORIGEM, :DESC_LINHA,"
-                             "  :DESC_ESTACAO)"),
+                             "  DATA_HORA_INICIO, OPERADOR, ORIGEM_PARADA)"
+                             " VALUES (:ID, :LINHA, :PROGRAMA, :ESTACAO, :INICIO, :OPERADOR, :ORIGEM)"),
               {{QStringLiteral("ID"), id},
                {QStringLiteral("LINHA"), db::toFloat(vIdLinhaProducaoAtiva)},
                {QStringLiteral("PROGRAMA"), ativa.rows[0][0]},
                {QStringLiteral("ESTACAO"), nomeTerminal},
                {QStringLiteral("INICIO"), dataInicial},
                {QStringLiteral("OPERADOR"), host::UsuarioAtual()},
-               {QStringLiteral("ORIGEM"), static_cast<int>(programaAtivo)},
-               {QStringLiteral("DESC_LINHA"), linhaDescricao},
-               {QStringLiteral("DESC_ESTACAO"), estacaoDescricao}});
+               {QStringLiteral("ORIGEM"), static_cast<int>(programaAtivo)}});
   } catch (const std::exception&) {
     ui::warning(QStringLiteral("Erro na inserção da Parada!"));
     return;

@@ -67,6 +67,9 @@ const Case kCases[] = {
     {"AddMonthsLastDay", "ADD_MONTHS(TO_DATE('28/02/2026', 'DD/MM/YYYY'), 1)", "d:2026-03-31 00:00:00"},
     {"AddMonthsShorter", "ADD_MONTHS(TO_DATE('31/01/2026 10:00', 'DD/MM/YYYY HH24:MI'), 1)", "d:2026-02-28 10:00:00"},
     {"LastDay", "LAST_DAY(SYSDATE)", "d:2026-12-31 08:30:00"},
+    // A validity date: the date chosen by a CASE plus a number of days.
+    {"CaseDatePlusDays", "(CASE WHEN 1 = 2 THEN NULL ELSE TO_DATE('28/02/2026', 'DD/MM/YYYY') END) + NVL(NULL, 3)",
+     "d:2026-03-03 00:00:00"},
     {"ToDateWithTime", "TO_DATE('15/12/2026 13:45:10', 'DD/MM/YYYY HH24:MI:SS')", "d:2026-12-15 13:45:10"},
     {"ToCharDate", "TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS')", "'15/12/2026 08:30:00'"},
     {"ToCharDateYY", "TO_CHAR(SYSDATE, 'YYMMDD')", "'261215'"},

@@ -40,6 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"DELETE FROM ZENTA.CLAUSULA_IN WHERE CHAVE = :Chave",
                     "DELETE FROM ZENTA__CLAUSULA_IN WHERE CHAVE = :CHAVE"},
         RewriteCase{"SELECT a FROM t MINUS SELECT a FROM u", "SELECT A FROM T EXCEPT SELECT A FROM U"},
+        // A plant file's transaction already holds the write lock a row lock asks for.
+        RewriteCase{"SELECT id FROM zenta_pcp.pre_etiqueta WHERE id = :id FOR UPDATE",
+                    "SELECT ID FROM ZENTA_PCP__PRE_ETIQUETA WHERE ID = :ID"},
+        RewriteCase{"SELECT a FROM t FOR UPDATE OF t.a, b NOWAIT", "SELECT A FROM T"},
+        RewriteCase{"SELECT a FROM t FOR UPDATE WAIT 5", "SELECT A FROM T"},
         RewriteCase{"SELECT a FROM t ORDER BY a FETCH FIRST 5 ROWS ONLY", "SELECT A FROM T ORDER BY A LIMIT 5"},
         RewriteCase{"SELECT L.ID FROM ZENTA_PCP.LINHA L", "SELECT L.ID FROM ZENTA_PCP__LINHA L"},
         RewriteCase{"SELECT ZENTA_PCP.LINHA.ID FROM ZENTA_PCP.LINHA", "SELECT ZENTA_PCP__LINHA.ID FROM ZENTA_PCP__LINHA"},
@@ -63,7 +68,7 @@ TEST(Dialect, RefusesWhatItCannotTranslateAndNamesIt) {
   } cases[] = {
       {"SELECT * FROM a, b WHERE a.id = b.id(+)", "(+)"},
       {"SELECT * FROM t WHERE ROWNUM <= 3", "ROWNUM"},
-      {"SELECT * FROM t FOR UPDATE", "FOR UPDATE"},
+      {"SELECT * FROM t FOR UPDATE SKIP LOCKED", "SKIP LOCKED"},
       {"SELECT zenta.pkg_nada.funcao(1) FROM dual", "ZENTA.PKG_NADA.FUNCAO"},
       {"SELECT * FROM t CONNECT BY PRIOR a = b", "CONNECT BY"},
   };

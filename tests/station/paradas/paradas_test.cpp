@@ -77,8 +77,8 @@ class Paradas : public EstacaoFixture {
   db::Rows paradas() {
     return conexao().select(QStringLiteral(
         "SELECT ID_CONTROLE_PARADA_PRODUCAO, DATA_HORA_INICIO, DATA_HORA_FINAL, OPERADOR, ORIGEM_PARADA, ID_TABELA_PCP,"
-        " ID_LINHA_PRODUCAO, ESTACAO_TRABALHO, ID_CATEGORIA_PARADA_MOTIVO, DESCRICAO_LINHA_PRODUCAO,"
-        " DESCRICAO_ESTACAO_TRABALHO FROM ZENTA_PCP.CONTROLE_PARADA_PRODUCAO ORDER BY ID_CONTROLE_PARADA_PRODUCAO"));
+        " ID_LINHA_PRODUCAO, ESTACAO_TRABALHO, ID_CATEGORIA_PARADA_MOTIVO"
+        " FROM ZENTA_PCP.CONTROLE_PARADA_PRODUCAO ORDER BY ID_CONTROLE_PARADA_PRODUCAO"));
   }
   // Chooses the category and the reason by their descriptions and closes with "&Voltar".
   static void escolherEFechar(TF_ControleParadaProducao* f, const QString& categoria, const QString& motivo) {
@@ -136,6 +136,9 @@ TEST_P(IntervaloOcioso, ParadaAutomaticaDatadaPeloIntervalo) {
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_TRUE(db::isNull(r.value(0, "DATA_HORA_FINAL")));
     EXPECT_EQ(db::toDateTime(r.value(0, "DATA_HORA_INICIO")), agora.addMSecs(-caso.ms));
+    // The descriptions come from the line and the workstation's scale parameters, not the stop.
+    EXPECT_TRUE(f->lblLinha->text().endsWith("MIÚDOS")) << f->lblLinha->text().toStdString();
+    EXPECT_TRUE(f->lblEstacao->text().endsWith("Estação de demonstração")) << f->lblEstacao->text().toStdString();
     escolherEFechar(f, QStringLiteral("Manutenção"), QStringLiteral("Balança com defeito"));
   });
   ocioso->avancar(1000);
@@ -147,7 +150,6 @@ TEST_P(IntervaloOcioso, ParadaAutomaticaDatadaPeloIntervalo) {
   EXPECT_EQ(db::toInteger(r.value(0, "ID_TABELA_PCP")), 2);
   EXPECT_EQ(db::toInteger(r.value(0, "ID_LINHA_PRODUCAO")), 102);
   EXPECT_EQ(db::toText(r.value(0, "ESTACAO_TRABALHO")), "DEMO-STATION");
-  EXPECT_EQ(db::toText(r.value(0, "DESCRICAO_LINHA_PRODUCAO")), "MIÚDOS");
   EXPECT_EQ(db::toDateTime(r.value(0, "DATA_HORA_FINAL")), agora);
   EXPECT_EQ(db::toInteger(r.value(0, "ID_CATEGORIA_PARADA_MOTIVO")), 11);
   EXPECT_TRUE(ocioso->rodando) << "the interval counts again after the stop";
@@ -238,8 +240,7 @@ TEST_F(Paradas, ParadaAbertaEAssumidaAoAbrirComOCronometroDesdeOInicio) {
   const QDateTime inicio = agora.addSecs(-(3600 + 2 * 60 + 5));
   conexao().execute(QStringLiteral("INSERT INTO ZENTA_PCP.CONTROLE_PARADA_PRODUCAO (ID_CONTROLE_PARADA_PRODUCAO,"
                                    " ID_LINHA_PRODUCAO, ID_TABELA_PCP, ESTACAO_TRABALHO, DATA_HORA_INICIO, OPERADOR,"
-                                   " ORIGEM_PARADA, DESCRICAO_LINHA_PRODUCAO) VALUES (77, 102, 2, 'DEMO-STATION', :I,"
-                                   " 'OUTRO', 1, 'MIÚDOS')"),
+                                   " ORIGEM_PARADA) VALUES (77, 102, 2, 'DEMO-STATION', :I, 'OUTRO', 1)"),
                     {{QStringLiteral("I"), inicio}});
   modais.then<TF_ControleParadaProducao>([&](TF_ControleParadaProducao* f) {
     EXPECT_EQ(f->idControleParada().toLongLong(), 77);
