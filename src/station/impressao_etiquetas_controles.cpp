@@ -327,6 +327,19 @@ void TF_ImpressaoEtiquetas::criarControles() {
   lblPesoBruto = peso("lblPesoBruto", QStringLiteral("Peso Bruto"), QStringLiteral("9999.999"), pesos, 0, this);
   lblTara = peso("lblTara", QStringLiteral("Tara"), QStringLiteral("9999.999"), pesos, 1, this);
   lblPesoLiq = peso("lblPesoLiq", QStringLiteral("Peso Líquido"), QStringLiteral("9999.999"), pesos, 2, this);
+  // The standard weight is typed under the gross weight, inside the weights panel (locked with
+  // it while slaughter lots are typed), never over a weight.
+  ndtPesoPadrao = nomeado(new QDoubleSpinBox(this), "ndtPesoPadrao");
+  ndtPesoPadrao->setDecimals(3);
+  ndtPesoPadrao->setRange(0, 999999);
+  ndtPesoPadrao->setGroupSeparatorShown(true);
+  QFont fn = ndtPesoPadrao->font();
+  fn.setPointSize(14);
+  fn.setBold(true);
+  ndtPesoPadrao->setFont(fn);
+  ndtPesoPadrao->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  ndtPesoPadrao->setVisible(false);
+  pesos->addWidget(ndtPesoPadrao, 2, 0);
   for (int c = 0; c < 3; ++c) pesos->setColumnStretch(c, 1);
   sobrePesos->addLayout(pesos, 0, 0);
   pnlEtiquetaExpedida = nomeado(new QFrame(this), "pnlEtiquetaExpedida");
@@ -365,17 +378,6 @@ void TF_ImpressaoEtiquetas::criarControles() {
     c->setFont(f);
   }
   opcoes->addWidget(CheckBox5, 0, 0);
-  // The standard weight is typed beside its check box: the gross weight above stays readable.
-  ndtPesoPadrao = nomeado(new QDoubleSpinBox(this), "ndtPesoPadrao");
-  ndtPesoPadrao->setDecimals(3);
-  ndtPesoPadrao->setRange(0, 999999);
-  ndtPesoPadrao->setGroupSeparatorShown(true);
-  QFont fn = ndtPesoPadrao->font();
-  fn.setPointSize(14);
-  fn.setBold(true);
-  ndtPesoPadrao->setFont(fn);
-  ndtPesoPadrao->setVisible(false);
-  opcoes->addWidget(ndtPesoPadrao, 0, 1, 2, 1, Qt::AlignVCenter);
   opcoes->addWidget(CheckBox2, 1, 0);
   opcoes->addWidget(CheckBox1, 2, 0);
   opcoes->addWidget(cbPesoPadraoVariavel, 3, 0);
