@@ -5,7 +5,8 @@
 #              server address such as postgresql://plantdb@127.0.0.1:5432/plant is loaded with the
 #              demo when it holds no plant yet), DEMO_USER (DEMO), DEMO_PASSWORD (demo),
 #              SCALE_PORT (4001), PRINTER_PORT (9100), DEMO_SCRIPT (the scale's weights; without
-#              it, and with a terminal, the weights are typed at the terminal while the station runs).
+#              it, and with a terminal, the weights are typed at the terminal while the station runs),
+#              DEMO_STATION (the workstation: DEMO-STATION, or LEITOR-STATION with a barcode reader).
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,8 +42,9 @@ INI
   mkdir -p "$demo/tmp"
 fi
 export SAIDA_SETTINGS="$settings"
-# The demo workstation's scale and printer parameters are stored under this name.
-export ClientName=DEMO-STATION
+# The demo workstation's scale and printer parameters are stored under this name; DEMO_STATION
+# picks another workstation of the demo plant (LEITOR-STATION has a serial barcode reader).
+export ClientName=${DEMO_STATION:-DEMO-STATION}
 
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -f "${weights:-}"; }
@@ -80,12 +82,18 @@ if [ "$interactive" = 1 ]; then
   echo
   echo "Put a box on the scale: type its weight and Enter (12.345 = a box of 12.345 kg that settles"
   echo "after a second, '12.345 unstable' = still moving, 0 = take it off). Close the station to end."
-  while kill -0 "$host_pid" 2>/dev/null; do
-    if read -r -t 1 linha; then
+  # The terminal feed reads whole lines without a time limit, in the background, so that no
+  # keystroke typed meanwhile is lost; it ends with the demo. Its input is named explicitly:
+  # a background job of a script would read nothing otherwise.
+  feed_weights() {
+    local linha
+    while IFS= read -r linha; do
       # A bare weight moves for a second before it settles, as a box put on a real scale does.
       if [[ "$linha" =~ ^[0-9]+([.][0-9]+)?$ ]]; then linha="$linha unstable for 1s, $linha"; fi
       [ -n "$linha" ] && echo "$linha" >&3
-    fi
-  done
+    done
+  }
+  feed_weights <&0 &
+  pids+=($!)
 fi
 wait "$host_pid"

@@ -194,6 +194,24 @@ Realizada</source>
 Done</translation>
     </message>
     <message>
+        <source>Etiqueta&#xd;
+Reimpressa</source>
+        <translation>Label&#xd;
+Reprinted</translation>
+    </message>
+    <message>
+        <source>Segunda Via&#xd;
+Impressa</source>
+        <translation>Second Copy&#xd;
+Printed</translation>
+    </message>
+    <message>
+        <source>Etiqueta&#xd;
+Estornada</source>
+        <translation>Label&#xd;
+Reversed</translation>
+    </message>
+    <message>
         <source>Lote Abate (F3)</source>
         <translation>Slaughter Lot (F3)</translation>
     </message>

@@ -194,6 +194,24 @@ Realizada</source>
 Realizado</translation>
     </message>
     <message>
+        <source>Etiqueta&#xd;
+Reimpressa</source>
+        <translation>Etiqueta&#xd;
+Reimpresa</translation>
+    </message>
+    <message>
+        <source>Segunda Via&#xd;
+Impressa</source>
+        <translation>Segunda Vía&#xd;
+Impresa</translation>
+    </message>
+    <message>
+        <source>Etiqueta&#xd;
+Estornada</source>
+        <translation>Etiqueta&#xd;
+Anulada</translation>
+    </message>
+    <message>
         <source>Lote Abate (F3)</source>
         <translation>Lote Faena (F3)</translation>
     </message>

@@ -8,6 +8,7 @@
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/query_model.h"
+#include "platform/ui/window_placement.h"
 #include "station/captura_peso.h"
 #include "station/emissao_etiqueta.h"
 #include "station/entrada_produto.h"
@@ -226,6 +227,7 @@ void TF_ImpressaoEtiquetas::conectarEventos() {
 void TF_ImpressaoEtiquetas::showEvent(QShowEvent* event) {
   TF_Single_Form5::showEvent(event);
   if (!event->spontaneous()) {
+    ui::maximizeOnScreen(this);
     fechando_ = false;
     FormShow();
   }
@@ -242,7 +244,8 @@ void TF_ImpressaoEtiquetas::FormShow() {
   mostrando_ = false;
   aplicarIdioma(host::currentLanguage());
   Timer1->start();
-  pendentes_->iniciar();
+  // Once the screen is on the display: the list of boxes waiting for their labels opens over it.
+  QTimer::singleShot(0, pendentes_, [this] { pendentes_->iniciar(); });
 }
 
 void TF_ImpressaoEtiquetas::resetOperacao() {
@@ -604,10 +607,29 @@ void TF_ImpressaoEtiquetas::Checkbox_DataClick() {
 
 void TF_ImpressaoEtiquetas::CheckBox1Click() { estado.replicar = CheckBox1->isChecked() ? 1 : 0; }
 
-void TF_ImpressaoEtiquetas::mostrarEtiquetaExpedida() {
+namespace {
+const QString kEstiloConfirmacao =
+    QStringLiteral("QFrame#pnlEtiquetaExpedida{background:#0a9b2e;border:3px solid #055a1a;}");
+const QString kEstiloAviso = QStringLiteral("QFrame#pnlEtiquetaExpedida{background:#c85a00;border:3px solid #6e3200;}");
+}  // namespace
+
+void TF_ImpressaoEtiquetas::confirmacaoSeguinte(const QString& texto) {
+  pnlEtiquetaExpedida->setStyleSheet(kEstiloConfirmacao);
+  definirTexto(lblConfirmaPesagem, texto);
+}
+
+void TF_ImpressaoEtiquetas::mostrarEtiquetaExpedida(const QString& texto, bool semEtiqueta) {
+  pnlEtiquetaExpedida->setStyleSheet(semEtiqueta ? kEstiloAviso : kEstiloConfirmacao);
+  definirTexto(lblConfirmaPesagem, texto);
   pnlEtiquetaExpedida->setVisible(true);
   pnlEtiquetaExpedida->raise();
   TimerEtiquetaLida->start();
+}
+
+void TF_ImpressaoEtiquetas::restaurarConfirmacao() {
+  TimerEtiquetaLida->stop();
+  pnlEtiquetaExpedida->setStyleSheet(kEstiloConfirmacao);
+  definirTexto(lblConfirmaPesagem, QStringLiteral("Pesagem\r\nRealizada"));
 }
 
 // ---- Timers, closing ----

@@ -235,7 +235,13 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   void preencherOrdens();               // cmbPrioridadeOP from Q_OrdemProducao
   void selecionarOrdemNaCaixa(const QVariant& idTabelaPcp);
   QVariant ordemSelecionada() const;    // ID_TABELA_PCP chosen in the order box
-  void mostrarEtiquetaExpedida();       // the green panel, hidden again by TimerEtiquetaLida
+  // The panel over the weights (pnlEtiquetaExpedida) tells the operator what the last operation
+  // did. The label job shows it after each printed label: `confirmacaoSeguinte` names what that
+  // label is (a reprint, a second copy). `mostrarEtiquetaExpedida` shows a text at once, hidden
+  // again by TimerEtiquetaLida, on amber for an operation that printed nothing (a reversal). Once
+  // hidden the panel says "Pesagem Realizada" on green again.
+  void confirmacaoSeguinte(const QString& texto);
+  void mostrarEtiquetaExpedida(const QString& texto, bool semEtiqueta);
   bool painelProcessoVisivel() const;
   bool produtoCarregado() const { return Q_DetalhesProduto.active() && !Q_DetalhesProduto.isEmpty(); }
   void limparBufferBalanca();           // input buffer of the scale port when connected
@@ -274,6 +280,7 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void restaurarConfirmacao();   // "Pesagem Realizada" on green, when the panel hides
   void criarControles();
   void criarDatasets();
   void conectarEventos();

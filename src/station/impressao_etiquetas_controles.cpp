@@ -108,8 +108,7 @@ void TF_ImpressaoEtiquetas::criarControles() {
   setObjectName(QStringLiteral("F_ImpressaoEtiquetas"));
   setWindowTitle(QStringLiteral("Saída da Produção"));
   // Every part of the screen is laid out: it fits 1024x768 with every panel shown and gives a
-  // larger display to the weights and the lists. The first size fills the display up to this.
-  resize(1280, 860);
+  // larger display to the weights and the lists. It opens maximised on its screen (showEvent).
 
   // Top tool bar.
   B_SaldoProducao = addToolButton(QStringLiteral("B_SaldoProducao"), QStringLiteral("Saldo &Produção"));
@@ -328,19 +327,19 @@ void TF_ImpressaoEtiquetas::criarControles() {
   lblPesoBruto = peso("lblPesoBruto", QStringLiteral("Peso Bruto"), QStringLiteral("9999.999"), pesos, 0, this);
   lblTara = peso("lblTara", QStringLiteral("Tara"), QStringLiteral("9999.999"), pesos, 1, this);
   lblPesoLiq = peso("lblPesoLiq", QStringLiteral("Peso Líquido"), QStringLiteral("9999.999"), pesos, 2, this);
-  // The standard weight is typed where the gross weight shows.
+  // The standard weight is typed under the gross weight, inside the weights panel (locked with
+  // it while slaughter lots are typed), never over a weight.
   ndtPesoPadrao = nomeado(new QDoubleSpinBox(this), "ndtPesoPadrao");
   ndtPesoPadrao->setDecimals(3);
   ndtPesoPadrao->setRange(0, 999999);
   ndtPesoPadrao->setGroupSeparatorShown(true);
   QFont fn = ndtPesoPadrao->font();
-  fn.setPointSize(18);
+  fn.setPointSize(14);
   fn.setBold(true);
   ndtPesoPadrao->setFont(fn);
   ndtPesoPadrao->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   ndtPesoPadrao->setVisible(false);
-  pesos->addWidget(ndtPesoPadrao, 1, 0, Qt::AlignVCenter);
-  pesos->setColumnMinimumWidth(0, ndtPesoPadrao->minimumSizeHint().width());
+  pesos->addWidget(ndtPesoPadrao, 2, 0);
   for (int c = 0; c < 3; ++c) pesos->setColumnStretch(c, 1);
   sobrePesos->addLayout(pesos, 0, 0);
   pnlEtiquetaExpedida = nomeado(new QFrame(this), "pnlEtiquetaExpedida");
@@ -425,7 +424,7 @@ void TF_ImpressaoEtiquetas::criarControles() {
   direita->setContentsMargins(0, 0, 0, 0);
   corpo->addWidget(colunaDireita, 2);
   DBCtrlGrid1 = nomeado(new QTableView(this), "DBCtrlGrid1");
-  modeloResumo = new ui::QueryTableModel(this);
+  modeloResumo = new ModeloCaixasEmitidas(this);
   modeloResumo->setQuery(&Q_Resumo, {{QStringLiteral("NUMERO_CAIXA"), QStringLiteral("Etiqueta")},
                                      {QStringLiteral("PESO_EXIBIDO"), QStringLiteral("Peso")},
                                      {QStringLiteral("HORA"), QString()},

@@ -1,6 +1,7 @@
 // The station screen's keys: the function keys of the screen, Enter only where a field handles
 // it, and the focus changes of the product, pieces and rods boxes.
 #include "host/error_form.h"
+#include "platform/ui/window_placement.h"
 #include "station/captura_peso.h"
 #include "station/controles.h"
 #include "station/entrada_produto.h"
@@ -9,6 +10,7 @@
 #include "station/pesagem_impressao.h"
 #include "station/taras.h"
 
+#include <QDialog>
 #include <QFocusEvent>
 #include <QScopeGuard>
 #include <QKeyEvent>
@@ -16,6 +18,15 @@
 namespace station {
 
 bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pnlEtiquetaExpedida && event->type() == QEvent::Hide) restaurarConfirmacao();
+  // A dialog opened while the screen shows opens centred on it (Qt's own placement guesses a
+  // window manager's frame where there is none). Full-screen windows keep their place.
+  if (event->type() == QEvent::Show && watched != this && isVisible()) {
+    auto* dialogo = qobject_cast<QDialog*>(watched);
+    if (dialogo && dialogo->isWindow() && !event->spontaneous() &&
+        !(dialogo->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+      ui::centerOver(dialogo, this);
+  }
   // Entering the line or the process box clears the product.
   if (event->type() == QEvent::FocusIn && (watched == DBLookupComboBox2 || watched == cmbProcessoDetalhe) &&
       !fechando_ && static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)

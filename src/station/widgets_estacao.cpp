@@ -2,6 +2,7 @@
 
 #include "host/languages.h"
 #include "platform/db/espera_ocupado.h"
+#include "platform/db/value.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -190,21 +191,26 @@ QSize BarraTeclas::sizeHint() const { return QSize(larguraCom(10), minimumSizeHi
 void BarraTeclas::ajustar() {
   if (ajustando_) return;
   ajustando_ = true;
-  // The largest captions whose buttons, as they measure themselves, fit the bar.
+  // The largest captions whose buttons, as they measure themselves, fit the bar. Only a font that
+  // changes invalidates a layout: an invalidated layout asks for a new layout request, which comes
+  // back here, so the bar settles as soon as the fonts fit.
   for (int p = kPontosMaximos; p >= kPontosMinimos; --p) {
     if (p > kPontosMinimos && larguraCom(p) > width()) continue;
+    bool mudou = false;
     for (QAbstractButton* b : botoesVisiveis()) {
       if (b->font().pointSize() == p) continue;
       QFont f = b->font();
       f.setPointSize(p);
       b->setFont(f);
+      mudou = true;
     }
-    for (QWidget* item : itens_)
-      if (item->layout()) item->layout()->invalidate();
-    linha_->invalidate();
+    if (mudou) {
+      for (QWidget* item : itens_)
+        if (item->layout()) item->layout()->invalidate();
+      linha_->invalidate();
+    }
     if (linha_->minimumSize().width() <= width()) break;
   }
-  linha_->activate();
   ajustando_ = false;
 }
 
@@ -259,6 +265,25 @@ void AvisoBancoOcupado::mostrar(double segundos) {
 void AvisoBancoOcupado::apagar() {
   clear();
   setAutoFillBackground(false);
+}
+
+bool ModeloCaixasEmitidas::estornada(int linha) const {
+  const db::Query* q = query();
+  if (!q || !q->active() || linha < 0 || linha >= rowCount()) return false;
+  return db::toFloat(q->result().value(static_cast<size_t>(linha), QStringLiteral("ESTORNO"))) == 1;
+}
+
+QVariant ModeloCaixasEmitidas::data(const QModelIndex& index, int role) const {
+  if (index.isValid() && (role == Qt::ForegroundRole || role == Qt::FontRole || role == Qt::ToolTipRole) &&
+      estornada(index.row())) {
+    if (role == Qt::ForegroundRole) return QColor(200, 0, 0);
+    if (role == Qt::ToolTipRole) return tr("Estornada");
+    // Only the strike-out: the view's own font gives the rest.
+    QFont f;
+    f.setStrikeOut(true);
+    return f;
+  }
+  return QueryTableModel::data(index, role);
 }
 
 TF_ImpressaoEtiquetasTara::TF_ImpressaoEtiquetasTara(QWidget* parent) : ui::TFilter5(parent) {

@@ -2,6 +2,7 @@
 // Small widgets of the station screen: the lamps (scale connection and weight confirmation), the
 // displays whose text grows with the screen, and the tare dialog.
 #include "platform/ui/base_forms.h"
+#include "platform/ui/query_model.h"
 
 #include <QLabel>
 
@@ -103,6 +104,16 @@ class AvisoBancoOcupado : public QLabel {
   void apagar();
   int chave_ = 0;
   QTimer* apagar_ = nullptr;
+};
+
+// The boxes issued at the workstation. A reversed box (`ESTORNO` = 1) stays in the list, struck
+// through in red, with "Estornada" as its hint, so that it is never taken for a box produced.
+class ModeloCaixasEmitidas : public ui::QueryTableModel {
+  Q_OBJECT
+ public:
+  using ui::QueryTableModel::QueryTableModel;
+  bool estornada(int linha) const;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 };
 
 // "Informe a Tara...": one weight field; Enter confirms, Esc cancels. Every tare computation

@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 using namespace station_test;
@@ -129,6 +130,10 @@ TEST_P(AjusteTela, TodosOsControlesCabemComTodosOsPaineis) {
           << o->metaObject()->className() << ")";
     }
   }
+  // The standard weight is typed beside its check box, never over a weight.
+  for (QWidget* w : std::initializer_list<QWidget*>{tela->lblPesoBruto, tela->lblTara, tela->lblPesoLiq})
+    EXPECT_FALSE(naJanela(tela->ndtPesoPadrao, tela.get()).intersects(naJanela(w, tela.get())))
+        << "the standard weight lies over " << w->objectName().toStdString();
   // The box list shows its four columns and some rows.
   EXPECT_GE(tela->DBCtrlGrid1->height(), 150);
 }
@@ -154,4 +159,40 @@ TEST_F(PesosNaTela, CrescemNaTelaGrande) {
   const QFontMetrics m(tela->lblPesoLiq->font());
   EXPECT_LE(m.horizontalAdvance(QStringLiteral("9999.999")), tela->lblPesoLiq->contentsRect().width());
   EXPECT_LE(m.height(), tela->lblPesoLiq->contentsRect().height());
+}
+
+// An open station at rest lays nothing out again: a layout that keeps asking for itself keeps a
+// processor core busy while the station waits for the operator.
+class TelaEmRepouso : public EstacaoFixture {
+ protected:
+  struct ContaLayouts : QObject {
+    int pedidos = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::LayoutRequest) ++pedidos;
+      return false;
+    }
+  };
+  // Layout requests delivered while the event loop runs for `ms` after the screen settled.
+  int pedidosEmRepouso(int ms = 600) {
+    QTest::qWait(300);
+    ContaLayouts conta;
+    qApp->installEventFilter(&conta);
+    QTest::qWait(ms);
+    qApp->removeEventFilter(&conta);
+    return conta.pedidos;
+  }
+};
+
+TEST_F(TelaEmRepouso, NenhumLayoutDepoisDeAssentar) {
+  abrir(101);
+  tela->resize(1024, 768);
+  EXPECT_EQ(pedidosEmRepouso(), 0) << "locked screen";
+  // A key shown on the bar fits it once more, then the bar is at rest again.
+  auto* barra = tela->findChild<station::BarraTeclas*>(QStringLiteral("rodape"));
+  ASSERT_NE(barra, nullptr);
+  tela->pnlParar->setVisible(true);
+  QTest::qWait(100);
+  EXPECT_TRUE(tela->b_parar->isVisible());
+  EXPECT_LE(barra->larguraCom(tela->b_parar->font().pointSize()), barra->width()) << "the keys do not fit the bar";
+  EXPECT_EQ(pedidosEmRepouso(), 0) << "after a key was shown";
 }

@@ -122,10 +122,10 @@ TEST_F(Tela, PainelDeProdutosMantemOProdutoSelecionado) {
   abrir(101, QStringLiteral("DEMO"), 1);
   ASSERT_TRUE(tela->Q_ProdutosProcessos.active());
   ASSERT_GE(tela->ctrlProdutos->rowCount(), 2);
-  // An item without boxes shows one box and 0 %; the list follows the ordering chosen.
+  // An item without boxes shows no box and 0 %; the list follows the ordering chosen.
   EXPECT_EQ(tela->Q_ProdutosProcessos.fieldByName(QStringLiteral("PERCENTUAL_PRODUZIDO")).asFloat(), 0);
   tela->Q_ProdutosProcessos.first();
-  EXPECT_EQ(tela->Q_ProdutosProcessos.fieldByName(QStringLiteral("CAIXAS")).asInteger(), 1);
+  EXPECT_EQ(tela->Q_ProdutosProcessos.fieldByName(QStringLiteral("CAIXAS")).asInteger(), 0);
   tela->ctrlProdutos->setCurrentCell(1, 0);
   tela->Q_ProdutosProcessos.moveTo(1);
   const QString escolhido = tela->Q_ProdutosProcessos.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString();

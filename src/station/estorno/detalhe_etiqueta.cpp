@@ -531,8 +531,10 @@ void TF_ImpressaoEtiquetasDetalhe::pesquisarMotivo() {
   lookup::TF_PesquisaGlobal5* pesquisa = lookup::F_PesquisaGlobal5();
   if (!pesquisa) return;
   const bool estorno = origemChamada == kEstorno;
-  const QString texto = estorno ? QStringLiteral("SELECT ID_MOTIVO_ESTORNO, DESCRICAO FROM ZENTA_PCP.MOTIVO_ESTORNO_PRODUCAO")
-                                : QStringLiteral("SELECT ID_MOTIVO_SEGUNDA_VIA, DESCRICAO FROM ZENTA_PCP.MOTIVO_SEGUNDA_VIA");
+  // The columns carry the captions the operator reads over them.
+  const QString texto =
+      estorno ? QStringLiteral("SELECT ID_MOTIVO_ESTORNO \"Código\", DESCRICAO \"Descrição\" FROM ZENTA_PCP.MOTIVO_ESTORNO_PRODUCAO")
+              : QStringLiteral("SELECT ID_MOTIVO_SEGUNDA_VIA \"Código\", DESCRICAO \"Descrição\" FROM ZENTA_PCP.MOTIVO_SEGUNDA_VIA");
   QVariant resultado;
   if (!pesquisa->Open(texto, 1, resultado, {}, lookup::pgWordSearch)) return;
   QLineEdit* ed = estorno ? edtMotivoEstorno : edtMotivoSegundaVia;

@@ -280,6 +280,7 @@ void EstornoEtiqueta::b_EstornaUltimaEtiquetaClick() {
         passos.idLoteEntrada = c.idLoteEntrada;
         passos.idMotivoEstorno = motivoParametro;
         executarEstorno(host::dataBase(), passos);
+        tela_.mostrarEtiquetaExpedida(QStringLiteral("Etiqueta\r\nEstornada"), true);
         // 9. The pallet refresh runs while the reversal is still in progress.
         if (tela_.pallets().modoPallet()) tela_.pallets().atualizaPallet();
         tela_.BuscaResumoProducao(host::UsuarioAtual(), tela_.ordemSelecionada());

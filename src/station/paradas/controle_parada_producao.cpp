@@ -4,6 +4,7 @@
 #include "host/session_services.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
+#include "platform/ui/window_placement.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -176,6 +177,8 @@ void TF_ControleParadaProducao::abrirParada(const QVariant& idControleParada, co
 void TF_ControleParadaProducao::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;
+  // Over the whole screen also where no window manager maximises it.
+  ui::maximizeOnScreen(this);
   carregarCategorias();
   TimerCronometroTimer();
   TimerCronometro->start();

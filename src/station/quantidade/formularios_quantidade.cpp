@@ -145,8 +145,12 @@ TF_ImpressaoEtiquetaSaldoProducao::TF_ImpressaoEtiquetaSaldoProducao(EtiquetasQu
                                        QStringLiteral("Cliente"), QStringLiteral("Quantidade Estimada"),
                                        QStringLiteral("Produzida"), QStringLiteral("Falta Produzir")});
   grdSaldo->verticalHeader()->setVisible(false);
+  // The numbers are always read whole; the contract and the client share the room left, shortened.
   grdSaldo->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  grdSaldo->horizontalHeader()->setStretchLastSection(true);
+  grdSaldo->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+  grdSaldo->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+  grdSaldo->setTextElideMode(Qt::ElideRight);
+  grdSaldo->setWordWrap(false);
   grdSaldo->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdSaldo->setSelectionMode(QAbstractItemView::NoSelection);
   QFont f = grdSaldo->font();

@@ -101,6 +101,9 @@ labels::TEtiqueta ReimpressaoEtiqueta::registroReimpressao(const CaixaEmitida& c
   else if (!db::isNull(c.idIdioma)) etq.idIdioma = c.idIdioma;
   else etq.idIdioma = s.idioma;
   if (segundaVia) etq.nomeTerminal = s.nomeTerminal;
+  // Once the printer took the copy the panel over the weights says so, naming what was printed.
+  etq.pnlConfirmaPesagem = labels::RefTela<QWidget>(tela_.pnlEtiquetaExpedida);
+  tela_.confirmacaoSeguinte(segundaVia ? QStringLiteral("Segunda Via\r\nImpressa") : QStringLiteral("Etiqueta\r\nReimpressa"));
   return etq;
 }
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -290,6 +291,34 @@ TEST_F(Quantidade, SaldoDoClienteEContrato) {
   EXPECT_EQ(g->item(0, 1)->text(), "1 - Fornecimento anual de cortes resfriados");
   EXPECT_EQ(g->item(0, 2)->text(), "5001 - Supermercados Boa Compra Ltda.");
   tela->quantidade().F_ImpressaoEtiquetaSaldoProducao().close();
+}
+
+// On a 1024x768 terminal the window fits and the quantities are read whole, however long the
+// contract and client names are: those are shortened instead.
+TEST_F(Quantidade, SaldoMostraAsQuantidadesInteiras) {
+  sql(QStringLiteral("UPDATE ZENTA_PCP.TABELA_PCP SET ID_CONTRATO = 1, CODIGO_CLIENTE = 5001 WHERE ID_TABELA_PCP = 2"));
+  sql(QStringLiteral("UPDATE ZENTA_PCP.ITEM_TABELA_PCP SET TIPO_UNIDADE_MEDIDA = 'P', QUANTIDADE_PRODUZIR = 123456789"
+                     " WHERE ID_ITEM_TABELA_PCP = 22"));
+  sql(QStringLiteral("UPDATE ZENTA_FIN.CLIENTE SET RAZAO_SOCIAL = 'Supermercados Boa Compra Ltda. - Centro de Distribuição Regional Sul'"
+                     " WHERE CODIGO_CLIENTE = 5001"));
+  abrir(102);
+  iniciarProducao();
+  entrarProduto(QStringLiteral("2002"));
+  tela->B_SaldoProducao->click();
+  station::TF_ImpressaoEtiquetaSaldoProducao& s = tela->quantidade().F_ImpressaoEtiquetaSaldoProducao();
+  QCoreApplication::processEvents();
+  EXPECT_LE(s.frameGeometry().width(), 1024);
+  const QTableWidget* g = s.grdSaldo;
+  ASSERT_EQ(g->rowCount(), 1);
+  EXPECT_TRUE(g->item(0, 2)->text().contains(QStringLiteral("Regional Sul")));
+  const QHeaderView* h = g->horizontalHeader();
+  for (int c : {3, 4, 5}) {
+    SCOPED_TRACE(c);
+    EXPECT_LE(h->sectionViewportPosition(c) + h->sectionSize(c), g->viewport()->width()) << "cut by the window";
+    const QFontMetrics m(g->font());
+    EXPECT_GE(h->sectionSize(c), m.horizontalAdvance(g->item(0, c)->text())) << "number cut";
+  }
+  s.close();
 }
 
 }  // namespace
