@@ -6,6 +6,7 @@
 // The password comes from ERP_PASSWORD, else a password dialog.
 #include "host_application.h"
 
+#include "erp/plant.h"
 #include "erp/stored_units.h"
 #include "platform/db/error.h"
 #include "platform/db/session.h"
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
   int rc = 0;
   try {
     dbSync(nullptr, session->handle(), nullptr);
-    std::fprintf(stderr, "erp-host: plug-in bound to %s as %s\n", qPrintable(session->path()), qPrintable(session->user()));
+    std::fprintf(stderr, "erp-host: plug-in bound to %s as %s\n", qPrintable(erp::plantDisplayName(session->path())), qPrintable(session->user()));
     const bool modeless = parser.isSet(QStringLiteral("modeless"));
     login(nullptr, modeless ? 0 : 1);
     if (modeless) rc = app.exec();
