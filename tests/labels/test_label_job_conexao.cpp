@@ -32,19 +32,24 @@ class Administrador {
 TEST(LabelJobConexao, AConnectionLostUnderTheJobIsShownAndTheNextJobRuns) {
   JobPlant p(testing_support::Backend::Server);
   Administrador admin(p.lib.plant.path());
-  // The job's validation waits for a table the administrator holds; its connection is ended
-  // while the statement waits.
+  // The job's first statement waits for the plant's tables, which the administrator holds; its
+  // connection is ended while the statement waits.
   admin.valor(QStringLiteral("BEGIN"));
-  admin.valor(QStringLiteral("LOCK TABLE public.zenta_pcp__item_tabela_pcp IN ACCESS EXCLUSIVE MODE"));
+  admin.valor(QStringLiteral(
+      "DO $$ DECLARE r record; BEGIN FOR r IN SELECT tablename FROM pg_tables WHERE schemaname = 'public' LOOP "
+      "EXECUTE format('LOCK TABLE public.%I IN ACCESS EXCLUSIVE MODE', r.tablename); END LOOP; END $$"));
   auto d = std::make_shared<DelegateGravador>();
   auto job = p.inicia(p.etiqueta(), d);
+  // Watched from another connection: inside its transaction the holder sees one snapshot of the
+  // server's activity.
+  Administrador vigia(p.lib.plant.path());
   QString encerrado;
   QElapsedTimer t;
   t.start();
   while (encerrado != QLatin1String("1") && t.elapsed() < 20000) {
-    encerrado = admin.valor(QStringLiteral(
+    encerrado = vigia.valor(QStringLiteral(
         "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = current_database() AND "
-        "wait_event_type = 'Lock' AND pid <> pg_backend_pid()"));
+        "wait_event_type = 'Lock'"));
     QThread::msleep(50);
   }
   admin.valor(QStringLiteral("ROLLBACK"));

@@ -90,9 +90,10 @@ class Fixture : public ::testing::TestWithParam<Backend> {
     const quint16 portaBalanca = portaLivre();
     conexao().execute(QStringLiteral("UPDATE ZENTA_PCP.PARAMETRO_BALANCA_ITEM SET IP_PORTA = :P"),
                       {{QStringLiteral("P"), portaBalanca}});
-    balanca.start(simulador, {QStringLiteral("--model"), QStringLiteral("toledo"), QStringLiteral("--tcp"),
-                              QStringLiteral("127.0.0.1:%1").arg(portaBalanca), QStringLiteral("--script"), roteiro}
-                                 + (repetir ? QStringList{QStringLiteral("--loop")} : QStringList{}));
+    QStringList argumentos{QStringLiteral("--model"), QStringLiteral("toledo"), QStringLiteral("--tcp"),
+                           QStringLiteral("127.0.0.1:%1").arg(portaBalanca), QStringLiteral("--script"), roteiro};
+    if (repetir) argumentos << QStringLiteral("--loop");
+    balanca.start(simulador, argumentos);
     ASSERT_TRUE(balanca.waitForStarted(5000));
     QThread::msleep(300);
   }
