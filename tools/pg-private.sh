@@ -11,6 +11,8 @@
 #       --port-file FILE: also write the port to FILE (removed again by stop).
 #   tools/pg-private.sh stop DIR
 #       stops the server and removes DIR.
+#   tools/pg-private.sh restart DIR
+#       restarts the server (fast: every connection is ended), on the same port.
 #
 # The cluster trusts connections from the loopback address (no password: it lives only as long
 # as the test or the demo) and runs without fsync, which a throw-away cluster does not need.
@@ -33,7 +35,7 @@ as_owner() {
 
 cmd=${1:-}
 dir=${2:-}
-[ -n "$cmd" ] && [ -n "$dir" ] || die "usage: pg-private.sh start|stop DIR [--watch PID]"
+[ -n "$cmd" ] && [ -n "$dir" ] || die "usage: pg-private.sh start|stop|restart DIR [--watch PID]"
 
 stop_cluster() {
   local d=$1
@@ -103,6 +105,11 @@ case "$cmd" in
   stop)
     [ -d "$dir" ] || exit 0
     stop_cluster "$dir"
+    ;;
+  restart)
+    [ -f "$dir/data/postmaster.pid" ] || die "no server runs in $dir"
+    as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -t 60 restart >/dev/null ||
+      die "the server did not restart"
     ;;
   *) die "unknown command $cmd" ;;
 esac

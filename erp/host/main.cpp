@@ -8,6 +8,7 @@
 // user's companies, as the ERP's own login does.
 #include "host_application.h"
 
+#include "erp/plant.h"
 #include "erp/stored_units.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
   int rc = 0;
   try {
     dbSync(nullptr, session->handle(), nullptr);
-    std::fprintf(stderr, "erp-host: plug-in bound to %s as %s\n", qPrintable(session->path()), qPrintable(session->user()));
+    std::fprintf(stderr, "erp-host: plug-in bound to %s as %s\n", qPrintable(erp::plantDisplayName(session->path())), qPrintable(session->user()));
     const bool modeless = parser.isSet(QStringLiteral("modeless"));
     login(nullptr, modeless ? 0 : 1);
     if (modeless) rc = app.exec();

@@ -31,6 +31,7 @@
 #include <QStringList>
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 #include <termios.h>
 #include <unistd.h>
 
@@ -70,6 +71,19 @@ QString askPassword(const char* prompt) {
     std::fprintf(stderr, "\n");
   }
   return QString::fromStdString(line);
+}
+
+// A new password: PLANTDB_PASSWORD, else asked; at a terminal it is asked twice and must be the
+// same both times (a typing slip would otherwise lock the user out). Throws on a mismatch or an
+// empty password.
+QString askNewPassword(const char* prompt) {
+  const QString first = askPassword(prompt);
+  if (first.isEmpty()) throw std::runtime_error("the password is empty: nothing was changed");
+  if (qEnvironmentVariableIsEmpty("PLANTDB_PASSWORD") && isatty(STDIN_FILENO)) {
+    const QString again = askPassword("again: ");
+    if (again != first) throw std::runtime_error("the passwords do not match: nothing was changed");
+  }
+  return first;
 }
 
 QString cell(const QVariant& v) {
@@ -199,13 +213,13 @@ int main(int argc, char** argv) {
       return runSql(args[0], args[1], params);
     }
     if (command == QLatin1String("user") && args.size() == 2) {
-      erp::setUserPassword(args[0], args[1], askPassword("password: "));
+      erp::setUserPassword(args[0], args[1], askNewPassword("password: "));
       return 0;
     }
     if (command == QLatin1String("install-station-tables") && args.size() == 1) {
       const bool installed = erp::installStationTables(args[0]);
       std::fprintf(stderr, installed ? "station tables installed into %s\n" : "%s already has the station tables\n",
-                   qPrintable(args[0]));
+                   qPrintable(erp::plantDisplayName(args[0])));
       return 0;
     }
     if (command == QLatin1String("check") && !args.isEmpty()) {
@@ -219,7 +233,7 @@ int main(int argc, char** argv) {
       return writeContract(args[0], sources);
     }
     if (command == QLatin1String("role") && args.size() == 1) {
-      erp::setRolePassword(args[0], QStringLiteral("ZENTA_USER"), askPassword("role password: "));
+      erp::setRolePassword(args[0], QStringLiteral("ZENTA_USER"), askNewPassword("role password: "));
       return 0;
     }
   } catch (const std::exception& e) {

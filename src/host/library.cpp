@@ -5,7 +5,9 @@
 #include "host/session_services.h"
 #include "host/shared_dialogs.h"
 #include "station/registro_estacao.h"
+#include "platform/config/settings.h"
 #include "platform/ui/prompter.h"
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -78,6 +80,9 @@ void DBSync(void* handle) {
   db::Database& database = dataBase();
   // 1-2: the application object and its handler of uncaught errors.
   installTranslateHandler();
+  // A plant server that stops answering must not hold the station without limit.
+  db::setServerStatementLimit(
+      std::chrono::milliseconds(config::value(QString::fromLatin1(config::keys::ServerStatementLimitMs), 10000).toLongLong()));
   // 3-4: close everything that is open, then attach the host's connection.
   database.closeDatasets();
   database.close();

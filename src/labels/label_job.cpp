@@ -249,10 +249,14 @@ void TGeraEtiquetaTesteira::inicia() {
 void TGeraEtiquetaTesteira::Execute() {
   Fim fim = Fim::Concluido;
   QString motivo;
+  bool erroMostrado = true;   // the ways out of the body show their own messages
   const auto encerra = [&](const char* qual, const QString& texto, bool registra) {
     fim = Fim::Encerrado;
     motivo = texto;
-    if (registra) qCWarning(lcJob) << qual << motivo;
+    if (registra) {
+      qCWarning(lcJob) << qual << motivo;
+      erroMostrado = false;
+    }
   };
   try {
     // The job's place in the print queue: its turn first, given back on every way out.
@@ -283,6 +287,16 @@ void TGeraEtiquetaTesteira::Execute() {
     encerra("label job ended by an error:", QString::fromUtf8(e.what()), true);
   } catch (...) {
     encerra("label job ended by an error:", QStringLiteral("unknown error"), true);
+  }
+  // An error that ended the job (a lost database connection, a failed undo) is told to the
+  // operator, once the print lock is free: the box in hand was not finished, and the station goes
+  // on with the next one.
+  if (!erroMostrado && fim == Fim::Encerrado && delegate_) {
+    try {
+      delegate_->mostraMensagem(kMensagemGravacao + motivo, 20, true);
+    } catch (const std::exception& e) {
+      qCWarning(lcJob) << "message not shown:" << e.what();
+    }
   }
   // The print lock is free by now; then the job counts as ended.
   {

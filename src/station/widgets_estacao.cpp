@@ -244,18 +244,28 @@ AvisoBancoOcupado::AvisoBancoOcupado(const QString& objectName, QWidget* parent)
   connect(apagar_, &QTimer::timeout, this, &AvisoBancoOcupado::apagar);
   // Only the screen's own thread: that is the one whose wait freezes the screen.
   chave_ = db::adicionarObservadorOcupado([this](std::chrono::milliseconds esperado) {
-    if (QThread::currentThread() == thread()) mostrar(static_cast<double>(esperado.count()) / 1000.0);
+    if (QThread::currentThread() == thread()) mostrar(texto(static_cast<double>(esperado.count()) / 1000.0));
+  });
+  chaveReconexao_ = db::adicionarObservadorReconexao([this](int tentativa) {
+    if (QThread::currentThread() == thread()) mostrar(textoReconexao(tentativa));
   });
 }
 
-AvisoBancoOcupado::~AvisoBancoOcupado() { db::removerObservadorOcupado(chave_); }
+AvisoBancoOcupado::~AvisoBancoOcupado() {
+  db::removerObservadorOcupado(chave_);
+  db::removerObservadorReconexao(chaveReconexao_);
+}
 
 QString AvisoBancoOcupado::texto(double segundos) {
   return QStringLiteral("Banco de dados ocupado - aguardando %1 s").arg(segundos, 0, 'f', 1);
 }
 
-void AvisoBancoOcupado::mostrar(double segundos) {
-  setText(texto(segundos));
+QString AvisoBancoOcupado::textoReconexao(int tentativa) {
+  return QStringLiteral("Banco de dados desconectado - reconectando (tentativa %1)...").arg(tentativa);
+}
+
+void AvisoBancoOcupado::mostrar(const QString& t) {
+  setText(t);
   setAutoFillBackground(true);
   // The event loop is not running: paint now. The timer clears the text once it runs again.
   repaint();

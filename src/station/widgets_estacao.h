@@ -90,19 +90,22 @@ class BarraTeclas : public QWidget {
 // "Banco de dados ocupado": shown while a statement of the screen waits for a plant file that
 // another connection holds, painted at once (the screen's thread is the one waiting), and
 // cleared as soon as the screen runs again. It keeps its room in the layout so that it can be
-// painted without a new layout.
+// painted without a new layout. A lost connection to a plant server being made again is shown
+// here the same way, with its attempt.
 class AvisoBancoOcupado : public QLabel {
   Q_OBJECT
  public:
   explicit AvisoBancoOcupado(const QString& objectName, QWidget* parent = nullptr);
   ~AvisoBancoOcupado() override;
   static QString texto(double segundos);
+  static QString textoReconexao(int tentativa);
   bool ocupado() const { return !text().isEmpty(); }
 
  private:
-  void mostrar(double segundos);
+  void mostrar(const QString& texto);
   void apagar();
   int chave_ = 0;
+  int chaveReconexao_ = 0;
   QTimer* apagar_ = nullptr;
 };
 

@@ -14,6 +14,12 @@ class BoundLibrary {
     host::DataModule_Library = module.get();
     module->Database1.attachHandle(plant.session().handle());
   }
+  // On a plant that already exists on a server.
+  BoundLibrary(const QString& serverAddress, bool demo) : plant(serverAddress, demo) {
+    module = std::make_unique<host::TDataModule_Library>();
+    host::DataModule_Library = module.get();
+    module->Database1.attachHandle(plant.session().handle());
+  }
   ~BoundLibrary() {
     host::DataModule_Library = nullptr;
     module.reset();

@@ -55,6 +55,10 @@ inline QString programa(const QString& relativo) {
 
 class Fixture : public ::testing::TestWithParam<Backend> {
  protected:
+  Fixture() : lib(true, GetParam()) {}
+  // On a plant that already exists on a server (a suite of TEST_F, without a backend parameter).
+  explicit Fixture(const QString& enderecoServidor) : lib(enderecoServidor, true) {}
+
   void SetUp() override {
     qputenv("ClientName", "DEMO-STATION");
     db::Connection& c = conexao();
@@ -78,15 +82,18 @@ class Fixture : public ::testing::TestWithParam<Backend> {
 
   db::Connection& conexao() { return lib.plant.connection(); }
 
-  // scale-sim (Toledo frames over TCP) playing `roteiro`; the workstation's scale points at it.
-  void ligarBalanca(const QString& roteiro) {
+  // scale-sim (Toledo frames over TCP) playing `roteiro` (over and over with `repetir`); the
+  // workstation's scale points at it.
+  void ligarBalanca(const QString& roteiro, bool repetir = false) {
     const QString simulador = programa(QStringLiteral("tools/scale-sim/scale-sim"));
     ASSERT_TRUE(QFileInfo::exists(simulador)) << simulador.toStdString();
     const quint16 portaBalanca = portaLivre();
     conexao().execute(QStringLiteral("UPDATE ZENTA_PCP.PARAMETRO_BALANCA_ITEM SET IP_PORTA = :P"),
                       {{QStringLiteral("P"), portaBalanca}});
-    balanca.start(simulador, {QStringLiteral("--model"), QStringLiteral("toledo"), QStringLiteral("--tcp"),
-                              QStringLiteral("127.0.0.1:%1").arg(portaBalanca), QStringLiteral("--script"), roteiro});
+    QStringList argumentos{QStringLiteral("--model"), QStringLiteral("toledo"), QStringLiteral("--tcp"),
+                           QStringLiteral("127.0.0.1:%1").arg(portaBalanca), QStringLiteral("--script"), roteiro};
+    if (repetir) argumentos << QStringLiteral("--loop");
+    balanca.start(simulador, argumentos);
     ASSERT_TRUE(balanca.waitForStarted(5000));
     QThread::msleep(300);
   }
@@ -129,7 +136,7 @@ class Fixture : public ::testing::TestWithParam<Backend> {
         {{QStringLiteral("N"), numeroCaixa}}));
   }
 
-  testing_support::BoundLibrary lib{true, GetParam()};
+  testing_support::BoundLibrary lib;
   QTemporaryDir pasta;
   std::unique_ptr<labelsink::LabelSink> impressora;
   QString porta;

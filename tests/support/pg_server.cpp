@@ -1,5 +1,8 @@
 #include "pg_server.h"
 
+#include "erp/plant.h"
+#include "test_plant.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -175,6 +178,63 @@ QString makeDatabase(const QString& prefix, const QString& templateName) {
 }
 
 }  // namespace
+
+OwnServer& OwnServer::instance() {
+  static OwnServer* own = [] {
+    auto* s = new OwnServer;
+    s->dir_ = QDir::tempPath() + QStringLiteral("/plantdb-own-") + QString::number(::getpid()) + '-' +
+              QUuid::createUuid().toString(QUuid::Id128).left(8);
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            {script(), QStringLiteral("start"), s->dir_, QStringLiteral("--watch"), QString::number(::getpid())});
+    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+      throw std::runtime_error("cannot start a PostgreSQL server of the test's own: " +
+                               QString::fromLocal8Bit(p.readAllStandardError()).trimmed().toStdString());
+    s->address_ = QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed().split('\n').last().trimmed();
+    // Stopped at exit; the watcher stops it too when the program dies.
+    std::atexit([] { QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("stop"), instance().dir_}); });
+    return s;
+  }();
+  return *own;
+}
+
+QString OwnServer::demoPlant() {
+  auto run = [&](const QString& sql) {
+    PGconn* c = PQconnectdb(address_.toUtf8().constData());
+    PGresult* r = PQexec(c, sql.toUtf8().constData());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const std::string msg = PQerrorMessage(c);
+    PQclear(r);
+    PQfinish(c);
+    if (!ok) throw std::runtime_error(msg);
+  };
+  static std::atomic<int> counter{0};
+  if (template_.isEmpty()) {
+    run(QStringLiteral("CREATE DATABASE demo_template TEMPLATE template0 ENCODING 'UTF8'"));
+    template_ = withDatabase(address_, QStringLiteral("demo_template"));
+    erp::createPlant(template_);
+    erp::loadDemoPlant(template_, QString::fromLatin1(TestPlant::DemoPassword));
+    // The builder's connections close asynchronously on the server: the copy waits for them.
+    QThread::msleep(500);
+  }
+  const QString name = QStringLiteral("plant_%1").arg(++counter);
+  for (int attempt = 0;; ++attempt) {
+    try {
+      run(QStringLiteral("CREATE DATABASE %1 TEMPLATE demo_template").arg(name));
+      break;
+    } catch (const std::runtime_error&) {
+      if (attempt >= 50) throw;
+      QThread::msleep(100);
+    }
+  }
+  return withDatabase(address_, name);
+}
+
+void OwnServer::restart() {
+  if (QProcess::execute(QStringLiteral("bash"), {script(), QStringLiteral("restart"), dir_}) != 0)
+    throw std::runtime_error("the test's own server did not restart");
+  for (int i = 0; i < 100 && PQping(address_.toUtf8().constData()) != PQPING_OK; ++i) QThread::msleep(100);
+}
 
 QString createTestDatabase(const QString& prefix) { return makeDatabase(prefix, QStringLiteral("template0")); }
 

@@ -34,4 +34,22 @@ QString sharedTemplate(const QString& name, const std::function<void(const QStri
 // The same address with another database name.
 QString withDatabase(const QString& address, const QString& dbname);
 
+// A server of the test program's own (never the shared one), for tests that restart it. Started
+// on first use, stopped and removed when the test program ends.
+class OwnServer {
+ public:
+  static OwnServer& instance();   // throws std::runtime_error when it cannot be started
+  const QString& address() const { return address_; }   // its maintenance database
+  // A database on it holding the demo plant (built once per program, a fresh copy per call).
+  QString demoPlant();
+  // A fast restart: every connection is ended; returns once the server answers again.
+  void restart();
+
+ private:
+  OwnServer() = default;
+  QString dir_;
+  QString address_;
+  QString template_;
+};
+
 }  // namespace testing_support

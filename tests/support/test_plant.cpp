@@ -77,6 +77,14 @@ TestPlant::TestPlant(Backend backend, bool demo) : backend_(backend) {
   fixClock(defaultClock());
 }
 
+TestPlant::TestPlant(const QString& serverAddress, bool demo) : backend_(Backend::Server), path_(serverAddress) {
+  erp::registerStoredUnits();
+  session_ = db::Session::trusted(path_, demo ? QStringLiteral("DEMO") : QStringLiteral("SYSTEM"));
+  database_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+  database_->attachHandle(session_->handle());
+  fixClock(defaultClock());
+}
+
 TestPlant::~TestPlant() {
   database_.reset();
   session_.reset();

@@ -21,6 +21,8 @@ class TestPlant {
   // `demo`: also load the demo plant (users DEMO and TENDAL with password DemoPassword).
   explicit TestPlant(bool demo = false) : TestPlant(Backend::File, demo) {}
   explicit TestPlant(Backend backend, bool demo = false);
+  // A plant database that already exists on a server (OwnServer::demoPlant, say).
+  TestPlant(const QString& serverAddress, bool demo);
   ~TestPlant();
 
   const QString& path() const { return path_; }   // the file path or the server address

@@ -20,6 +20,8 @@ namespace keys {
 inline constexpr const char* RolePassword = "database/role_password";
 inline constexpr const char* DefaultCompany = "database/default_company";
 inline constexpr const char* PlantPath = "database/plant_path";
+// How long a statement on a plant server may run, in milliseconds (default 10000; 0: no limit).
+inline constexpr const char* ServerStatementLimitMs = "database/server_statement_limit_ms";
 inline constexpr const char* ErrorSound = "sounds/error";            // standard message sound
 inline constexpr const char* StationSound = "sounds/station_message"; // station message box sound
 inline constexpr const char* AnsiCodePage = "printing/ansi_code_page"; // default "Windows-1252"

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <vector>
@@ -19,7 +20,13 @@ namespace db {
 class PlantFile;
 class Backend;
 
-using Params = std::map<QString, QVariant>;   // parameter name (without ':', any case) -> value
+using Params = std::map<QString, QVariant>;
+
+// How long a statement on a plant server may run before the server cancels it; a server that
+// does not answer at all a few seconds later costs the connection (it is opened again for the
+// next statement). 0: no limit, the default. Process-wide; the station sets it when it binds.
+void setServerStatementLimit(std::chrono::milliseconds limit);
+std::chrono::milliseconds serverStatementLimit();   // parameter name (without ':', any case) -> value
 
 struct Column {
   QString name;
@@ -66,6 +73,8 @@ class Connection {
   bool inWriteTransaction() const;
 
   QVariant packageVariable(const QString& qualifiedName) const;
+  // The package variables this session has set (a server connection opened again sends them).
+  const std::map<QString, QVariant>& packageVariables() const { return packageVariables_; }
   void setPackageVariable(const QString& qualifiedName, const QVariant& value);
 
  private:

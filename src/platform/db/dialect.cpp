@@ -118,6 +118,11 @@ class Rewriter {
           out_.push_back(t);
         continue;
       }
+      if (t.kind == Token::String && t.text == QLatin1String("''")) {
+        // Oracle has no empty text: '' is NULL.
+        out_.push_back(Token{Token::Ident, QStringLiteral("NULL")});
+        continue;
+      }
       if (t.isTrivia() || t.kind == Token::String) {
         out_.push_back(t);
         continue;

@@ -16,6 +16,10 @@ std::map<int, ObservadorOcupado>& observadores() {
   return o;
 }
 int proximaChave = 1;
+std::map<int, ObservadorReconexao>& observadoresReconexao() {
+  static std::map<int, ObservadorReconexao> o;
+  return o;
+}
 
 // The first report after this long, then every step.
 constexpr std::chrono::milliseconds kPrimeiroAviso{250};
@@ -29,7 +33,9 @@ struct Espera {
 thread_local std::chrono::steady_clock::time_point inicio;
 thread_local std::chrono::milliseconds ultimoAviso{0};
 
-void avisar(std::chrono::milliseconds esperado) {
+}  // namespace
+
+void avisarOcupado(std::chrono::milliseconds esperado) {
   std::vector<ObservadorOcupado> copia;
   {
     std::lock_guard lock(mutexObservadores);
@@ -37,6 +43,8 @@ void avisar(std::chrono::milliseconds esperado) {
   }
   for (const ObservadorOcupado& o : copia) o(esperado);
 }
+
+namespace {
 
 int esperar(void* dado, int vezes) {
   const auto* espera = static_cast<const Espera*>(dado);
@@ -49,7 +57,7 @@ int esperar(void* dado, int vezes) {
   if (esperado.count() >= espera->limiteMs) return 0;   // give up: the statement fails busy
   if (esperado >= kPrimeiroAviso && esperado - ultimoAviso >= kEntreAvisos) {
     ultimoAviso = esperado;
-    avisar(esperado);
+    avisarOcupado(esperado);
   }
   // Short sleeps first (most locks are brief), then steps of 25 ms.
   static const int passos[] = {1, 2, 5, 10, 15, 20};
@@ -70,6 +78,27 @@ int adicionarObservadorOcupado(ObservadorOcupado observador) {
 void removerObservadorOcupado(int chave) {
   std::lock_guard lock(mutexObservadores);
   observadores().erase(chave);
+}
+
+int adicionarObservadorReconexao(ObservadorReconexao observador) {
+  std::lock_guard lock(mutexObservadores);
+  const int chave = proximaChave++;
+  observadoresReconexao()[chave] = std::move(observador);
+  return chave;
+}
+
+void removerObservadorReconexao(int chave) {
+  std::lock_guard lock(mutexObservadores);
+  observadoresReconexao().erase(chave);
+}
+
+void avisarReconexao(int tentativa) {
+  std::vector<ObservadorReconexao> copia;
+  {
+    std::lock_guard lock(mutexObservadores);
+    for (const auto& [chave, o] : observadoresReconexao()) copia.push_back(o);
+  }
+  for (const ObservadorReconexao& o : copia) o(tentativa);
 }
 
 void instalarEsperaOcupado(sqlite3* db, int limiteMs) {

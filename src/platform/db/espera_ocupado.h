@@ -21,4 +21,15 @@ void removerObservadorOcupado(int chave);
 // Installs the waiting on a native connection (replaces a plain busy timeout).
 void instalarEsperaOcupado(sqlite3* db, int limiteMs);
 
+// Reports a wait of `esperado` to the busy observers (a statement on a plant server that has not
+// answered yet), on the waiting thread.
+void avisarOcupado(std::chrono::milliseconds esperado);
+
+// A connection to a plant server was lost and is being made again: called on the reconnecting
+// thread before each attempt (1, 2, ...). The same rule as for the busy observers applies.
+using ObservadorReconexao = std::function<void(int tentativa)>;
+int adicionarObservadorReconexao(ObservadorReconexao observador);
+void removerObservadorReconexao(int chave);
+void avisarReconexao(int tentativa);
+
 }  // namespace db

@@ -2,36 +2,47 @@
 
 #include "platform/db/dialect.h"
 #include "platform/db/error.h"
+#include "platform/db/espera_ocupado.h"
 #include "platform/db/pg_link.h"
 #include "platform/db/plant_file.h"
 #include "platform/db/stored_units.h"
 
+#include <optional>
+#include <thread>
 #include <unordered_map>
 
 namespace db {
 
 namespace {
 
+// How long a connection that was lost is tried again before the statement that needs it fails,
+// and the pauses between the attempts.
+constexpr std::chrono::milliseconds kReconnectWindow{5000};
+constexpr std::chrono::milliseconds kFirstPause{250};
+constexpr std::chrono::milliseconds kLongestPause{2000};
+
+const QString kTransactionCut = QStringLiteral(
+    "the connection to the plant database server was lost during a transaction: nothing of the transaction was "
+    "recorded");
+
 // A plant on a PostgreSQL server: one libpq connection per layer connection. Statements are
 // rewritten for the server once and kept; each distinct text is prepared once per connection.
+//
+// A lost connection (server restarted, backend ended, network gone) is opened again, with short
+// pauses, by the next statement that needs it; the session is set up again (user, package
+// variables, session tables, clock). A statement that was cut off is never sent again: it fails,
+// and when a transaction was open, the transaction fails as a whole (the server undid it), so
+// every later statement of it fails too until the caller rolls back. A commit cut off fails with
+// a text that says that the outcome is not known.
 class ServerBackend final : public Backend {
  public:
-  explicit ServerBackend(Connection& c) : c_(c), link_(c.plant().path()) {
-    // The dialect's functions come first, then the server's own, then the plant's tables.
-    link_.exec(QStringLiteral("SET search_path = plantdb, pg_catalog, public"));
-    link_.query(QStringLiteral("SELECT set_config('plantdb.user', $1, false)"), {c.user()});
-    // The session-private tables of the plant, as temporary tables of this session.
-    for (const auto& row : link_.query(QStringLiteral("SELECT name, ddl FROM public.sys_session_tables")).rows) {
-      link_.exec(toText(row[1]));
-      catalog_.sessionTables.insert(toText(row[0]).toUpper());
-    }
-    for (const auto& row : link_.query(QStringLiteral("SELECT name FROM public.sys_server_units")).rows)
-      catalog_.serverUnits.insert(toText(row[0]).toUpper());
+  explicit ServerBackend(Connection& c) : c_(c) {
+    link_ = std::make_unique<PgLink>(c.plant().path());
+    setUpSession(*link_, true);
   }
 
   void packageVariableChanged(const QString& name, const QVariant& value) override {
-    const QString setting = QStringLiteral("plantdb.v_") + name.toLower().replace(QLatin1Char('.'), QLatin1String("__"));
-    link_.query(QStringLiteral("SELECT set_config($1, $2, false)"), {setting, isNull(value) ? QString() : toText(value)});
+    guarded([&](PgLink& l) { sendPackageVariable(l, name, value); });
   }
 
   Rows select(const QString& sql, const Params& params) override { return run(sql, params, nullptr); }
@@ -42,20 +53,111 @@ class ServerBackend final : public Backend {
     return affected;
   }
 
-  void execNative(const QString& sql) override { link_.exec(sql); }
+  void execNative(const QString& sql) override {
+    guarded([&](PgLink& l) { l.exec(sql); });
+  }
 
   void begin() override {
     if (inTransaction()) throw Error(1, QStringLiteral("a transaction is already active"));
-    link_.exec(QStringLiteral("BEGIN"));
+    guarded([&](PgLink& l) { l.exec(QStringLiteral("BEGIN")); });
   }
   void commit() override {
-    if (inTransaction()) link_.exec(QStringLiteral("COMMIT"));
+    if (transactionCut_) {
+      transactionCut_ = false;
+      throw Error(Error::NotConnected, kTransactionCut);
+    }
+    if (!inTransaction()) return;
+    if (link_->lostWhileIdle()) throw Error(Error::NotConnected, kTransactionCut);   // never sent: nothing committed
+    try {
+      link_->exec(QStringLiteral("COMMIT"));
+    } catch (const Error&) {
+      if (!link_->lost()) throw;
+      throw Error(Error::NotConnected,
+                  QStringLiteral("the connection to the plant database server was lost during a commit: the "
+                                 "transaction may or may not have been recorded"));
+    }
   }
   void rollback() override {
-    if (inTransaction()) link_.exec(QStringLiteral("ROLLBACK"));
+    // A transaction cut off by a lost connection was undone by the server.
+    transactionCut_ = false;
+    if (!inTransaction()) return;
+    try {
+      link_->exec(QStringLiteral("ROLLBACK"));
+    } catch (const Error&) {
+      if (!link_->lost()) throw;
+    }
   }
-  bool inTransaction() const override { return link_.inTransaction(); }
-  bool inWriteTransaction() const override { return link_.inTransaction(); }
+  bool inTransaction() const override { return transactionCut_ || (link_ && link_->inTransaction()); }
+  bool inWriteTransaction() const override { return inTransaction(); }
+
+ private:
+  // Runs `f` on a working connection (made again first when it was lost). When the connection
+  // is lost under it, an open transaction is marked as cut off; the error goes to the caller.
+  template <class F>
+  auto guarded(F&& f) -> decltype(f(std::declval<PgLink&>())) {
+    if (link_ && !transactionCut_) {
+      const bool wasInTransaction = link_->inTransaction();
+      if (link_->lostWhileIdle() && wasInTransaction) transactionCut_ = true;
+    }
+    if (transactionCut_) throw Error(Error::NotConnected, kTransactionCut);
+    if (!link_ || link_->lost()) reconnect();
+    const bool inTransaction = link_->inTransaction();
+    try {
+      return f(*link_);
+    } catch (const Error&) {
+      if (inTransaction && link_->lost()) transactionCut_ = true;
+      throw;
+    }
+  }
+
+  void setUpSession(PgLink& l, bool first) {
+    // The dialect's functions come first, then the server's own, then the plant's tables.
+    l.exec(QStringLiteral("SET search_path = plantdb, pg_catalog, public"));
+    l.query(QStringLiteral("SELECT set_config('plantdb.user', $1, false)"), {c_.user()});
+    // The session-private tables of the plant, as temporary tables of this session.
+    for (const auto& row : l.query(QStringLiteral("SELECT name, ddl FROM public.sys_session_tables")).rows) {
+      l.exec(toText(row[1]));
+      if (first) catalog_.sessionTables.insert(toText(row[0]).toUpper());
+    }
+    if (first)
+      for (const auto& row : l.query(QStringLiteral("SELECT name FROM public.sys_server_units")).rows)
+        catalog_.serverUnits.insert(toText(row[0]).toUpper());
+    for (const auto& [name, value] : c_.packageVariables()) sendPackageVariable(l, name, value);
+    clockSent_.reset();
+  }
+
+  void sendPackageVariable(PgLink& l, const QString& name, const QVariant& value) {
+    const QString setting = QStringLiteral("plantdb.v_") + QString(name).toLower().replace(QLatin1Char('.'), QLatin1String("__"));
+    l.query(QStringLiteral("SELECT set_config($1, $2, false)"), {setting, isNull(value) ? QString() : toText(value)});
+  }
+
+  // Opens the connection again, attempt after attempt with growing pauses, for up to
+  // kReconnectWindow; then the statement fails with the last reason.
+  void reconnect() {
+    link_.reset();
+    const auto start = std::chrono::steady_clock::now();
+    auto pause = kFirstPause;
+    QString why;
+    for (int attempt = 1;; ++attempt) {
+      avisarReconexao(attempt);
+      try {
+        auto l = std::make_unique<PgLink>(c_.plant().path());
+        setUpSession(*l, false);
+        link_ = std::move(l);
+        return;
+      } catch (const Error& e) {
+        why = e.message();
+      }
+      if (std::chrono::steady_clock::now() - start + pause > kReconnectWindow)
+        throw Error(Error::NotConnected,
+                    QStringLiteral("the connection to the plant database server was lost and could not be made "
+                                   "again (%1 attempts): %2")
+                        .arg(attempt)
+                        .arg(why));
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, kLongestPause);
+    }
+  }
 
  private:
   const Rewritten& rewritten(const QString& sql) {
@@ -66,10 +168,10 @@ class ServerBackend final : public Backend {
   }
 
   // The session's clock setting follows the plant's clock (fixed or shifted by tests and demos).
-  void syncClock() {
+  void syncClock(PgLink& l) {
     const QString setting = c_.plant().clock().setting();
-    if (setting == clockSent_) return;
-    link_.query(QStringLiteral("SELECT set_config('plantdb.clock', $1, false)"), {setting.isEmpty() ? QVariant() : setting});
+    if (clockSent_ && setting == *clockSent_) return;
+    l.query(QStringLiteral("SELECT set_config('plantdb.clock', $1, false)"), {setting.isEmpty() ? QVariant() : setting});
     clockSent_ = setting;
   }
 
@@ -94,7 +196,6 @@ class ServerBackend final : public Backend {
 
   Rows run(const QString& sql, const Params& params, int* affected) {
     const Rewritten& r = rewritten(sql);
-    syncClock();
     std::unordered_map<QString, QVariant> byName;
     for (const auto& [name, value] : params) byName[name.toUpper()] = value;
     for (const auto& site : r.units) byName[site.param] = unitValue(site, params);
@@ -104,16 +205,21 @@ class ServerBackend final : public Backend {
       auto it = byName.find(name);
       values.push_back(it == byName.end() ? QVariant() : it->second);
     }
-    // Inside a transaction a failed statement undoes only itself, as in Oracle; the server
-    // would otherwise refuse every statement until the end of the transaction.
-    if (link_.inTransaction()) return link_.queryPreparedInSavepoint(r.sql, values, affected);
-    return link_.queryPrepared(r.sql, values, affected);
+    return guarded([&](PgLink& l) {
+      l.setStatementLimit(serverStatementLimit());
+      syncClock(l);
+      // Inside a transaction a failed statement undoes only itself, as in Oracle; the server
+      // would otherwise refuse every statement until the end of the transaction.
+      if (l.inTransaction()) return l.queryPreparedInSavepoint(r.sql, values, affected);
+      return l.queryPrepared(r.sql, values, affected);
+    });
   }
 
   Connection& c_;
-  PgLink link_;
+  std::unique_ptr<PgLink> link_;
+  bool transactionCut_ = false;
   std::unordered_map<QString, Rewritten> cache_;
-  QString clockSent_;
+  std::optional<QString> clockSent_;
   ServerCatalog catalog_;
 };
 

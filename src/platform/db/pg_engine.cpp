@@ -245,6 +245,47 @@ END $$;
 CREATE OR REPLACE FUNCTION plantdb.to_char(n NUMERIC) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$ SELECT plantdb.ora_text(n) $$;
 CREATE OR REPLACE FUNCTION plantdb.to_char(d TIMESTAMP) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$ SELECT plantdb.ora_text(d) $$;
 CREATE OR REPLACE FUNCTION plantdb.to_char(t TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$ SELECT t $$;
+-- A text formatted with a number model is read as a number first, as Oracle does; it is also the
+-- overload an untyped NULL (a NULL parameter, say) finds.
+CREATE OR REPLACE FUNCTION plantdb.to_char(t TEXT, fmt TEXT) RETURNS TEXT LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+  IF t IS NULL OR fmt IS NULL THEN RETURN NULL; END IF;
+  RETURN plantdb.to_char(t::NUMERIC, fmt);
+END $$;
+-- Oracle's FM switches the fill mode for the rest of the model (a second FM switches it back);
+-- the server's FM acts on the next element only, so each element after an FM gets its own.
+CREATE OR REPLACE FUNCTION plantdb.ora_date_format(fmt TEXT) RETURNS TEXT LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE
+  elements CONSTANT TEXT[] := ARRAY['SSSSS', 'SYYYY', 'MONTH', 'A.M.', 'P.M.', 'HH24', 'HH12', 'YYYY', 'IYYY', 'DDD',
+                                    'YYY', 'IYY', 'MON', 'DAY', 'HH', 'MI', 'SS', 'MS', 'US', 'YY', 'IY', 'MM', 'DD',
+                                    'DY', 'WW', 'IW', 'CC', 'AM', 'PM', 'FF', 'RM', 'Y', 'I', 'Q', 'W', 'D', 'J'];
+  r TEXT := ''; i INT := 1; n INT := length(fmt); fm BOOLEAN := false; e TEXT; matched BOOLEAN; q INT;
+BEGIN
+  IF fmt IS NULL OR position('FM' IN upper(fmt)) = 0 THEN RETURN fmt; END IF;
+  WHILE i <= n LOOP
+    IF substr(fmt, i, 1) = '"' THEN
+      q := strpos(substr(fmt, i + 1), '"');
+      IF q = 0 THEN r := r || substr(fmt, i); EXIT; END IF;
+      r := r || substr(fmt, i, q + 1);
+      i := i + q + 1;
+      CONTINUE;
+    END IF;
+    IF upper(substr(fmt, i, 2)) = 'FM' THEN fm := NOT fm; i := i + 2; CONTINUE; END IF;
+    matched := false;
+    FOREACH e IN ARRAY elements LOOP
+      IF upper(substr(fmt, i, length(e))) = e THEN
+        r := r || CASE WHEN fm THEN 'FM' ELSE '' END || substr(fmt, i, length(e));
+        i := i + length(e);
+        matched := true;
+        EXIT;
+      END IF;
+    END LOOP;
+    IF NOT matched THEN r := r || substr(fmt, i, 1); i := i + 1; END IF;
+  END LOOP;
+  RETURN r;
+END $$;
+CREATE OR REPLACE FUNCTION plantdb.to_char(d TIMESTAMP, fmt TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
+  SELECT NULLIF(pg_catalog.to_char(d, plantdb.ora_date_format(fmt)), '') $$;
 -- A number too large for its mask fills the whole field with '#', sign position included.
 CREATE OR REPLACE FUNCTION plantdb.to_char(n NUMERIC, fmt TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN r LIKE '%#%' THEN repeat('#', length(r)) ELSE NULLIF(r, '') END
@@ -305,6 +346,20 @@ CREATE OR REPLACE FUNCTION plantdb.rpad(s TEXT, n NUMERIC, fill TEXT DEFAULT ' '
   SELECT CASE WHEN n < 1 THEN NULL ELSE NULLIF(pg_catalog.rpad(s, trunc(n)::INT, fill), '') END $$;
 CREATE OR REPLACE FUNCTION plantdb.lpad(s TEXT, n NUMERIC, fill TEXT DEFAULT ' ') RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
   SELECT CASE WHEN n < 1 THEN NULL ELSE NULLIF(pg_catalog.lpad(s, trunc(n)::INT, fill), '') END $$;
+-- A number where a text is wanted is read as its text, as Oracle does (a layout that pads a
+-- product code kept as a number, say).
+CREATE OR REPLACE FUNCTION plantdb.rpad(v NUMERIC, n NUMERIC, fill TEXT DEFAULT ' ') RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
+  SELECT plantdb.rpad(plantdb.ora_text(v), n, fill) $$;
+CREATE OR REPLACE FUNCTION plantdb.lpad(v NUMERIC, n NUMERIC, fill TEXT DEFAULT ' ') RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
+  SELECT plantdb.lpad(plantdb.ora_text(v), n, fill) $$;
+CREATE OR REPLACE FUNCTION plantdb.substr(v NUMERIC, pos NUMERIC, len NUMERIC DEFAULT NULL) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
+  SELECT plantdb.substr(plantdb.ora_text(v), pos, len) $$;
+CREATE OR REPLACE FUNCTION plantdb.length(v NUMERIC) RETURNS INT LANGUAGE sql IMMUTABLE AS $$
+  SELECT length(plantdb.ora_text(v)) $$;
+-- TRUNC of a text reads it as a number, as Oracle does; it is also the overload an untyped NULL
+-- (a NULL parameter, say) finds.
+CREATE OR REPLACE FUNCTION plantdb.trunc(t TEXT) RETURNS NUMERIC LANGUAGE sql IMMUTABLE AS $$
+  SELECT pg_catalog.trunc(t::NUMERIC) $$;
 CREATE OR REPLACE FUNCTION plantdb.rpad(s TEXT, n INT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$
   SELECT plantdb.rpad(s, n::NUMERIC, ' ') $$;
 CREATE OR REPLACE FUNCTION plantdb.rpad(s TEXT, n INT, fill TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE AS $$

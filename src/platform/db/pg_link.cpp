@@ -1,12 +1,15 @@
 #include "platform/db/pg_link.h"
 
 #include "platform/db/error.h"
+#include "platform/db/espera_ocupado.h"
 
 #include <QLocale>
 #include <QUrl>
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <memory>
+#include <poll.h>
 
 namespace db {
 
@@ -39,18 +42,28 @@ QString oracleCode(const QByteArray& state) {
   return {};
 }
 
-[[noreturn]] void fail(PGconn* c, PGresult* r, const QString& context = {}) {
+// The text of a server error in the layer's words: the Oracle code first, as the ERP expects.
+QString errorText(PGconn* c, PGresult* r, int& code) {
   const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
   QString msg = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(c)).trimmed();
+  if (msg.isEmpty()) msg = QString::fromUtf8(PQerrorMessage(c)).trimmed();
   if (msg.startsWith(QLatin1String("ERROR:"))) msg = msg.mid(6).trimmed();
   // A row referenced by others cannot go: Oracle's ORA-02292, not ORA-02291.
   QString ora = oracleCode(QByteArray(state ? state : ""));
   if (ora == QLatin1String("ORA-02291") && msg.contains(QLatin1String("is still referenced"))) ora = QStringLiteral("ORA-02292");
   if (!ora.isEmpty() && !msg.startsWith(QLatin1String("ORA-"))) msg = ora + QStringLiteral(": ") + msg;
-  const int code = codeOf(state);
-  if (r) PQclear(r);
-  throw Error(code, context.isEmpty() ? msg : context + QStringLiteral(": ") + msg);
+  code = codeOf(state);
+  return msg;
 }
+
+std::atomic<long long> statementLimitMs{0};
+
+// Past the statement limit the server cancels the statement itself; a server that still has not
+// answered this much later is not answering at all.
+constexpr std::chrono::milliseconds kNoAnswerGrace{3000};
+// Busy reports: the first after this long, then every step (as for a plant file).
+constexpr std::chrono::milliseconds kFirstBusyReport{250};
+constexpr std::chrono::milliseconds kBusyReportStep{250};
 
 struct Bound {
   std::vector<Oid> types;
@@ -207,10 +220,13 @@ Rows toRows(const PGresult* r) {
   return out;
 }
 
-Rows finish(PGconn* c, PGresult* r, int* affected) {
+bool succeeded(const PGresult* r) {
   const auto status = PQresultStatus(r);
-  if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) fail(c, r);
-  Rows out = status == PGRES_TUPLES_OK ? toRows(r) : Rows{};
+  return status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+}
+
+Rows rowsOf(PGresult* r, int* affected) {
+  Rows out = PQresultStatus(r) == PGRES_TUPLES_OK ? toRows(r) : Rows{};
   if (affected) *affected = QByteArray(PQcmdTuples(r)).toInt();
   PQclear(r);
   return out;
@@ -218,8 +234,17 @@ Rows finish(PGconn* c, PGresult* r, int* affected) {
 
 }  // namespace
 
+void setServerStatementLimit(std::chrono::milliseconds limit) { statementLimitMs = std::max<long long>(0, limit.count()); }
+std::chrono::milliseconds serverStatementLimit() { return std::chrono::milliseconds(statementLimitMs.load()); }
+
 PgLink::PgLink(const QString& address) : address_(address) {
-  conn_ = PQconnectdb(address.toUtf8().constData());
+  // The plant's address comes last, so that what it says wins over these defaults: a connection
+  // attempt gives up after a while, and a peer that went away without a word is noticed.
+  const QByteArray expanded = address.toUtf8();
+  const char* keys[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                        "dbname", nullptr};
+  const char* values[] = {"10", "1", "30", "10", "3", expanded.constData(), nullptr};
+  conn_ = PQconnectdbParams(keys, values, 1);
   if (PQstatus(conn_) != CONNECTION_OK) {
     const QString why = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
     PQfinish(conn_);
@@ -238,12 +263,104 @@ PgLink::~PgLink() {
   if (conn_) PQfinish(conn_);
 }
 
+bool PgLink::lost() const { return dropped_ || !conn_ || PQstatus(conn_) == CONNECTION_BAD; }
+
+bool PgLink::lostWhileIdle() {
+  // An idle connection has nothing to read unless the server spoke on its own: the notice of a
+  // backend being ended, and the end of the stream when it went away.
+  for (int i = 0; i < 4 && !lost(); ++i) {
+    pollfd p{PQsocket(conn_), POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0) break;
+    if (PQconsumeInput(conn_) != 1) break;
+    while (PGnotify* n = PQnotifies(conn_)) PQfreemem(n);
+  }
+  return lost();
+}
+
+void PgLink::setStatementLimit(std::chrono::milliseconds limit) {
+  if (limit == limit_) return;
+  exec(QStringLiteral("SET statement_timeout = %1").arg(limit.count()));
+  limit_ = limit;
+}
+
+void PgLink::fail(PGresult* r) {
+  int code = 1;
+  QString msg = errorText(conn_, r, code);
+  if (r) PQclear(r);
+  if (lost()) {
+    code = Error::NotConnected;
+    msg = QStringLiteral("the connection to the plant database server was lost") +
+          (conn_ && !msg.isEmpty() ? QStringLiteral(": ") + msg : QString());
+  }
+  throw Error(code, msg);
+}
+
+PGresult* PgLink::nextResult(std::chrono::steady_clock::time_point sent) {
+  using namespace std::chrono;
+  milliseconds lastReport{0};
+  for (;;) {
+    if (!PQisBusy(conn_)) return PQgetResult(conn_);
+    const int socket = PQsocket(conn_);
+    if (socket < 0) return PQgetResult(conn_);
+    pollfd p{socket, POLLIN, 0};
+    if (PQflush(conn_) == 1) p.events |= POLLOUT;
+    if (::poll(&p, 1, static_cast<int>(kBusyReportStep.count())) > 0 && (p.revents & (POLLIN | POLLERR | POLLHUP))) {
+      if (PQconsumeInput(conn_) != 1) return PQgetResult(conn_);   // the error result of the lost connection
+    }
+    const auto waited = duration_cast<milliseconds>(steady_clock::now() - sent);
+    if (waited >= kFirstBusyReport && waited - lastReport >= kBusyReportStep) {
+      lastReport = waited;
+      avisarOcupado(waited);
+    }
+    const auto limit = limit_;
+    if (limit.count() > 0 && waited > limit + kNoAnswerGrace) {
+      // The server did not cancel the statement at the limit: it is not answering. The
+      // connection goes; what the statement did is for the server to finish or undo.
+      PQfinish(conn_);
+      conn_ = nullptr;
+      dropped_ = true;
+      throw Error(Error::NotConnected,
+                  QStringLiteral("the connection to the plant database server was lost: the server did not answer "
+                                 "within %1 s")
+                      .arg(static_cast<double>((limit + kNoAnswerGrace).count()) / 1000.0, 0, 'f', 1));
+    }
+  }
+}
+
+PGresult* PgLink::collect() {
+  const auto sent = std::chrono::steady_clock::now();
+  PGresult* kept = nullptr;
+  auto failed = [](PGresult* r) {
+    const auto st = PQresultStatus(r);
+    return st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_EMPTY_QUERY;
+  };
+  try {
+    while (PGresult* r = nextResult(sent)) {
+      if (kept && failed(kept)) {
+        PQclear(r);
+        continue;
+      }
+      if (kept) PQclear(kept);
+      kept = r;
+      if (lost()) break;
+    }
+  } catch (...) {
+    if (kept) PQclear(kept);
+    throw;
+  }
+  return kept;
+}
+
 Rows PgLink::query(const QString& sql, const std::vector<QVariant>& params, int* affected) {
+  if (lost()) fail(nullptr);
   const Bound b = bindValues(params);
   const QByteArray text = sql.toUtf8();
-  PGresult* r = PQexecParams(conn_, text.constData(), static_cast<int>(params.size()), b.types.data(), b.values.data(),
-                             b.lengths.data(), b.formats.data(), 0);
-  return finish(conn_, r, affected);
+  if (PQsendQueryParams(conn_, text.constData(), static_cast<int>(params.size()), b.types.data(), b.values.data(),
+                        b.lengths.data(), b.formats.data(), 0) != 1)
+    fail(nullptr);
+  PGresult* r = collect();
+  if (!r || !succeeded(r)) fail(r);
+  return rowsOf(r, affected);
 }
 
 namespace {
@@ -266,8 +383,10 @@ const std::string& PgLink::prepare(const QString& sql, const std::vector<QVarian
   if (it == prepared_.end()) {
     const std::string name = "plantdb_" + std::to_string(prepared_.size() + 1);
     const QByteArray text = sql.toUtf8();
-    PGresult* r = PQprepare(conn_, name.c_str(), text.constData(), static_cast<int>(params.size()), b.types.data());
-    if (PQresultStatus(r) != PGRES_COMMAND_OK) fail(conn_, r);
+    if (PQsendPrepare(conn_, name.c_str(), text.constData(), static_cast<int>(params.size()), b.types.data()) != 1)
+      fail(nullptr);
+    PGresult* r = collect();
+    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) fail(r);
     PQclear(r);
     it = prepared_.emplace(key, name).first;
   }
@@ -275,82 +394,102 @@ const std::string& PgLink::prepare(const QString& sql, const std::vector<QVarian
 }
 
 Rows PgLink::queryPrepared(const QString& sql, const std::vector<QVariant>& params, int* affected) {
+  if (lost()) fail(nullptr);
   const Bound b = bindValues(params);
   const std::string& name = prepare(sql, params, &b);
-  PGresult* r = PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), b.values.data(),
-                               b.lengths.data(), b.formats.data(), 0);
-  return finish(conn_, r, affected);
+  if (PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(params.size()), b.values.data(), b.lengths.data(),
+                          b.formats.data(), 0) != 1)
+    fail(nullptr);
+  PGresult* r = collect();
+  if (!r || !succeeded(r)) fail(r);
+  return rowsOf(r, affected);
 }
 
 Rows PgLink::queryPreparedInSavepoint(const QString& sql, const std::vector<QVariant>& params, int* affected) {
+  if (lost()) fail(nullptr);
   const Bound b = bindValues(params);
   const std::string& name = prepare(sql, params, &b);
   // SAVEPOINT, the statement and RELEASE go to the server together and come back together: one
   // round trip instead of three for every statement of a transaction.
   static const char* const kSavepoint = "SAVEPOINT plantdb_statement";
   static const char* const kRelease = "RELEASE SAVEPOINT plantdb_statement";
-  if (PQenterPipelineMode(conn_) != 1) fail(conn_, nullptr);
+  if (PQenterPipelineMode(conn_) != 1) fail(nullptr);
   const bool sent = PQsendQueryParams(conn_, kSavepoint, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
                     PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(params.size()), b.values.data(),
                                         b.lengths.data(), b.formats.data(), 0) == 1 &&
                     PQsendQueryParams(conn_, kRelease, 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
                     PQpipelineSync(conn_) == 1;
   PGresult* results[3] = {nullptr, nullptr, nullptr};
-  bool complete = sent;
-  for (int i = 0; i < 3 && complete; ++i) {
-    results[i] = PQgetResult(conn_);
-    if (!results[i]) {
-      complete = false;
-      break;
-    }
-    while (PGresult* more = PQgetResult(conn_)) PQclear(more);   // up to the end of this command
-  }
-  if (complete) {
-    PGresult* sync = PQgetResult(conn_);
-    complete = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
-    if (sync) PQclear(sync);
-  }
-  PQexitPipelineMode(conn_);
   auto clearFrom = [&](int first) {
     for (int i = first; i < 3; ++i)
-      if (results[i]) PQclear(results[i]);
+      if (results[i]) {
+        PQclear(results[i]);
+        results[i] = nullptr;
+      }
   };
+  bool complete = sent;
+  try {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3 && complete; ++i) {
+      results[i] = nextResult(start);
+      if (!results[i]) {
+        complete = false;
+        break;
+      }
+      while (PGresult* more = nextResult(start)) PQclear(more);   // up to the end of this command
+    }
+    if (complete) {
+      PGresult* sync = nextResult(start);
+      complete = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+      if (sync) PQclear(sync);
+    }
+  } catch (...) {
+    clearFrom(0);   // the connection was given up
+    throw;
+  }
+  PQexitPipelineMode(conn_);
   if (!complete) {
     clearFrom(0);
-    throw Error(Error::NotConnected, QStringLiteral("the connection to the plant database server was lost: %1")
-                                         .arg(QString::fromUtf8(PQerrorMessage(conn_)).trimmed()));
+    fail(nullptr);
   }
   if (PQresultStatus(results[0]) != PGRES_COMMAND_OK) {
+    PGresult* first = results[0];
+    results[0] = nullptr;
     clearFrom(1);
-    fail(conn_, results[0]);
+    fail(first);
   }
   PQclear(results[0]);
-  const auto status = PQresultStatus(results[1]);
-  if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+  if (!succeeded(results[1])) {
     // The statement failed: it alone is undone, as in Oracle, and the transaction goes on.
+    PGresult* failed = results[1];
     clearFrom(2);
-    try {
-      exec(QStringLiteral("ROLLBACK TO SAVEPOINT plantdb_statement; RELEASE SAVEPOINT plantdb_statement"));
-    } catch (...) {
+    if (!lost()) {
+      try {
+        exec(QStringLiteral("ROLLBACK TO SAVEPOINT plantdb_statement; RELEASE SAVEPOINT plantdb_statement"));
+      } catch (...) {
+      }
     }
-    fail(conn_, results[1]);
+    fail(failed);
   }
   if (PQresultStatus(results[2]) != PGRES_COMMAND_OK) {
     PQclear(results[1]);
-    fail(conn_, results[2]);
+    fail(results[2]);
   }
   PQclear(results[2]);
-  return finish(conn_, results[1], affected);
+  return rowsOf(results[1], affected);
 }
 
 void PgLink::exec(const QString& sql) {
-  PGresult* r = PQexec(conn_, sql.toUtf8().constData());
+  if (lost()) fail(nullptr);
+  if (PQsendQuery(conn_, sql.toUtf8().constData()) != 1) fail(nullptr);
+  PGresult* r = collect();
+  if (!r) return;   // empty text
   const auto status = PQresultStatus(r);
-  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) fail(conn_, r);
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) fail(r);
   PQclear(r);
 }
 
-bool PgLink::inTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+bool PgLink::inTransaction() const { return !lost() && PQtransactionStatus(conn_) != PQTRANS_IDLE; }
 
 bool PgLink::tableExists(const QString& name) {
   return !query(QStringLiteral("SELECT 1 FROM pg_catalog.pg_tables WHERE tablename = $1 AND schemaname = 'public'"),
@@ -361,18 +500,54 @@ bool PgLink::tableExists(const QString& name) {
 QString PgLink::displayAddress() const { return displayAddress(address_); }
 
 QString PgLink::displayAddress(const QString& address) {
-  QString a = address.trimmed();
-  if (a.startsWith(QLatin1String("postgresql://")) || a.startsWith(QLatin1String("postgres://"))) {
-    QUrl url(a);
-    url.setPassword(QString());
-    url.setQuery(QString());
-    return url.toString();
+  // libpq reads the address (a URL or keywords, quoted values and all); the password keyword
+  // is left out of what is shown. An address libpq cannot read is not shown at all.
+  const QByteArray text = address.trimmed().toUtf8();
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(text.constData(), &error);
+  if (error) PQfreemem(error);
+  if (!options) return QStringLiteral("(unreadable server address)");
+  std::vector<std::pair<QString, QString>> given;
+  for (PQconninfoOption* o = options; o->keyword; ++o)
+    if (o->val && *o->val && qstrcmp(o->keyword, "password") != 0)
+      given.emplace_back(QString::fromUtf8(o->keyword), QString::fromUtf8(o->val));
+  PQconninfoFree(options);
+  auto take = [&](const char* key) {
+    for (auto it = given.begin(); it != given.end(); ++it)
+      if (it->first == QLatin1String(key)) {
+        const QString v = it->second;
+        given.erase(it);
+        return v;
+      }
+    return QString();
+  };
+  if (text.startsWith("postgresql://") || text.startsWith("postgres://")) {
+    const QString scheme = text.startsWith("postgres://") ? QStringLiteral("postgres://") : QStringLiteral("postgresql://");
+    const QString user = take("user"), host = take("host"), port = take("port"), dbname = take("dbname");
+    QString out = scheme;
+    if (!user.isEmpty()) out += QString::fromUtf8(QUrl::toPercentEncoding(user)) + QLatin1Char('@');
+    out += host;
+    if (!port.isEmpty()) out += QLatin1Char(':') + port;
+    if (!dbname.isEmpty()) out += QLatin1Char('/') + QString::fromUtf8(QUrl::toPercentEncoding(dbname));
+    QStringList query;
+    for (const auto& [k, v] : given) query << k + QLatin1Char('=') + QString::fromUtf8(QUrl::toPercentEncoding(v));
+    if (!query.isEmpty()) out += QLatin1Char('?') + query.join(QLatin1Char('&'));
+    return out;
   }
-  // Keyword string: drop the password keyword.
-  QStringList kept;
-  for (const QString& part : a.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-    if (!part.startsWith(QLatin1String("password="))) kept << part;
-  return kept.join(QLatin1Char(' '));
+  // Keyword form, the usual keywords first.
+  QStringList parts;
+  auto add = [&](const QString& k, QString v) {
+    if (v.isEmpty() || v.contains(QLatin1Char(' ')) || v.contains(QLatin1Char('\'')) || v.contains(QLatin1Char('\\')))
+      v = QLatin1Char('\'') + v.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'")) +
+          QLatin1Char('\'');
+    parts << k + QLatin1Char('=') + v;
+  };
+  for (const char* key : {"host", "hostaddr", "port", "dbname", "user"}) {
+    const QString v = take(key);
+    if (!v.isEmpty()) add(QString::fromLatin1(key), v);
+  }
+  for (const auto& [k, v] : given) add(k, v);
+  return parts.join(QLatin1Char(' '));
 }
 
 }  // namespace db

@@ -110,6 +110,18 @@ const Case kCases[] = {
     {"LpadFills", "LPAD('7', 3, '0')", "'007'"},
     {"TrimAllBlank", "TRIM('   ')", "NULL"},
     {"UpperLength", "LENGTH(UPPER('ação'))", "4"},
+    // Oracle has no empty text: '' is NULL.
+    {"EmptyLiteralIsNull", "NVL('', 'vazio')", "'vazio'"},
+    {"LengthOfEmpty", "LENGTH('')", "NULL"},
+    {"ConcatEmpty", "'a' || '' || 'b'", "'ab'"},
+    {"CompareWithEmpty", "(SELECT COUNT(*) FROM DUAL WHERE DUMMY <> '')", "0"},
+    // FM switches the fill mode for the rest of the date model; a second FM switches it back.
+    {"DateFm", "TO_CHAR(TO_DATE('05/03/2024 09:07', 'DD/MM/YYYY HH24:MI'), 'FMDD/MM/YYYY HH24:MI')", "'5/3/2024 9:7'"},
+    {"DateFmTwice", "TO_CHAR(TO_DATE('05/03/2024', 'DD/MM/YYYY'), 'FMDD/FMMM/YYYY')", "'5/03/2024'"},
+    {"DateFmQuoted", "TO_CHAR(TO_DATE('05/03/2024', 'DD/MM/YYYY'), 'FM\"Dia\" DD \"de\" Month')", "'Dia 5 de March'"},
+    // A number where a text is wanted is read as its text.
+    {"NumberPadded", "LPAD(2002, 6, '0')", "'002002'"},
+    {"NumberCut", "SUBSTR(12345, 2, 3)", "'234'"},
     // Stored units and package variables called from SQL.
     {"UnitInSelect", "ZENTA.PKG_ZENTA.GET_EMPRESA", "NULL"},
     {"UnitWithArgument", "ZENTA.PERMISSAO_EMPRESA(1)", "0"},
@@ -128,6 +140,23 @@ INSTANTIATE_TEST_SUITE_P(Backends, Dialect,
                            return testing_support::backendName(std::get<0>(info.param)) + "_" +
                                   std::get<1>(info.param).name;
                          });
+
+// Bound values follow Oracle's rules on both backends: an empty text is NULL, and a NULL of no
+// type still finds its function.
+class BoundValues : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(BoundValues, EmptyTextIsNullAndANullFindsItsFunction) {
+  TestPlant plant(GetParam());
+  auto& c = plant.connection();
+  const db::Params vazio{{QStringLiteral("T"), QString(QLatin1String(""))}, {QStringLiteral("D"), QVariant()}};
+  EXPECT_EQ(show(c.selectValue(QStringLiteral("SELECT NVL(:T, 'nulo') FROM DUAL"), vazio)), "'nulo'");
+  EXPECT_EQ(show(c.selectValue(QStringLiteral("SELECT TO_CHAR(:D, 'DD/MM/YYYY') FROM DUAL"), vazio)), "NULL");
+  EXPECT_EQ(show(c.selectValue(QStringLiteral("SELECT TO_CHAR(:D, '990.000') FROM DUAL"), vazio)), "NULL");
+  EXPECT_EQ(show(c.selectValue(QStringLiteral("SELECT TRUNC(:D) FROM DUAL"), vazio)), "NULL");
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, BoundValues, ::testing::Values(Backend::File, Backend::Server),
+                         [](const auto& info) { return testing_support::backendName(info.param); });
 
 // A stored function called with columns of the statement's rows (the station's tare query): on a
 // server it runs there, with the same result as the unit in this process gives on a file.
@@ -198,6 +227,14 @@ TEST(PlantAddress, ChoosesTheBackendAndHidesThePassword) {
       {"postgres://estacao@db/plant?password=segredo", true, "postgres://estacao@db/plant"},
       {"host=db port=5432 dbname=plant user=estacao password=segredo", true, "host=db port=5432 dbname=plant user=estacao"},
       {"dbname=plant", true, "dbname=plant"},
+      // Keywords as libpq reads them: spaces around '=', quoted values.
+      {"host=db password = segredo dbname=plant", true, "host=db dbname=plant"},
+      {"host=db password='a b' user=estacao", true, "host=db user=estacao"},
+      {"host=db user='dono do banco'", true, "host=db user='dono do banco'"},
+      {"postgresql://estacao:se%40gredo@db:5432/plant?sslmode=require", true,
+       "postgresql://estacao@db:5432/plant?sslmode=require"},
+      // An address libpq cannot read is not shown at all (it could hold a password).
+      {"host=db password='segredo", true, "(unreadable server address)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(db::isServerAddress(c.address), c.server) << c.address;

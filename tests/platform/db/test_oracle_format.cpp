@@ -516,8 +516,6 @@ const char* serverDateFormatGap(const std::string& fmt) {
   static const std::pair<const char*, const char*> gaps[] = {
       {"RR", "RR and RRRR years"},
       {"SCC", "the signed century"},
-      {"FMDD/", "FM switches the fill mode for the rest of the model in Oracle, for one element on the server"},
-      {"FMHH24:", "FM switches the fill mode for the rest of the model in Oracle, for one element on the server"},
   };
   for (const auto& [element, reason] : gaps)
     if (fmt.find(element) != std::string::npos) return reason;

@@ -358,35 +358,26 @@ bool onlyOnTheFile(const std::string& expr) {
 }
 
 // Where the server's function pack still differs from Oracle (and from the file): each case is
-// named here with the reason, skipped on the server and listed in the test output.
+// named here with the reason it cannot reach the station, skipped on the server and listed in
+// the test output.
 const char* serverGap(const std::string& expr) {
   static const std::pair<const char*, const char*> gaps[] = {
-      // '' is NULL in Oracle; a literal '' reaches the server as empty text (parameters and results
-      // are mapped, literals are not).
-      {"DECODE('', NULL", "a literal '' is empty text on the server"},
-      {"RPAD('', 3)", "a literal '' is empty text on the server"},
-      {"RPAD('a', 3, '')", "a literal '' is empty text on the server"},
-      {"INSTR('abc', '')", "a literal '' is empty text on the server"},
-      {"LENGTH('')", "a literal '' is empty text on the server"},
-      // A bare NULL literal has no type; the server cannot choose among the overloads.
-      {"TO_CHAR(NULL, '999')", "an untyped NULL argument of an overloaded function"},
-      {"TRUNC(5, NULL)", "an untyped NULL argument of an overloaded function"},
-      {"TRUNC(NULL)", "an untyped NULL argument of an overloaded function"},
-      {"RPAD('a', NULL)", "an untyped NULL argument of an overloaded function"},
-      {"SUBSTR('ABC', NULL)", "an untyped NULL argument of an overloaded function"},
-      // A number where the function wants text is not converted implicitly.
-      {"RPAD(12.5, 6)", "a number as a text argument"},
-      {"TRIM(12)", "a number as a text argument"},
-      {"SUBSTR(12345, 2, 3)", "a number as a text argument"},
-      {"LENGTH(0.5)", "a number as a text argument"},
-      // Format models and limits the server's own functions do not check.
-      {"TO_CHAR(123, 'XX')", "hexadecimal format model"},
-      {"'DD/ZZ'", "an unknown date format element is copied, not refused"},
-      {"TO_NUMBER('1234', '99')", "a number longer than its format is cut, not refused"},
-      {"RPAD('a', 100000)", "no length limit on the server"},
-      {"ABS(-9223372036854775808)", "the literal is a 64-bit integer on the server"},
-      {"9999-12-", "dates past the year 9999 are not refused"},
-      {"ORA_DATE_ADD('0001-01-01 00:00:00', -1)", "dates before the year 1 are not refused"},
+      // A bare NULL literal has no type; the server cannot choose among the overloads. Station and
+      // layout SQL write the number of places, the length and the position as numbers.
+      {"TRUNC(5, NULL)", "an untyped NULL as the number of places (written as a number in station SQL)"},
+      {"RPAD('a', NULL)", "an untyped NULL as the length (written as a number in station SQL)"},
+      {"SUBSTR('ABC', NULL)", "an untyped NULL as the position (written as a number in station SQL)"},
+      // TRIM is the server's own syntax, which no function of the pack can take over.
+      {"TRIM(12)", "TRIM of a number (station and layout SQL trim texts)"},
+      // Format models and limits the server's own functions do not check; the station's models
+      // are decimal (9, 0, D, G, FM) and its dates real ones.
+      {"TO_CHAR(123, 'XX')", "hexadecimal format model (not used by station or layout SQL)"},
+      {"'DD/ZZ'", "an unknown date format element is copied, not refused (an error case only)"},
+      {"TO_NUMBER('1234', '99')", "a number longer than its format is cut, not refused (an error case only)"},
+      {"RPAD('a', 100000)", "no length limit on the server (an error case only)"},
+      {"ABS(-9223372036854775808)", "the literal is a 64-bit integer on the server (no such quantity)"},
+      {"9999-12-", "dates past the year 9999 are not refused (no such date in production)"},
+      {"ORA_DATE_ADD('0001-01-01 00:00:00', -1)", "dates before the year 1 are not refused (no such date)"},
   };
   for (const auto& [pattern, reason] : gaps)
     if (expr.find(pattern) != std::string::npos) return reason;
