@@ -638,6 +638,10 @@ Left: %2</translation>
         <source>Linha de Produção: </source>
         <translation>Production Line: </translation>
     </message>
+    <message>
+        <source>Aguardando o término da impressão das etiquetas...</source>
+        <translation>Waiting for the labels being printed to finish...</translation>
+    </message>
 </context>
 <context>
     <name>TF_EtiquetasPendentes</name>
@@ -646,8 +650,8 @@ Left: %2</translation>
         <translation>Pending labels</translation>
     </message>
     <message>
-        <source>As caixas abaixo foram registradas sem a confirmação de que a etiqueta chegou à impressora. Confira cada caixa: reimprima a etiqueta, estorne a caixa ou confirme que a etiqueta está na caixa.</source>
-        <translation>The boxes below were recorded without confirmation that the label reached the printer. Check each box: reprint the label, reverse the box or confirm that the label is on the box.</translation>
+        <source>As caixas abaixo foram registradas sem a confirmação de que a etiqueta chegou à impressora. Confira cada caixa antes de agir: uma etiqueta enviada sem confirmação pode já estar na caixa. Imprima a etiqueta que falta, estorne a caixa ou confirme que a etiqueta está na caixa.</source>
+        <translation>The boxes below were recorded without confirmation that their label reached the printer. Check each box before acting: a label sent without confirmation may already be on the box. Print the missing label, reverse the box or confirm that the label is on the box.</translation>
     </message>
     <message>
         <source>&amp;Reimprimir etiqueta</source>
@@ -690,16 +694,20 @@ Left: %2</translation>
         <translation>Reason</translation>
     </message>
     <message>
+        <source>Estorno aguardando aprovação</source>
+        <translation>Reversal waiting for approval</translation>
+    </message>
+    <message>
         <source>Etiqueta não enviada</source>
         <translation>Label not sent</translation>
     </message>
     <message>
-        <source>Impressão não confirmada</source>
-        <translation>Printing not confirmed</translation>
+        <source>Enviada sem confirmação: confira a caixa</source>
+        <translation>Sent, not confirmed: check the box</translation>
     </message>
     <message>
-        <source>Falha na impressora</source>
-        <translation>Printer failure</translation>
+        <source>Falha na impressora: confira a caixa</source>
+        <translation>Printer failure: check the box</translation>
     </message>
 </context>
 <context>

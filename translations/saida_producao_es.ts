@@ -638,6 +638,10 @@ Restantes: %2</translation>
         <source>Linha de Produção: </source>
         <translation>Línea de Producción: </translation>
     </message>
+    <message>
+        <source>Aguardando o término da impressão das etiquetas...</source>
+        <translation>Esperando el fin de la impresión de las etiquetas...</translation>
+    </message>
 </context>
 <context>
     <name>TF_EtiquetasPendentes</name>
@@ -646,8 +650,8 @@ Restantes: %2</translation>
         <translation>Etiquetas pendientes</translation>
     </message>
     <message>
-        <source>As caixas abaixo foram registradas sem a confirmação de que a etiqueta chegou à impressora. Confira cada caixa: reimprima a etiqueta, estorne a caixa ou confirme que a etiqueta está na caixa.</source>
-        <translation>Las cajas de abajo se registraron sin la confirmación de que la etiqueta llegó a la impresora. Revise cada caja: reimprima la etiqueta, anule la caja o confirme que la etiqueta está en la caja.</translation>
+        <source>As caixas abaixo foram registradas sem a confirmação de que a etiqueta chegou à impressora. Confira cada caixa antes de agir: uma etiqueta enviada sem confirmação pode já estar na caixa. Imprima a etiqueta que falta, estorne a caixa ou confirme que a etiqueta está na caixa.</source>
+        <translation>Las cajas abajo fueron registradas sin la confirmación de que la etiqueta llegó a la impresora. Verifique cada caja antes de actuar: una etiqueta enviada sin confirmación puede ya estar en la caja. Imprima la etiqueta que falta, anule la caja o confirme que la etiqueta está en la caja.</translation>
     </message>
     <message>
         <source>&amp;Reimprimir etiqueta</source>
@@ -690,16 +694,20 @@ Restantes: %2</translation>
         <translation>Motivo</translation>
     </message>
     <message>
+        <source>Estorno aguardando aprovação</source>
+        <translation>Anulación esperando aprobación</translation>
+    </message>
+    <message>
         <source>Etiqueta não enviada</source>
         <translation>Etiqueta no enviada</translation>
     </message>
     <message>
-        <source>Impressão não confirmada</source>
-        <translation>Impresión no confirmada</translation>
+        <source>Enviada sem confirmação: confira a caixa</source>
+        <translation>Enviada sin confirmación: verifique la caja</translation>
     </message>
     <message>
-        <source>Falha na impressora</source>
-        <translation>Falla en la impresora</translation>
+        <source>Falha na impressora: confira a caixa</source>
+        <translation>Falla en la impresora: verifique la caja</translation>
     </message>
 </context>
 <context>

@@ -108,6 +108,18 @@ bool discoCheio(const std::exception& causa) {
          texto.contains(QLatin1String("ora-01654"));
 }
 
+// A database held by another session beyond the wait: SQLite's SQLITE_BUSY / SQLITE_LOCKED
+// (also as mapped from PostgreSQL's lock errors), Oracle's resource-busy errors.
+bool bancoOcupado(const std::exception& causa) {
+  if (const auto* e = dynamic_cast<const db::Error*>(&causa); e && ((e->code() & 0xff) == 5 || (e->code() & 0xff) == 6))
+    return true;
+  const QString texto = QString::fromUtf8(causa.what()).toLower();
+  return texto.contains(QLatin1String("database is locked")) || texto.contains(QLatin1String("database is busy")) ||
+         texto.contains(QLatin1String("database table is locked")) || texto.contains(QLatin1String("lock timeout")) ||
+         texto.contains(QLatin1String("55p03")) || texto.contains(QLatin1String("ora-00054")) ||
+         texto.contains(QLatin1String("ora-30006"));
+}
+
 }  // namespace
 
 db::Error ErroProximoSequencial(const QString& sequencia, const std::exception& causa) {
@@ -117,6 +129,10 @@ db::Error ErroProximoSequencial(const QString& sequencia, const std::exception& 
   if (discoCheio(causa))
     return db::Error(13, QStringLiteral("Disco cheio! Não há espaço para gravar no banco de dados (Sequence ") + name +
                              QStringLiteral("). Informe o suporte técnico."),
+                     tecnica);
+  if (bancoOcupado(causa))
+    return db::Error(5, QStringLiteral("Banco de dados ocupado! A caixa não foi registrada (Sequence ") + name +
+                            QStringLiteral("). Tente novamente; se persistir, informe o suporte técnico."),
                      tecnica);
   return db::Error(db::Error::NoSuchSequence, QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"), tecnica);
 }

@@ -109,6 +109,17 @@ int LimpaImpressaoPendente(const TEtiqueta& e, db::Database& database) {
   return q.rowsAffected();
 }
 
+int MarcaEnvioImpressaoPendente(const TEtiqueta& e, db::Database& database) {
+  const QVariant id = entradaDaEtiqueta(e);
+  if (nulo(id)) return 0;
+  db::Query q(database);
+  q.setSql(QStringLiteral("UPDATE /*PRG #8214*/ SAIDA_PRODUCAO.IMPRESSAO_PENDENTE SET SITUACAO = 'INCERTA', DATA_SITUACAO = SYSDATE "
+                          "WHERE ID_LOTE_ENTRADA = :id_lote_entrada AND SITUACAO = 'PENDENTE'"));
+  chave(q, id);
+  q.execSql();
+  return q.rowsAffected();
+}
+
 void MarcaImpressaoPendente(const TEtiqueta& e, db::Database& database, SituacaoPendente situacao, const QString& motivo) {
   const QVariant id = entradaDaEtiqueta(e);
   if (nulo(id)) return;
@@ -138,13 +149,13 @@ std::vector<ImpressaoPendente> ListaImpressoesPendentes(db::Database& database, 
   db::Query q(database);
   q.setSql(QStringList{
       QStringLiteral("SELECT /*PRG# 4902*/ p.ID_LOTE_ENTRADA, p.NOME_TERMINAL, p.NUMERO_CAIXA, p.DATA_REGISTRO, p.SITUACAO,"),
-      QStringLiteral("       p.MOTIVO, p.PROCESSO_ESTACAO, pr.CODIGO_PRODUTO, le.PESO"),
+      QStringLiteral("       p.MOTIVO, p.PROCESSO_ESTACAO, pr.CODIGO_PRODUTO, le.PESO, NVL(le.ESTORNO, 0) ESTORNO"),
       QStringLiteral("  FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE p"),
       QStringLiteral("  JOIN ZENTA_PCP.LOTE_ENTRADA le ON le.ID_LOTE_ENTRADA = p.ID_LOTE_ENTRADA"),
       QStringLiteral("  LEFT JOIN ZENTA_VEN.PRODUTO pr ON pr.SEQUENCIAL_PRODUTO = le.SEQUENCIAL_PRODUTO"),
       QStringLiteral(" WHERE p.NOME_TERMINAL = :nome_terminal"),
       QStringLiteral("   AND p.SITUACAO IN (") + kSituacoesListadas + QStringLiteral(")"),
-      QStringLiteral("   AND NVL(le.ESTORNO, 0) = 0"),
+      QStringLiteral("   AND NVL(le.ESTORNO, 0) IN (0, 2)"),
       QStringLiteral(" ORDER BY p.DATA_REGISTRO, p.ID_LOTE_ENTRADA")});
   q.paramByName(QStringLiteral("nome_terminal")).setText(nomeTerminal);
   q.open();
@@ -165,6 +176,7 @@ std::vector<ImpressaoPendente> ListaImpressoesPendentes(db::Database& database, 
     p.motivo = q.fieldByName(QStringLiteral("MOTIVO")).asString();
     p.codigoProduto = q.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString();
     p.peso = q.fieldByName(QStringLiteral("PESO")).asFloat();
+    p.estornoAguardandoAprovacao = q.fieldByName(QStringLiteral("ESTORNO")).asFloat() == 2;
     lista.push_back(p);
   }
   return lista;

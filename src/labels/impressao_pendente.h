@@ -8,7 +8,8 @@
 //
 //   RegistraImpressaoPendente   inside the entry's transaction (GravaLoteEntrada)
 //   LimpaImpressaoPendente      the label reached the printer (also a reprint of an existing box)
-//   MarcaImpressaoPendente      undone / not confirmed / printer fault
+//   MarcaEnvioImpressaoPendente the label is being handed to the printer (INCERTA until known)
+//   MarcaImpressaoPendente      undone / not confirmed / printer fault / not sent after all
 //   ListaImpressoesPendentes    what the station shows: rows of the workstation that need the
 //                               operator, without the boxes a running label job is handling
 //   ConfereImpressaoPendente    the operator saw the label on the box
@@ -48,6 +49,7 @@ struct ImpressaoPendente {
   // From the entry.
   QString codigoProduto;
   double peso = 0;
+  bool estornoAguardandoAprovacao = false;   // a reversal of the box waits for its approval
 };
 
 // The entry of the label (idLoteEntradaGerado of a new label, else idLoteEntrada of an existing box).
@@ -62,13 +64,19 @@ void RegistraImpressaoPendente(const TEtiqueta& etiqueta, db::Database& database
 // rows deleted.
 int LimpaImpressaoPendente(const TEtiqueta& etiqueta, db::Database& database);
 
+// The label is about to be handed to the printer: the entry's PENDENTE row becomes INCERTA (sent,
+// not confirmed), so that a station that stops while the printer takes or confirms the label
+// leaves the box listed as one to look at before reprinting. Returns the rows changed.
+int MarcaEnvioImpressaoPendente(const TEtiqueta& etiqueta, db::Database& database);
+
 // Sets the situation and reason of the row of the label's entry. For INCERTA and IMPRESSORA a row
 // is inserted when there is none (a reprint of an existing box that could not be confirmed).
 void MarcaImpressaoPendente(const TEtiqueta& etiqueta, db::Database& database, SituacaoPendente situacao,
                             const QString& motivo);
 
 // Rows of the workstation in PENDENTE, INCERTA or IMPRESSORA whose entry exists and is not
-// reversed, oldest first, leaving out the boxes a label job of this process is handling and those
+// reversed (a reversal waiting for its approval, ESTORNO 2, keeps the box listed until it is
+// decided), oldest first, leaving out the boxes a label job of this process is handling and those
 // recorded by another station process that is still running on this computer.
 std::vector<ImpressaoPendente> ListaImpressoesPendentes(db::Database& database, const QString& nomeTerminal);
 

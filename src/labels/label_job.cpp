@@ -195,6 +195,7 @@ class ExecucaoJob {
   ResultadoEtiqueta atual_;
   bool desfeita_ = false;           // undone (at most once)
   bool enviada_ = false;            // a layout of it reached the printer
+  bool marcouEnvio_ = false;        // its print-pending row was marked as being sent
   bool publicado_ = true;           // its result was published
   // What the transport said about the primary layout of the current label.
   print::Delivery entregaPrimario_ = print::Delivery::NotSent;
@@ -452,6 +453,15 @@ void ExecucaoJob::imprime() {
       return;
     }
   }
+  // The box's row says "sent, not confirmed" while the printer takes the label: a station that
+  // stops meanwhile (killed, disk full after printing) leaves it for the operator to look at
+  // before reprinting. A failure here does not keep the label from the printer.
+  marcouEnvio_ = false;
+  try {
+    marcouEnvio_ = MarcaEnvioImpressaoPendente(e, db_) > 0;
+  } catch (const std::exception& ex) {
+    qCWarning(lcJob) << "box" << e.numeroCaixa << "print-pending row not marked as being sent:" << ex.what();
+  }
   adiaMensagens_ = true;
   naTela("sending", [&](LabelJobDelegate& d) { d.envioEtiqueta(e.numeroCaixa, true); });
   try {
@@ -483,8 +493,9 @@ void ExecucaoJob::fimDoEnvio() {
         nota = QStringLiteral("A caixa ") + e.numeroCaixa +
                QStringLiteral(" continua registrada e a impressão da etiqueta não foi confirmada: confira a caixa na lista "
                               "de etiquetas pendentes antes de pesá-la novamente.");
-      } else if (!fimSemImpressao_.isEmpty() && !entradaDaEtiqueta(e).isNull()) {
-        MarcaImpressaoPendente(e, db_, SituacaoPendente::Pendente, fimSemImpressao_);
+      } else if ((!fimSemImpressao_.isEmpty() || marcouEnvio_) && !entradaDaEtiqueta(e).isNull()) {
+        // The printer did not take the label: the box waits for it, listed as not sent.
+        MarcaImpressaoPendente(e, db_, SituacaoPendente::Pendente, fimSemImpressao_.isEmpty() ? detalheEntrega_ : fimSemImpressao_);
       }
       if (!nota.isEmpty()) {
         if (adiadas_.empty())
@@ -492,9 +503,12 @@ void ExecucaoJob::fimDoEnvio() {
         else
           adiadas_.back().texto += QStringLiteral("\r") + nota;
       }
+    } else if (marcouEnvio_ && !e.geraLoteEntrada) {
+      // A reprint not sent: nothing was undone, the box still waits for its label.
+      MarcaImpressaoPendente(e, db_, SituacaoPendente::Pendente, detalheEntrega_);
     }
   } catch (const std::exception& ex) {
-    // The row stays as it was (PENDENTE): the station lists the box, which is the safe side.
+    // The row stays as it was (PENDENTE or INCERTA): the station lists the box, the safe side.
     qCWarning(lcJob) << "box" << e.numeroCaixa << "print-pending row not updated:" << ex.what();
   }
   mostraAdiadas();

@@ -34,6 +34,8 @@ class IniciadorEtiqueta {
   // The screen is closing: running jobs finish (or are left to finish on their own) and show
   // nothing more on it.
   virtual void encerrar() {}
+  // Whether a job it started is still running.
+  virtual bool jobsEmAndamento() { return false; }
   // The job started last (none when the starter keeps no jobs).
   virtual std::shared_ptr<JobEstacao> ultimoJob() { return {}; }
 };

@@ -1,6 +1,7 @@
 #include "station/iniciador_job.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 
 namespace station {
 
@@ -58,6 +59,10 @@ void IniciadorJob::CriarEtq(const labels::TEtiqueta& etiqueta, bool etiquetasInt
 std::shared_ptr<JobEstacao> IniciadorJob::ultimoJob() {
   if (!ultimo_) return {};
   return std::make_shared<JobDoTrabalhador>(ultimo_);
+}
+
+bool IniciadorJob::jobsEmAndamento() {
+  return std::any_of(jobs_.begin(), jobs_.end(), [](const labels::JobEtiqueta& j) { return !j->processoTerminado(); });
 }
 
 void IniciadorJob::aoReabrirDataset(std::function<void(db::Query*)> acao) { delegado_->aoReabrir = std::move(acao); }

@@ -23,6 +23,7 @@ class IniciadorJob : public IniciadorEtiqueta {
   void aoEnviarEtiqueta(std::function<void(const QString&, bool)> acao) override;
   void encerrar() override;
   std::shared_ptr<JobEstacao> ultimoJob() override;
+  bool jobsEmAndamento() override;
 
   // Waits for the jobs still running (serving their calls meanwhile); false when one was still
   // running after `limite`.

@@ -7,6 +7,7 @@
 #include "host_fixture.h"
 #include "message_fixture.h"
 #include "modal_script.h"
+#include "platform/db/plant_file.h"
 #include "platform/db/query.h"
 #include "qt_gtest.h"
 
@@ -29,6 +30,7 @@
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <thread>
 
 using testing_support::BoundLibrary;
@@ -404,7 +406,11 @@ TEST(ErroProximoSequencial, KeepsTheOperatorTextAndCarriesTheDatabasesError) {
       {"sequence missing", [] { throw db::Error(db::Error::NoSuchSequence, "sequence ZENTA_PCP.SQ_X does not exist"); },
        "Sequence ZENTA_PCP.SQ_X não existe!"},
       {"database busy", [] { throw db::Error(5, "cannot draw from sequence ZENTA_PCP.SQ_X: database is locked"); },
-       "Sequence ZENTA_PCP.SQ_X não existe!"},
+       "Banco de dados ocupado! A caixa não foi registrada (Sequence ZENTA_PCP.SQ_X). Tente novamente; se persistir, informe o "
+       "suporte técnico."},
+      {"lock not available (server)", [] { throw std::runtime_error("ERROR:  canceling statement due to lock timeout (55P03)"); },
+       "Banco de dados ocupado! A caixa não foi registrada (Sequence ZENTA_PCP.SQ_X). Tente novamente; se persistir, informe o "
+       "suporte técnico."},
       {"disk full (SQLite)", [] { throw db::Error(13, "cannot draw from sequence ZENTA_PCP.SQ_X: database or disk is full"); },
        "Disco cheio! Não há espaço para gravar no banco de dados (Sequence ZENTA_PCP.SQ_X). Informe o suporte técnico."},
       {"disk full (server)", [] { throw std::runtime_error("could not extend file \"base/1/2\": No space left on device"); },
@@ -438,5 +444,26 @@ TEST_F(ErrorForm, ASequenceThatCannotBeDrawnShowsTheDatabasesErrorAsTechnicalInf
   host::guarded([] { host::ProximoSequencial(QStringLiteral("ZENTA_PCP.SQ_FALTANDO")); });
   EXPECT_EQ(script.shown(), 1);
   EXPECT_TRUE(log.contem("sequence ZENTA_PCP.SQ_FALTANDO does not exist"));
+  host::freeErrorForm();
+}
+
+// The box number drawn while another station holds the plant file beyond the busy wait: the
+// operator reads that the database is busy and the box was not recorded, not that the sequence
+// is missing.
+TEST_F(ErrorForm, ABoxNumberDrawnWhileTheDatabaseStaysLockedSaysItIsBusy) {
+  host::createErrorForm();
+  sqlite3* outra = db::PlantFile::openNative(lib.plant.path(), false);
+  ASSERT_EQ(sqlite3_exec(outra, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ModalScript script;
+  script.then<host::TF_Erro>([&](host::TF_Erro* f) {
+    EXPECT_EQ(f->Memo1->toPlainText(),
+              "Banco de dados ocupado! A caixa não foi registrada (Sequence ZENTA_PCP.SQ_NUMERO_CAIXA). Tente novamente; se "
+              "persistir, informe o suporte técnico.");
+    f->SpeedButton1->click();
+  });
+  host::guarded([] { host::ProximoSequencial(QStringLiteral("ZENTA_PCP.SQ_NUMERO_CAIXA")); });
+  sqlite3_exec(outra, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(outra);
+  EXPECT_EQ(script.shown(), 1);
   host::freeErrorForm();
 }

@@ -61,7 +61,8 @@ QStringList listadas(JobPlant& p) {
 struct CasoImpressora {
   const char* nome;
   labelsink::LabelSink::Mode modo;
-  bool dropAoFechar;              // Drop right after the label and the status request arrived
+  int dropAoFechar;               // Drop: 1 right after the label and the status request, 2 right
+                                  // after the label (every byte acknowledged, no status asked yet)
   bool semPapel, cabecaAberta, pausa;
   const char* situacaoFinal;      // empty: no row left
   bool entradaFica;
@@ -79,7 +80,7 @@ TEST_P(PendentePorImpressora, TheRowSaysWhatBecameOfTheBoxBeforeAnyMessageIsShow
   if (c.dropAoFechar) {
     auto job = p.inicia(p.etiqueta(), nullptr);
     ASSERT_TRUE(JobPlant::espera(job));
-    tamanho = p.impressos(1).at(0).data.size() + 3;   // the label and "~HS"
+    tamanho = p.impressos(1).at(0).data.size() + (c.dropAoFechar == 1 ? 3 : 0);   // the label and "~HS"
   }
   ImpressoraDeTeste impressora(c.modo, c.dropAoFechar ? tamanho : 0);
   impressora.sink.setFaults(c.semPapel, c.cabecaAberta, c.pausa);
@@ -132,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoImpressora{"CabecaAberta", labelsink::LabelSink::Mode::Normal, false, false, true, false, "IMPRESSORA", true, ""},
                       CasoImpressora{"EmPausa", labelsink::LabelSink::Mode::Normal, false, false, false, true, "IMPRESSORA", true, ""},
                       CasoImpressora{"NuncaLe", labelsink::LabelSink::Mode::Stall, false, false, false, false, "INCERTA", true, ""},
-                      CasoImpressora{"CaiAoFechar", labelsink::LabelSink::Mode::Drop, true, false, false, false, "INCERTA", true, ""}),
+                      CasoImpressora{"CaiAoFechar", labelsink::LabelSink::Mode::Drop, 1, false, false, false, "INCERTA", true, ""},
+                      CasoImpressora{"CaiAntesDoStatus", labelsink::LabelSink::Mode::Drop, 2, false, false, false, "INCERTA", true, ""}),
     [](const ::testing::TestParamInfo<CasoImpressora>& i) { return std::string(i.param.nome); });
 
 // The template road: a printer without paper keeps the box and lists it.

@@ -88,9 +88,11 @@ TEST(TraducaoLegendas, AsLegendasPostasPeloCodigoTemTraducao) {
       {"TF_ControleParadaProducao", "Operador: "},
       {"TF_ControleParadaProducao", "Estação de Trabalho: "},
       {"TF_ControleParadaProducao", "Linha de Produção: "},
+      {"TF_ControleParadaProducao", "Aguardando o término da impressão das etiquetas..."},
       {"TF_EtiquetasPendentes", "Etiqueta não enviada"},
-      {"TF_EtiquetasPendentes", "Impressão não confirmada"},
-      {"TF_EtiquetasPendentes", "Falha na impressora"},
+      {"TF_EtiquetasPendentes", "Enviada sem confirmação: confira a caixa"},
+      {"TF_EtiquetasPendentes", "Falha na impressora: confira a caixa"},
+      {"TF_EtiquetasPendentes", "Estorno aguardando aprovação"},
       {"TF_ImpressaoEtiquetas", "Enviando a etiqueta da caixa %1 para a impressora..."},
       {"TF_ImpressaoEtiquetas", "Produzidas: %1\nRestantes: %2"},
   };

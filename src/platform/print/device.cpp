@@ -282,11 +282,15 @@ class TcpDevice final : public Device {
 
   // Half-closes and waits until the printer acknowledged every byte: a printer that stops reading
   // or drops the connection before that has not received the label.
+  // A printer that acknowledged every byte and then fails the closing may have the label: that
+  // failure is of step Close.
   void close() override {
     if (fd_ < 0) return;
-    if (::shutdown(fd_, SHUT_WR) != 0)
-      fail(DeviceStep::Write, QStringLiteral("%1: the printer dropped the connection (%2)").arg(description(), errnoText(errno)));
     waitAcknowledged();
+    if (::shutdown(fd_, SHUT_WR) != 0)
+      fail(DeviceStep::Close, QStringLiteral("%1: the printer dropped the connection after taking every byte (%2)")
+                                  .arg(description(), errnoText(errno)));
+    waitAcknowledged(DeviceStep::Close);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && errno != EINTR)
@@ -296,9 +300,13 @@ class TcpDevice final : public Device {
   std::optional<QByteArray> query(const QByteArray& request, const std::function<bool(const QByteArray&)>& complete) override {
     if (fd_ < 0) fail(DeviceStep::Write, QStringLiteral("%1: not connected").arg(description()));
     waitAcknowledged();
-    // A connection the printer already dropped cannot take the request: the data went with it.
-    // Once the request is out, a failure leaves it unknown whether the printer acts on the data.
-    write(request);
+    // Every byte was acknowledged: from here on a failure (the printer resets the connection
+    // before or instead of answering) leaves it unknown whether the printer acts on the data.
+    try {
+      write(request);
+    } catch (const DeviceError& e) {
+      throw DeviceError(DeviceStep::Close, e.detail());
+    }
     const milliseconds idle = timeouts().write;
     const auto deadline = Clock::now() + idle;
     QByteArray answer;
@@ -333,19 +341,25 @@ class TcpDevice final : public Device {
     throw DeviceError(step, detail);
   }
 
-  // Waits until the printer acknowledged every byte sent so far, as long as it keeps taking data.
-  void waitAcknowledged() {
-    int soError = 0;
-    socklen_t len = sizeof soError;
-    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError != 0)
-      fail(DeviceStep::Write, QStringLiteral("%1: the printer dropped the connection (%2)").arg(description(), errnoText(soError)));
+  // Waits until the printer acknowledged every byte sent so far, as long as it keeps taking data;
+  // a failure before that is of step `step`. What was acknowledged stays acknowledged when the
+  // printer resets the connection afterwards (the count of unacknowledged bytes survives the
+  // reset), so a reset after the last acknowledgement is not a failure here.
+  void waitAcknowledged(DeviceStep step = DeviceStep::Write) {
     const milliseconds idle = timeouts().write;
     int pending = unacknowledged();
+    if (pending > 0) {
+      int soError = 0;
+      socklen_t len = sizeof soError;
+      if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError != 0)
+        fail(step, QStringLiteral("%1: the printer dropped the connection before taking every byte (%2)")
+                       .arg(description(), errnoText(soError)));
+    }
     auto deadline = Clock::now() + idle;
     bool peerClosed = false;
     while (pending > 0) {
       if (Clock::now() >= deadline)
-        fail(DeviceStep::Write, QStringLiteral("%1: %2 bytes not acknowledged by the printer after %3 ms without progress")
+        fail(step, QStringLiteral("%1: %2 bytes not acknowledged by the printer after %3 ms without progress")
                                     .arg(description()).arg(pending).arg(idle.count()));
       const auto slice = std::min(deadline, Clock::now() + milliseconds(20));
       if (peerClosed) {
@@ -354,8 +368,8 @@ class TcpDevice final : public Device {
         char buf[4096];
         const ssize_t r = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
         if (r == 0) peerClosed = true;
-        if (r < 0 && errno != EAGAIN && errno != EINTR)
-          fail(DeviceStep::Write, QStringLiteral("%1: the printer dropped the connection before taking every byte (%2)")
+        if (r < 0 && errno != EAGAIN && errno != EINTR && unacknowledged() > 0)
+          fail(step, QStringLiteral("%1: the printer dropped the connection before taking every byte (%2)")
                                       .arg(description(), errnoText(errno)));
       }
       const int now = unacknowledged();

@@ -53,16 +53,18 @@ class Device {
   virtual ~Device() = default;  // closes without reporting when still open
   virtual void open() = 0;
   virtual void write(const QByteArray& data) = 0;
-  // Waits until the device took every byte (bounded by the write timeout), then closes.
+  // Waits until the device took every byte (bounded by the write timeout), then closes. A failure
+  // before every byte was taken is of step Write; after it (a network printer that acknowledged
+  // the data and then failed the closing), of step Close.
   virtual void close() = 0;
   // Gives up: drops what was not sent and releases the device without waiting.
   virtual void abort() = 0;
   // Asks the device a question after the data written so far. Devices that can answer (network
   // printers) first wait until every byte written was taken (bounded by the write timeout; a
-  // failure there, or in writing the request, is a DeviceError of step Write: the connection was
-  // lost with the data), then write `request` and read the answer until `complete` holds it. A
-  // failure once the request is out (no answer within the write timeout, connection lost) is a
-  // DeviceError of step Close: the data may have arrived.
+  // failure before the last byte was acknowledged is a DeviceError of step Write: the connection
+  // was lost with the data), then write `request` and read the answer until `complete` holds it.
+  // A failure once every byte was acknowledged (the request refused, no answer within the write
+  // timeout, connection reset) is a DeviceError of step Close: the data may have arrived.
   // Devices that cannot answer return nullopt and do nothing.
   virtual std::optional<QByteArray> query(const QByteArray& request, const std::function<bool(const QByteArray&)>& complete) {
     (void)request;

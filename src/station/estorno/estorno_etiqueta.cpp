@@ -49,10 +49,22 @@ EstornoEtiqueta::~EstornoEtiqueta() = default;
 
 QString EstornoEtiqueta::formaLeitura() { return tela_.sessao().formaLeituraEstorno().trimmed(); }
 
-bool EstornoEtiqueta::verificarFormaLeitura() {
-  if (!formaLeitura().isEmpty()) return true;
+namespace {
+void avisoPermissaoEstorno() {
   avisoAtencao(QStringLiteral("ATENÇÃO: É necessário configurar a permissão de Estorno Produção para o usuário: em "
                               "Parâmetros Módulo Produção -> Aba Permissões -> Aba Estorno Produção."));
+}
+}  // namespace
+
+bool EstornoEtiqueta::verificarFormaLeitura() {
+  if (!formaLeitura().isEmpty()) return true;
+  avisoPermissaoEstorno();
+  return false;
+}
+
+bool EstornoEtiqueta::verificarDireitoEstornoQualquer() {
+  if (tela_.sessao().tipoPermissaoEstorno().trimmed().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0) return true;
+  avisoPermissaoEstorno();
   return false;
 }
 
@@ -128,7 +140,7 @@ void EstornoEtiqueta::B_EstornoClick() {
 }
 
 bool EstornoEtiqueta::estornarCaixa(const QString& numeroCaixa) {
-  if (!verificarFormaLeitura()) return false;
+  if (!verificarDireitoEstornoQualquer() || !verificarFormaLeitura()) return false;
   bool estornou = false;
   iniciar();
   try {

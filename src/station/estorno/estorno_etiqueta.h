@@ -19,7 +19,8 @@ class EstornoEtiqueta {
   void b_EstornaUltimaEtiquetaClick();
 
   // Named operation for the other workflows: reverses the box with this number as F11 does after
-  // the number is known (reason asked, every check applied). True when the box was reversed.
+  // the number is known (the F11 right "T", reason asked, every check applied). True when the
+  // reversal was done (or sent for approval).
   bool estornarCaixa(const QString& numeroCaixa);
 
   // FORMA_LEITURA of the session user's reversal rights for the line's company ("" when none).
@@ -29,6 +30,8 @@ class EstornoEtiqueta {
 
  private:
   bool verificarFormaLeitura();
+  // The right of F11 ("T"): refused with the permission warning otherwise.
+  bool verificarDireitoEstornoQualquer();
   void iniciar();     // weighing stopped, Estorno on, action buttons disabled
   void finalizar();   // Estorno off, production mode restored, station idle
   // Steps after the box is known: the checks, the pallet question, the statements, the notice

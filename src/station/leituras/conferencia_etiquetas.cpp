@@ -23,6 +23,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace station {
 
@@ -33,6 +34,18 @@ const QString kJaLida = QStringLiteral("Etiqueta já Lida!");
 const QString kOutraOrdem = QStringLiteral("Etiqueta Lida não pertence a ordem de Produção Selecionada !");
 const QString kNaoEncontrada = QStringLiteral("Etiqueta Interna não encontrada!");
 
+}  // namespace
+
+namespace {
+// The field is upper case: what is typed or pasted shows (and is checked) in capitals.
+class CampoMaiusculo : public QValidator {
+ public:
+  using QValidator::QValidator;
+  State validate(QString& texto, int&) const override {
+    texto = texto.toUpper();
+    return Acceptable;
+  }
+};
 }  // namespace
 
 TF_ImpressaoEtiquetaConferencia::TF_ImpressaoEtiquetaConferencia(TF_ImpressaoEtiquetas& tela, double idItemTabelaPcp,
@@ -47,6 +60,7 @@ TF_ImpressaoEtiquetaConferencia::TF_ImpressaoEtiquetaConferencia(TF_ImpressaoEti
   edtCodBarManual = new QLineEdit(this);
   edtCodBarManual->setObjectName(QStringLiteral("edtCodBarManual"));
   edtCodBarManual->setMaxLength(64);
+  edtCodBarManual->setValidator(new CampoMaiusculo(edtCodBarManual));
   QFont f = edtCodBarManual->font();
   f.setPointSize(16);
   edtCodBarManual->setFont(f);
@@ -183,7 +197,7 @@ bool TF_ImpressaoEtiquetaConferencia::teclaDigitada(QKeyEvent* k) {
 }
 
 void TF_ImpressaoEtiquetaConferencia::DataPacketLeitorPacket(const QString& pacote) {
-  const QString valor = leituras::valorPacoteConferencia(pacote);
+  const QString valor = leituras::valorPacoteConferencia(pacote).toUpper();
   edtCodBarManual->setText(valor);
   try {
     if (!valor.isEmpty()) conferir(valor);

@@ -199,6 +199,39 @@ void LeiturasEtiqueta::recusarOrdem() {
   ui::silentStop();
 }
 
+QString LeiturasEtiqueta::produtoEtiquetaOrdem(const db::Rows& linhas, double processo, double programa,
+                                               const QString& produtoLido) {
+  // Without a process at login: the first product the piece went to.
+  if (processo == 0) return db::toText(linhas.value(0, QStringLiteral("CODIGO_PRODUTO")));
+  bool agrupado = false;
+  for (size_t i = 0; i < linhas.rows.size(); ++i) {
+    // A weighing of the login's own process: its product.
+    if (db::toFloat(linhas.value(i, QStringLiteral("ID_PROCESSO"))) == processo)
+      return db::toText(linhas.value(i, QStringLiteral("CODIGO_PRODUTO")));
+    agrupado = agrupado || (db::toFloat(linhas.value(i, QStringLiteral("POSSUI_PROCESSO_AGRUPADO"))) > 1 &&
+                            db::toFloat(linhas.value(i, QStringLiteral("AGRUPADO_AO_PROCESSO"))) > 0);
+  }
+  if (!agrupado) return QString();
+  // A weighing of a process grouped with the login's: the product the login's process makes of
+  // the read piece's material (its technical sheet has that material as raw material).
+  db::Query q(host::dataBase());
+  q.setSql(QStringList{
+      QStringLiteral("SELECT /*PRG# 4902*/ P.CODIGO_PRODUTO"),
+      QStringLiteral("  FROM ZENTA_PCP.ITEM_TABELA_PCP I"),
+      QStringLiteral("  JOIN ZENTA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"),
+      QStringLiteral(" WHERE I.ID_TABELA_PCP = :PROGRAMA AND I.SITUACAO <> 'C' AND I.ID_PROCESSO = :ID_PROCESSO"),
+      QStringLiteral("   AND EXISTS (SELECT 1 FROM ZENTA_PCP.FICHA_TECNICA_ITEM F"),
+      QStringLiteral("                 JOIN ZENTA_VEN.PRODUTO PX ON PX.CODIGO_MATERIAL = F.CODIGO_MATERIAL"),
+      QStringLiteral("                WHERE F.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO AND F.ESPECIE = 'M'"),
+      QStringLiteral("                  AND PX.CODIGO_PRODUTO = :CODIGO_PRODUTO)"),
+      QStringLiteral(" ORDER BY I.PRIORIDADE_PRODUCAO, I.ID_ITEM_TABELA_PCP")});
+  q.paramByName(QStringLiteral("PROGRAMA")).setFloat(programa);
+  q.paramByName(QStringLiteral("ID_PROCESSO")).setFloat(processo);
+  q.paramByName(QStringLiteral("CODIGO_PRODUTO")).setText(produtoLido);
+  q.open();
+  return q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString();
+}
+
 void LeiturasEtiqueta::edtEtiquetaExit() {
   const QString texto = tela_.edtEtiqueta->text().trimmed();
   if (texto.isEmpty()) return;
@@ -207,7 +240,7 @@ void LeiturasEtiqueta::edtEtiquetaExit() {
   db::Query Q_BuscaOP(host::dataBase());
   Q_BuscaOP.setSql(QStringList{
       // production label: the products of the programme's open items for the process
-      QStringLiteral("SELECT /*PRG# 4902*/ P.CODIGO_PRODUTO, I.ID_PROCESSO, 0 POSSUI_PROCESSO_AGRUPADO,"),
+      QStringLiteral("SELECT /*PRG# 4902*/ P.CODIGO_PRODUTO, I.ID_PROCESSO, 0 POSSUI_PROCESSO_AGRUPADO, 0 AGRUPADO_AO_PROCESSO,"),
       QStringLiteral("       I.PRIORIDADE_PRODUCAO ORDEM1, I.ID_ITEM_TABELA_PCP ORDEM2"),
       QStringLiteral("  FROM ZENTA_PCP.ITEM_TABELA_PCP I"),
       QStringLiteral("  JOIN ZENTA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"),
@@ -221,7 +254,14 @@ void LeiturasEtiqueta::edtEtiquetaExit() {
       QStringLiteral("          JOIN ZENTA_PCP.LINHA_PRODUCAO_PROCESSO X"),
       QStringLiteral("            ON X.ID_LINHA_PRODUCAO = LP.ID_LINHA_PRODUCAO AND X.AGRUPAR = LP.AGRUPAR"),
       QStringLiteral("         WHERE LP.ID_PROCESSO = SPP.ID_PROCESSO AND LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO)"),
-      QStringLiteral("       POSSUI_PROCESSO_AGRUPADO, 0 ORDEM1, SPP.ID_SAIDA_PRODUCAO_PROCESSOS ORDEM2"),
+      QStringLiteral("       POSSUI_PROCESSO_AGRUPADO,"),
+      // the row's process is grouped with the login's process on the line
+      QStringLiteral("       (SELECT COUNT(1) FROM ZENTA_PCP.LINHA_PRODUCAO_PROCESSO LP"),
+      QStringLiteral("          JOIN ZENTA_PCP.LINHA_PRODUCAO_PROCESSO X"),
+      QStringLiteral("            ON X.ID_LINHA_PRODUCAO = LP.ID_LINHA_PRODUCAO AND X.AGRUPAR = LP.AGRUPAR"),
+      QStringLiteral("         WHERE LP.ID_PROCESSO = SPP.ID_PROCESSO AND LP.ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO"),
+      QStringLiteral("           AND X.ID_PROCESSO = :ID_PROCESSO) AGRUPADO_AO_PROCESSO,"),
+      QStringLiteral("       0 ORDEM1, SPP.ID_SAIDA_PRODUCAO_PROCESSOS ORDEM2"),
       QStringLiteral("  FROM ZENTA_PCP.SAIDA_PRODUCAO_PROCESSOS SPP"),
       QStringLiteral("  JOIN ZENTA_PEC.PESAGEM_DESOSSA PD ON PD.ID_PESAGEM_DESOSSA = SPP.ID_PESAGEM_DESOSSA"),
       QStringLiteral("  JOIN ZENTA_PCP.ORDEM_PRODUCAO OP ON OP.ID_ORDEM_PRODUCAO = NVL(SPP.ID_ORDEM_PRODUCAO, PD.ID_ORDEM_PRODUCAO)"),
@@ -233,18 +273,22 @@ void LeiturasEtiqueta::edtEtiquetaExit() {
       QStringLiteral("                WHERE F.SEQUENCIAL_PRODUTO = PY.SEQUENCIAL_PRODUTO"),
       QStringLiteral("                  AND F.CODIGO_MATERIAL = PX.CODIGO_MATERIAL AND F.ESPECIE = 'M')"),
       QStringLiteral(" ORDER BY 4, 5")});
+  const double processo = db::toFloat(tela_.sessao().Q_Processo().active() && !tela_.sessao().Q_Processo().isEmpty()
+                                          ? tela_.sessao().Q_Processo().fieldByName(QStringLiteral("ID_PROCESSO")).value()
+                                          : QVariant(0));
   Q_BuscaOP.paramByName(QStringLiteral("TIPO")).setText(etiqueta->tipo);
   Q_BuscaOP.paramByName(QStringLiteral("PROGRAMA")).setFloat(static_cast<double>(etiqueta->programa));
-  Q_BuscaOP.paramByName(QStringLiteral("ID_PROCESSO")).setFloat(db::toFloat(tela_.sessao().Q_Processo().active() &&
-                                                                                   !tela_.sessao().Q_Processo().isEmpty()
-                                                                               ? tela_.sessao().Q_Processo().fieldByName(QStringLiteral("ID_PROCESSO")).value()
-                                                                               : QVariant(0)));
+  Q_BuscaOP.paramByName(QStringLiteral("ID_PROCESSO")).setFloat(processo);
   Q_BuscaOP.paramByName(QStringLiteral("CODIGO_PRODUTO")).setText(etiqueta->produto);
   Q_BuscaOP.paramByName(QStringLiteral("ID_LINHA_PRODUCAO")).setFloat(tela_.idLinha());
   Q_BuscaOP.open();
   if (Q_BuscaOP.isEmpty()) recusarOrdem();
+  const QString produto = etiqueta->tipo == QLatin1String("OP")
+                              ? produtoEtiquetaOrdem(Q_BuscaOP.result(), processo, static_cast<double>(etiqueta->programa),
+                                                     etiqueta->produto)
+                              : Q_BuscaOP.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString();
+  if (produto.isEmpty()) recusarOrdem();
   if (tela_.Edit2->isEnabled()) {
-    const QString produto = Q_BuscaOP.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString();
     if (produto != tela_.Edit2->text().trimmed()) {
       tela_.Edit2->setText(produto);
       tela_.entrada().Edit2Exit();

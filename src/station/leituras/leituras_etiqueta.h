@@ -67,6 +67,10 @@ class LeiturasEtiqueta {
  private:
   int mostrar(QDialog& dialogo);
   void recusarOrdem();
+  // The product of an order label among the rows of Q_BuscaOP: with a process at login, the row
+  // of that process, else, when the row's process is grouped with it on the line, the product the
+  // login's process makes of the read piece's material; empty when none.
+  QString produtoEtiquetaOrdem(const db::Rows& linhas, double processo, double programa, const QString& produtoLido);
 
   TF_ImpressaoEtiquetas& tela_;
   LeitorCodigoBarras* leitor_ = nullptr;

@@ -1,5 +1,6 @@
 #include "station/paradas/controle_parada_producao.h"
 
+#include "host/error_form.h"
 #include "host/languages.h"
 #include "host/session_services.h"
 #include "platform/db/database.h"
@@ -7,9 +8,7 @@
 #include "platform/ui/window_placement.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,9 +18,6 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <csignal>
-#include <cstdlib>
-#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcParada, "saida.station.paradas")
 
@@ -144,7 +140,17 @@ TF_ControleParadaProducao::TF_ControleParadaProducao(QWidget* parent) : QDialog(
   connect(gridMotivos, &QTableWidget::cellClicked, this, [this](int r, int c) { motivoClick(r, c); });
   connect(btnVoltar, &QPushButton::clicked, this, [this] { close(); });
   connect(btnLogoff, &QPushButton::clicked, this, [this] { btnLogoffClick(); });
-  encerraAplicacao = [] { EncerraAplicacao(); };
+
+  lblAguarde = rotulo("lblAguarde", QString(), 20, this);
+  lblAguarde->setAlignment(Qt::AlignCenter);
+  lblAguarde->setWordWrap(true);
+  lblAguarde->setStyleSheet(QStringLiteral("QLabel{background:#ffd24d;color:black;border:2px solid #8a6d00;}"));
+  lblAguarde->hide();
+  raiz->insertWidget(1, lblAguarde);
+
+  timerPiscar_ = new QTimer(this);
+  timerPiscar_->setSingleShot(true);
+  connect(timerPiscar_, &QTimer::timeout, this, [this] { fimPiscar(); });
 }
 
 TF_ControleParadaProducao::~TF_ControleParadaProducao() = default;
@@ -179,7 +185,7 @@ void TF_ControleParadaProducao::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   // Over the whole screen also where no window manager maximises it.
   ui::maximizeOnScreen(this);
-  carregarCategorias();
+  host::guarded([this] { carregarCategorias(); });
   TimerCronometroTimer();
   TimerCronometro->start();
 }
@@ -196,8 +202,40 @@ void TF_ControleParadaProducao::ajustarLinhas(QTableWidget* grade) {
   grade->verticalHeader()->setDefaultSectionSize(altura);
 }
 
+namespace {
+qint64 relogioMs() {
+  static const QElapsedTimer inicio = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return inicio.elapsed();
+}
+}  // namespace
+
+QDateTime TF_ControleParadaProducao::horaServidor() {
+  try {
+    servidorLido_ = host::DataHoraServidor();
+    lidoEmMs_ = relogioMs();
+    erroCronometro_ = false;
+    return servidorLido_;
+  } catch (...) {
+    // The first failure reaches the error form (its own loop runs meanwhile: later ticks only
+    // log); the chronometer keeps counting from the last server time read.
+    if (erroCronometro_) {
+      qCWarning(lcParada) << "the stop's chronometer still cannot read the server time";
+    } else {
+      erroCronometro_ = true;
+      host::handleUncaughtException(std::current_exception());
+    }
+    return servidorLido_.isValid() ? servidorLido_.addMSecs(relogioMs() - lidoEmMs_) : QDateTime();
+  }
+}
+
 void TF_ControleParadaProducao::TimerCronometroTimer() {
-  const qint64 s = std::max<qint64>(0, dataInicial.secsTo(host::DataHoraServidor()));
+  const QDateTime agora = horaServidor();
+  if (!agora.isValid()) return;
+  const qint64 s = std::max<qint64>(0, dataInicial.secsTo(agora));
   // Whole hours: a stop taken over after a weekend shows its full length.
   lblCronometro->setText(QStringLiteral("%1:%2:%3")
                              .arg(s / 3600, 2, 10, QLatin1Char('0'))
@@ -248,36 +286,59 @@ void TF_ControleParadaProducao::carregarMotivos() {
 void TF_ControleParadaProducao::piscar(QTableWidget* grade, int linha, int coluna) {
   QTableWidgetItem* item = grade->item(linha, coluna);
   if (!item) return;
-  piscando_ = true;
+  // An entry still flashing takes its final colour at once.
+  if (timerPiscar_->isActive()) {
+    timerPiscar_->stop();
+    fimPiscar();
+  }
   item->setBackground(kAreaDeTrabalho);
-  grade->viewport()->repaint();
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < duracaoPiscar.count()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-  item->setBackground(kAmarelo);
-  piscando_ = false;
+  gradePiscando_ = grade;
+  linhaPiscando_ = linha;
+  colunaPiscando_ = coluna;
+  idPiscando_ = item->data(Qt::UserRole).toDouble();
+  timerPiscar_->start(duracaoPiscar);
+}
+
+void TF_ControleParadaProducao::fimPiscar() {
+  QTableWidget* grade = gradePiscando_;
+  gradePiscando_ = nullptr;
+  if (!grade) return;
+  // The grid may have been filled again meanwhile: only the same entry turns yellow.
+  QTableWidgetItem* item = grade->item(linhaPiscando_, colunaPiscando_);
+  if (item && item->data(Qt::UserRole).toDouble() == idPiscando_) item->setBackground(kAmarelo);
 }
 
 void TF_ControleParadaProducao::categoriaClick(int linha) {
-  if (piscando_ || linha < 0 || linha >= static_cast<int>(categorias_.size())) return;
-  if (linha != categoriaAtual_) {
-    categoriaAtual_ = linha;
-    carregarMotivos();
-  }
-  for (int i = 0; i < gridCategorias->rowCount(); ++i)
-    if (QTableWidgetItem* it = gridCategorias->item(i, 0)) it->setBackground(kRosaClaro);
-  piscar(gridCategorias, linha, 0);
-  vUltimaCategoriaParadaSelecionada = categorias_[static_cast<size_t>(linha)].id;
+  if (linha < 0 || linha >= static_cast<int>(categorias_.size())) return;
+  host::guarded([&] {
+    if (linha != categoriaAtual_) {
+      categoriaAtual_ = linha;
+      if (gradePiscando_ == gridMotivos) gradePiscando_ = nullptr;
+      try {
+        carregarMotivos();
+      } catch (...) {
+        // No category is current: the next click on one reads its reasons again.
+        categoriaAtual_ = -1;
+        throw;
+      }
+    }
+    for (int i = 0; i < gridCategorias->rowCount(); ++i)
+      if (QTableWidgetItem* it = gridCategorias->item(i, 0)) it->setBackground(kRosaClaro);
+    piscar(gridCategorias, linha, 0);
+    vUltimaCategoriaParadaSelecionada = categorias_[static_cast<size_t>(linha)].id;
+  });
 }
 
 void TF_ControleParadaProducao::motivoClick(int linha, int coluna) {
   const int i = linha * 3 + coluna;
-  if (piscando_ || linha < 0 || coluna < 0 || coluna > 2 || i >= static_cast<int>(motivos_.size())) return;
-  for (int r = 0; r < gridMotivos->rowCount(); ++r)
-    for (int c = 0; c < 3; ++c)
-      if (QTableWidgetItem* it = gridMotivos->item(r, c)) it->setBackground(kRosaClaro);
-  piscar(gridMotivos, linha, coluna);
-  vUltimoMotivoParadaSelecioado = motivos_[static_cast<size_t>(i)].id;
+  if (linha < 0 || coluna < 0 || coluna > 2 || i >= static_cast<int>(motivos_.size())) return;
+  host::guarded([&] {
+    for (int r = 0; r < gridMotivos->rowCount(); ++r)
+      for (int c = 0; c < 3; ++c)
+        if (QTableWidgetItem* it = gridMotivos->item(r, c)) it->setBackground(kRosaClaro);
+    piscar(gridMotivos, linha, coluna);
+    vUltimoMotivoParadaSelecioado = motivos_[static_cast<size_t>(i)].id;
+  });
 }
 
 bool TF_ControleParadaProducao::gravarFim() {
@@ -296,6 +357,12 @@ bool TF_ControleParadaProducao::gravarFim() {
 }
 
 void TF_ControleParadaProducao::done(int r) {
+  // The session ends: the stop stays open.
+  if (encerrando_) {
+    TimerCronometro->stop();
+    QDialog::done(r);
+    return;
+  }
   // Every way out (Voltar, Esc, the window's close button) passes here.
   if (vUltimaCategoriaParadaSelecionada == 0 || vUltimoMotivoParadaSelecioado == 0) {
     ui::warning(QStringLiteral("ATENÇÃO! É obrigatório informar o motivo da parada!"));
@@ -308,55 +375,23 @@ void TF_ControleParadaProducao::done(int r) {
 }
 
 void TF_ControleParadaProducao::btnLogoffClick() {
-  if (ui::prompter().message(QStringLiteral("Confirma o Logoff da Aplicação?"), ui::MessageType::Warning,
-                             {ui::Button::Yes, ui::Button::No}) != ui::Button::Yes)
-    return;
-  TimerCronometro->stop();
-  if (encerraAplicacao) encerraAplicacao();
+  host::guarded([this] {
+    if (ui::prompter().message(QStringLiteral("Confirma o Logoff da Aplicação?"), ui::MessageType::Warning,
+                               {ui::Button::Yes, ui::Button::No}) != ui::Button::Yes)
+      return;
+    TimerCronometro->stop();
+    if (encerraAplicacao) encerraAplicacao();
+  });
 }
 
-// ---- Ending the station's own processes
-
-std::vector<qint64> processosDescendentes(qint64 pid) {
-  // Parent of every process, from /proc/<pid>/stat (the field after the parenthesised name).
-  std::vector<std::pair<qint64, qint64>> pais;
-  const QStringList entradas = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-  for (const QString& e : entradas) {
-    bool numero = false;
-    const qint64 p = e.toLongLong(&numero);
-    if (!numero) continue;
-    QFile f(QStringLiteral("/proc/%1/stat").arg(e));
-    if (!f.open(QIODevice::ReadOnly)) continue;
-    const QByteArray stat = f.readAll();
-    const int fim = stat.lastIndexOf(')');
-    if (fim < 0) continue;
-    const QList<QByteArray> campos = stat.mid(fim + 2).split(' ');
-    if (campos.size() < 2) continue;
-    pais.emplace_back(p, campos[1].toLongLong());
-  }
-  std::vector<qint64> resultado;
-  std::vector<qint64> fila{pid};
-  for (size_t i = 0; i < fila.size(); ++i)
-    for (const auto& [filho, pai] : pais)
-      if (pai == fila[i] && filho != pid) {
-        fila.push_back(filho);
-        resultado.push_back(filho);
-      }
-  return resultado;
+void TF_ControleParadaProducao::fecharSemRegistrar() {
+  encerrando_ = true;
+  done(QDialog::Rejected);
 }
 
-int encerraProcessosDescendentes() {
-  int n = 0;
-  for (qint64 p : processosDescendentes(::getpid()))
-    if (::kill(static_cast<pid_t>(p), SIGTERM) == 0) ++n;
-  return n;
-}
-
-void EncerraAplicacao() {
-  qCInfo(lcParada) << "logoff: ending the station process" << ::getpid() << "and its descendants";
-  encerraProcessosDescendentes();
-  // The process itself, as a terminated program: committed work is already durable.
-  std::_Exit(0);
+void TF_ControleParadaProducao::mostrarAguarde(const QString& texto) {
+  lblAguarde->setText(texto);
+  lblAguarde->setVisible(!texto.isEmpty());
 }
 
 }  // namespace station

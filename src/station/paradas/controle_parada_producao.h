@@ -2,8 +2,11 @@
 // "Controle Parada Produção": the maximised stop screen. It covers the station while a stop is
 // open, shows for how long the workstation has been stopped and cannot be left until a stop
 // category and then one of its reasons are chosen; closing records the end of the stop and the
-// reason. "&Logoff" ends the station instead (the stop stays open and is taken over by the next
-// session on the workstation).
+// reason. "&Logoff" ends the station's session instead (the stop stays open and is taken over by
+// the next session on the workstation).
+//
+// Its handlers run guarded: a database error reaches the error form and the screen goes on (the
+// chronometer keeps counting from the last server time it read).
 #include <QDateTime>
 #include <QDialog>
 #include <QVariant>
@@ -40,10 +43,18 @@ class TF_ControleParadaProducao : public QDialog {
   double vUltimaCategoriaParadaSelecionada = 0;
   double vUltimoMotivoParadaSelecioado = 0;   // 0 = none chosen
 
-  // Ends the application after a confirmed logoff (default: EncerraAplicacao).
+  // Ends the station's session after a confirmed logoff (set by the stop control).
   std::function<void()> encerraAplicacao;
-  // How long a clicked entry shows the workspace colour before it turns yellow.
+  // How long a clicked entry shows the workspace colour before it turns yellow (a timer: the
+  // screen's thread never waits for it).
   static std::chrono::milliseconds duracaoPiscar;
+
+  // Closes the screen without recording the end of the stop (the session ends; the stop stays
+  // open for the next one).
+  void fecharSemRegistrar();
+  // Shows `texto` over the screen while the session waits for something (empty hides it).
+  void mostrarAguarde(const QString& texto);
+  QLabel* lblAguarde = nullptr;
 
   // Controls.
   QLabel* lblTitulo = nullptr;
@@ -79,22 +90,26 @@ class TF_ControleParadaProducao : public QDialog {
   void preencherGrade(QTableWidget* grade, const std::vector<Entrada>& entradas, int colunas);
   void ajustarLinhas(QTableWidget* grade);
   void piscar(QTableWidget* grade, int linha, int coluna);
+  void fimPiscar();
   bool gravarFim();
+  // The server time, or when it cannot be read, the last one read plus the time passed since.
+  QDateTime horaServidor();
 
   QVariant idControleParada_;
   std::vector<Entrada> categorias_;
   std::vector<Entrada> motivos_;
   int categoriaAtual_ = -1;
-  bool piscando_ = false;
+  // The entry flashing: its grid, cell and id; the timer turns it yellow.
+  QTimer* timerPiscar_ = nullptr;
+  QTableWidget* gradePiscando_ = nullptr;
+  int linhaPiscando_ = -1;
+  int colunaPiscando_ = -1;
+  double idPiscando_ = 0;
+  // Server time at the last successful read, and the monotonic clock then.
+  QDateTime servidorLido_;
+  qint64 lidoEmMs_ = 0;
+  bool erroCronometro_ = false;   // a tick's error is being shown: later ones only go to the log
+  bool encerrando_ = false;
 };
-
-// Ends the station: its own process and every process started under it (children and their
-// descendants); never another process, even one of the same program. Running label jobs are let
-// finish first by the caller.
-void EncerraAplicacao();
-// The descendants of `pid` (children first, then theirs), from /proc.
-std::vector<qint64> processosDescendentes(qint64 pid);
-// Sends SIGTERM to the descendants of the calling process; returns how many were signalled.
-int encerraProcessosDescendentes();
 
 }  // namespace station

@@ -1,6 +1,7 @@
 #include "station/paradas/controle_paradas.h"
 
 #include "host/error_form.h"
+#include "host/languages.h"
 #include "host/session_services.h"
 #include "platform/ui/prompter.h"
 #include "station/controles.h"
@@ -8,9 +9,14 @@
 #include "station/paradas/controle_parada_producao.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLoggingCategory>
 #include <QEvent>
 #include <QMenu>
 #include <QTimer>
+
+Q_LOGGING_CATEGORY(lcControleParadas, "saida.station.stops")
 
 namespace station {
 
@@ -37,6 +43,8 @@ bool TemporizadorOciosoQt::ativo() const { return timer_->isActive(); }
 ControleParadas::ControleParadas(TF_ImpressaoEtiquetas& tela)
     : tela_(tela), temporizador_(std::make_unique<TemporizadorOciosoQt>()) {
   temporizador_->aoDisparar = [this] { tempoOciosoEsgotado(); };
+  // Queued: the windows' own loops unwind first.
+  pedirFimAoHost = [] { QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection); };
 }
 
 ControleParadas::~ControleParadas() {
@@ -55,13 +63,36 @@ void ControleParadas::setTemporizador(std::unique_ptr<TemporizadorOcioso> tempor
 TF_ControleParadaProducao& ControleParadas::F_ControleParadaProducao() {
   if (!form_) {
     form_ = new TF_ControleParadaProducao(&tela_);
-    // Running label jobs finish (their boxes recorded and printed) before the station ends.
-    form_->encerraAplicacao = [this] {
-      tela_.iniciador().encerrar();
-      EncerraAplicacao();
-    };
+    form_->encerraAplicacao = [this] { encerrarSessao(); };
   }
   return *form_;
+}
+
+void ControleParadas::encerrarSessao() {
+  TF_ControleParadaProducao& f = F_ControleParadaProducao();
+  IniciadorEtiqueta& iniciador = tela_.iniciador();
+  // Running label jobs finish (their boxes recorded and printed) first; the screen stays painted
+  // and says why it waits.
+  if (iniciador.jobsEmAndamento()) {
+    f.mostrarAguarde(host::caption("TF_ControleParadaProducao",
+                                   QStringLiteral("Aguardando o término da impressão das etiquetas...")));
+    QElapsedTimer decorrido;
+    decorrido.start();
+    QEventLoop espera;
+    QTimer verifica;
+    verifica.setInterval(50);
+    QObject::connect(&verifica, &QTimer::timeout, &espera, [&] {
+      if (!iniciador.jobsEmAndamento() || decorrido.elapsed() >= esperaEtiquetasLogoff.count()) espera.quit();
+    });
+    verifica.start();
+    espera.exec(QEventLoop::ExcludeUserInputEvents);
+    f.mostrarAguarde(QString());
+  }
+  iniciador.encerrar();
+  qCInfo(lcControleParadas) << "logoff: the station's session ends";
+  f.fecharSemRegistrar();
+  tela_.close();
+  if (pedirFimAoHost) pedirFimAoHost();
 }
 
 void ControleParadas::gerenciarParada(const QString& origem, const QVariant& idLinha) {

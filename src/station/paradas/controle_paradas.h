@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -79,6 +80,13 @@ class ControleParadas : public QObject {
   TemporizadorOcioso& temporizador() { return *temporizador_; }
   // How the modal stop screen is shown (default exec()).
   std::function<void(TF_ControleParadaProducao&)> mostraTela;
+  // The logoff of the stop screen: the running label jobs finish (the wait shown on the stop
+  // screen, at most `esperaEtiquetasLogoff`), the plug-in's windows close (the stop screen, the
+  // station screen and with it the login) and the host is asked to end.
+  void encerrarSessao();
+  // How the host is asked to end (default: the application's quit, as a Qt host expects).
+  std::function<void()> pedirFimAoHost;
+  std::chrono::milliseconds esperaEtiquetasLogoff{30000};
   TF_ControleParadaProducao& F_ControleParadaProducao();
 
   // Fields of the stop control.

@@ -4,6 +4,8 @@
 #include "host/languages.h"
 #include "host/session_services.h"
 #include "platform/config/settings.h"
+#include "platform/db/database.h"
+#include "platform/db/value.h"
 #include "platform/ui/prompter.h"
 #include "station/controles.h"
 #include "station/estorno/estorno_etiqueta.h"
@@ -26,13 +28,20 @@ namespace station {
 
 namespace {
 
-QString descricaoSituacao(const QString& situacao) {
+// What is known of the box's label. PENDENTE: the label never went to the printer. INCERTA: it
+// was handed to the printer (also when the station stopped meanwhile), which did not confirm it.
+// IMPRESSORA: the printer took it and reported a fault.
+QString descricaoSituacao(const labels::ImpressaoPendente& p) {
   const auto legenda = [](const char* texto) { return host::caption("TF_EtiquetasPendentes", QString::fromUtf8(texto)); };
-  if (situacao == QLatin1String("PENDENTE")) return legenda("Etiqueta não enviada");
-  if (situacao == QLatin1String("INCERTA")) return legenda("Impressão não confirmada");
-  if (situacao == QLatin1String("IMPRESSORA")) return legenda("Falha na impressora");
-  return situacao;
+  if (p.estornoAguardandoAprovacao) return legenda("Estorno aguardando aprovação");
+  if (p.situacao == QLatin1String("PENDENTE")) return legenda("Etiqueta não enviada");
+  if (p.situacao == QLatin1String("INCERTA")) return legenda("Enviada sem confirmação: confira a caixa");
+  if (p.situacao == QLatin1String("IMPRESSORA")) return legenda("Falha na impressora: confira a caixa");
+  return p.situacao;
 }
+
+// The label may already be on the box.
+bool podeEstarNaCaixa(const labels::ImpressaoPendente& p) { return p.situacao != QLatin1String("PENDENTE"); }
 
 // Runs a workflow operation of the screen: its refusals (silent stops) and errors end it here.
 template <class F>
@@ -64,7 +73,8 @@ TF_EtiquetasPendentes::TF_EtiquetasPendentes(QWidget* parent) : QDialog(parent) 
   lblInstrucao->setFont(f);
   lblInstrucao->setText(QStringLiteral(
       "As caixas abaixo foram registradas sem a confirmação de que a etiqueta chegou à impressora. "
-      "Confira cada caixa: reimprima a etiqueta, estorne a caixa ou confirme que a etiqueta está na caixa."));
+      "Confira cada caixa antes de agir: uma etiqueta enviada sem confirmação pode já estar na caixa. "
+      "Imprima a etiqueta que falta, estorne a caixa ou confirme que a etiqueta está na caixa."));
   layout->addWidget(lblInstrucao);
 
   gridPendentes = new QTableWidget(this);
@@ -109,7 +119,7 @@ void TF_EtiquetasPendentes::mostra(const std::vector<labels::ImpressaoPendente>&
                               p.codigoProduto,
                               QString::number(p.peso, 'f', 3),
                               p.dataRegistro.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
-                              descricaoSituacao(p.situacao),
+                              descricaoSituacao(p),
                               p.motivo};
     for (int c = 0; c < celulas.size(); ++c) gridPendentes->setItem(i, c, new QTableWidgetItem(celulas[c]));
   }
@@ -198,9 +208,20 @@ const labels::ImpressaoPendente* EtiquetasPendentes::linha(int n) const {
 bool EtiquetasPendentes::reimprimir(int n) {
   const labels::ImpressaoPendente* p = linha(n);
   if (!p) return false;
-  const QString caixa = p->numeroCaixa;
-  // The label job that prints it deletes the row once the printer took the label.
-  const bool iniciou = executa([&] { return tela_.reimpressao().reimprimirCaixa(caixa); });
+  const labels::ImpressaoPendente alvo = *p;
+  // The box's first label (not a second copy), released as the last-label reprint is. A label
+  // that may already be on the box is printed only once the operator has looked.
+  const bool iniciou = executa([&] {
+    if (!tela_.reimpressao().liberarReimpressao()) return false;
+    if (podeEstarNaCaixa(alvo) &&
+        ui::prompter().message(QStringLiteral("A etiqueta da caixa %1 pode já estar na caixa. Confira a caixa: imprimir a etiqueta "
+                                              "mesmo assim?")
+                                   .arg(alvo.numeroCaixa),
+                               ui::MessageType::Confirmation, {ui::Button::Yes, ui::Button::No}) != ui::Button::Yes)
+      return false;
+    // The label job that prints it deletes the row once the printer took the label.
+    return tela_.reimpressao().reimprimirCaixa(alvo.numeroCaixa);
+  });
   verificar();
   return iniciou;
 }
@@ -212,7 +233,12 @@ bool EtiquetasPendentes::estornar(int n) {
   const bool estornou = executa([&] { return tela_.estorno().estornarCaixa(alvo.numeroCaixa); });
   if (estornou) {
     executa([&] {
-      labels::EstornaImpressaoPendente(host::dataBase(), alvo.idLoteEntrada, tela_.sessao().current_user());
+      // A reversal sent for approval (ESTORNO 2) keeps the box listed until it is decided: a
+      // refused one leaves the box waiting for its label.
+      const double estorno = db::toFloat(host::dataBase().connection().selectValue(
+          QStringLiteral("SELECT /*PRG# 4902*/ NVL(ESTORNO, 0) FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = :ID_LOTE_ENTRADA"),
+          {{QStringLiteral("ID_LOTE_ENTRADA"), db::toFloat(alvo.idLoteEntrada)}}));
+      if (estorno == 1) labels::EstornaImpressaoPendente(host::dataBase(), alvo.idLoteEntrada, tela_.sessao().current_user());
       return true;
     });
   }

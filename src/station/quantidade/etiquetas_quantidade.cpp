@@ -129,8 +129,23 @@ void EtiquetasQuantidade::B_ImprimirClick() {
   qtde_etiquetas = quantidade;
   d.btnSair->setEnabled(true);
   d.btnCancela->setEnabled(true);
-  const QString primeira = tela_.emissao().ImprimeEtiqueta(qtde_etiquetas, QString(), false);
-  if (!primeira.isEmpty()) v_gera_etiqueta = tela_.iniciador().ultimoJob();
+  // Nothing started (no product, a refusal, an error): the status does not say it is printing.
+  const auto nadaIniciado = [&d] {
+    d.Label2->clear();
+    d.btnCancela->setEnabled(false);
+  };
+  QString primeira;
+  try {
+    primeira = tela_.emissao().ImprimeEtiqueta(qtde_etiquetas, QString(), false);
+  } catch (...) {
+    nadaIniciado();
+    throw;
+  }
+  if (primeira.isEmpty()) {
+    nadaIniciado();
+    return;
+  }
+  v_gera_etiqueta = tela_.iniciador().ultimoJob();
 }
 
 void EtiquetasQuantidade::B_CancelaClick() {

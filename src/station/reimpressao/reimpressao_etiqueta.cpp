@@ -69,6 +69,22 @@ bool ReimpressaoEtiqueta::permissaoFuncionario(const QString& usuario, const QSt
   return !r.empty() && db::toFloat(r.rows[0][0]) == 1;
 }
 
+bool ReimpressaoEtiqueta::permissaoReimpressao(const QString& usuario) {
+  if (permissaoFuncionario(usuario, QStringLiteral("PERMITE_REIMPRESSAO_ETIQUETAS"))) return true;
+  ui::prompter().standardMessage(QStringLiteral("Usuário sem permissão para Reimprimir Etiquetas! Verificar permissões "
+                                                "no cadastro de Funcionários, aba \"Produção\"!"),
+                                 24, true);
+  return false;
+}
+
+bool ReimpressaoEtiqueta::liberarReimpressao() {
+  auto senha = std::make_unique<host::TF_VerificaSenha>(&tela_);
+  senha->Usuario->setText(tela_.sessao().current_user());
+  senha->exec();
+  if (senha->Conectou != 1) return false;
+  return permissaoReimpressao(senha->Usuario->text().trimmed().toUpper());
+}
+
 labels::TEtiqueta ReimpressaoEtiqueta::registroReimpressao(const CaixaEmitida& c, const QVariant& motivo, bool segundaVia) {
   EstadoEstacao& s = tela_.estado;
   labels::TEtiqueta etq;
@@ -243,11 +259,7 @@ void ReimpressaoEtiqueta::B_UltimaEtiquetaClick() {
     senha->exec();
     if (senha->Conectou == 1) {
       const QString usuario = senha->Usuario->text().trimmed().toUpper();
-      if (!permissaoFuncionario(usuario, QStringLiteral("PERMITE_REIMPRESSAO_ETIQUETAS"))) {
-        ui::prompter().standardMessage(QStringLiteral("Usuário sem permissão para Reimprimir Etiquetas! Verificar permissões "
-                                                      "no cadastro de Funcionários, aba \"Produção\"!"),
-                                       24, true);
-      } else {
+      if (permissaoReimpressao(usuario)) {
         // 3.
         if (tela_.balancaConectada()) s.pesagemAtiva = false;
         tela_.leituras().fecharLeitor();
@@ -300,7 +312,12 @@ bool ReimpressaoEtiqueta::reimprimirCaixa(const QString& numeroCaixa) {
     return false;
   }
   if (copiaRecusada(c)) return false;
-  tela_.iniciador().CriarEtq(registroReimpressao(c, QVariant(), false), false);
+  labels::TEtiqueta etq = registroReimpressao(c, QVariant(), false);
+  // The box's first label, not a copy: no SEGUNDA_VIA row, no copy mark; the workstation names
+  // the box should the printer not confirm it.
+  etq.seta2ViaImpressa = false;
+  etq.nomeTerminal = tela_.estado.nomeTerminal;
+  tela_.iniciador().CriarEtq(etq, false);
   return true;
 }
 

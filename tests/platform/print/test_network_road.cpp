@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "label_sink.h"
+#include "platform/print/device.h"
 #include "platform/print/transport.h"
 #include "platform/print/zpl_status.h"
 #include "print_test_prompter.h"
@@ -180,6 +181,35 @@ TEST_F(NetworkRoad, PrinterHangingUpAtOnceIsReported) {
     EXPECT_TRUE(EnviaArquivoPorta(printFile("^XA\r\n^FDCaixa^FS\r\n^XZ\r\n"), port(), relay));
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(either.contains(shown[0])) << shown[0].toStdString();
+  }
+}
+
+// A printer that acknowledged every byte of the label and then reset the connection before the
+// status request went out: the label may be on the box, so the failure is of the closing step
+// (not confirmed), never "not sent". The request waits here until the reset has arrived.
+TEST_F(NetworkRoad, AResetAfterEveryByteWasAcknowledgedLeavesTheLabelUnconfirmed) {
+  ShortTimeouts timeouts;
+  const QByteArray rotulo("^XA^FO10,10^FDCaixa 000001234007^FS^XZ\r\n");
+  startSink(labelsink::LabelSink::Mode::Drop, rotulo.size());
+  for (const bool comStatus : {true, false}) {
+    const int antes = sink->refusedCount();
+    std::unique_ptr<print::Device> device = print::portDevice(port());
+    device->open();
+    device->write(rotulo);
+    const auto prazo = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (sink->refusedCount() == antes && std::chrono::steady_clock::now() < prazo)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(sink->refusedCount(), antes + 1) << "the printer did not reset the connection";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));   // the reset reaches the sender
+    try {
+      if (comStatus)
+        device->query(print::HostStatusRequest, print::hostStatusComplete);
+      else
+        device->close();
+      ADD_FAILURE() << "a reset connection reported no failure";
+    } catch (const print::DeviceError& e) {
+      EXPECT_EQ(e.step(), print::DeviceStep::Close) << comStatus << " " << e.detail().toStdString();
+    }
   }
 }
 

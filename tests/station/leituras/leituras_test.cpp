@@ -3,6 +3,7 @@
 // and the piece-traceability panel. Product 2002 (item 22 of order 2) on the miúdos line, the
 // GTIN-identified sausage line 104.
 #include "../estacao_fixture.h"
+#include "support/modal_script.h"
 #include "host/error_form.h"
 #include "platform/serial/com_data_packet.h"
 #include "station/entrada_produto.h"
@@ -296,6 +297,22 @@ TEST_F(Leituras, QrCodeDigitadoNaConferencia) {
   EXPECT_EQ(tela->estado.etiquetasInternasLidas[0].id.toInt(), 803);
 }
 
+// The conference field is upper case: letters typed show (and are checked) in capitals.
+TEST_F(Leituras, CampoDaConferenciaEmMaiusculas) {
+  exigeEtiquetaInterna();
+  producao();
+  tela->leituras().mostrarFormulario = [](QDialog& d) {
+    auto& f = dynamic_cast<TF_ImpressaoEtiquetaConferencia&>(d);
+    f.show();
+    f.edtCodBarManual->setFocus();
+    QTest::keyClicks(f.edtCodBarManual, QStringLiteral("ab12c"));
+    EXPECT_EQ(f.edtCodBarManual->text(), QStringLiteral("AB12C"));
+    f.hide();
+    return static_cast<int>(QDialog::Rejected);
+  };
+  entrarProduto(QStringLiteral("2002"));
+}
+
 TEST_F(Leituras, ConferenciaLeOLeitorSerialComAConfiguracaoFixaDoFormulario) {
   // The workstation's reader speaks 19200 baud with "@...#" packets; the conference form keeps its
   // own line settings: the workstation's port and prefix at 9600 baud, packets ended by CR LF.
@@ -381,6 +398,49 @@ TEST_F(Leituras, EtiquetaDeOrdemPelaPesagemDaDesossa) {
   EXPECT_EQ(tela->Edit2->text(), QStringLiteral("2002"));
   EXPECT_TRUE(tela->produtoCarregado());
   EXPECT_EQ(tela->ordemSelecionada().toLongLong(), 2);
+}
+
+// On the deboning line, processes 1 and 2 are grouped. A forequarter (3002) weighed for an order
+// of programme 1 went to item 14 (1004) of process 2. Read at a station logged in at process 2,
+// the label gives 1004; at process 1, grouped with 2, the product process 1 makes of the
+// forequarter's material (1003 once its technical sheet takes that material); at process 3, not
+// grouped, nothing.
+TEST_F(Leituras, EtiquetaDeOrdemComProcessosAgrupados) {
+  sql(QStringLiteral("UPDATE ZENTA_PCP.LINHA_PRODUCAO SET LOCALIZA_OP_SAID_PROD_CODBARRA = 1 WHERE ID_LINHA_PRODUCAO = 101"));
+  sql(QStringLiteral("INSERT INTO ZENTA_PCP.ORDEM_PRODUCAO (ID_ORDEM_PRODUCAO, ID_TABELA_PCP, CODIGO_EMPRESA, ID_LINHA_PRODUCAO)"
+                     " VALUES (7101, 1, 1, 101)"));
+  sql(QStringLiteral("INSERT INTO ZENTA_PEC.PESAGEM_DESOSSA (ID_PESAGEM_DESOSSA, CODIGO_EMPRESA, ID_ORDEM_PRODUCAO,"
+                     " ID_LINHA_PRODUCAO, SEQUENCIAL_PRODUTO, PESO) VALUES (7101, 1, 7101, 101, 8, 92)"));
+  sql(QStringLiteral("INSERT INTO ZENTA_PCP.SAIDA_PRODUCAO_PROCESSOS (ID_SAIDA_PRODUCAO_PROCESSOS, ID_PESAGEM_DESOSSA,"
+                     " ID_ORDEM_PRODUCAO, ID_ITEM_TABELA_PCP, SEQUENCIAL_PRODUTO, ID_PROCESSO) VALUES (7101, 7101, 7101, 14, 4, 2)"));
+  sql(QStringLiteral("INSERT INTO ZENTA_PCP.FICHA_TECNICA_ITEM (ID_FICHA_TECNICA_ITEM, SEQUENCIAL_PRODUTO, CODIGO_MATERIAL,"
+                     " ESPECIE) VALUES (7101, 3, 3002, 'M')"));
+  struct Caso {
+    qint64 processo;
+    const char* produto;   // empty: refused
+  };
+  for (const Caso& c : {Caso{2, "1004"}, Caso{1, "1003"}, Caso{3, ""}}) {
+    SCOPED_TRACE(c.processo);
+    testing_support::ModalScript modais;
+    tela.reset();
+    abrir(101, QStringLiteral("DEMO"), c.processo);
+    // Products that ask for internal labels: the conference is left at once.
+    tela->leituras().mostrarFormulario = [](QDialog&) { return static_cast<int>(QDialog::Rejected); };
+    iniciarProducao();
+    tela->mostrarPainelEtiquetaOrdem(true);
+    const bool recusa = QString::fromLatin1(c.produto).isEmpty();
+    if (recusa) prompter.expectStandardMessage(QStringLiteral("Ordem de Produção não Localizada para a Etiqueta Lida!"));
+    tela->edtEtiqueta->setText(QStringLiteral("OP0000000013002"));
+    host::guarded([&] { tela->leituras().edtEtiquetaExit(); });
+    prompter.verifyAndClear();
+    if (recusa) {
+      EXPECT_FALSE(tela->produtoCarregado());
+    } else {
+      EXPECT_EQ(tela->Edit2->text(), QString::fromLatin1(c.produto));
+      EXPECT_TRUE(tela->produtoCarregado());
+      EXPECT_EQ(tela->ordemSelecionada().toLongLong(), 1);
+    }
+  }
 }
 
 TEST_F(Leituras, LeituraAutomaticaDaProximaPreEtiqueta) {

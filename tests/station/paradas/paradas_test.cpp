@@ -1,11 +1,16 @@
 // Production stops at the station: the idle interval and its automatic stop, F12, the active
 // order, the stop screen's choice and close rule, the takeover of a stop left open, and the
-// logoff that ends only the station's own processes.
+// logoff that ends the station's session as the host expects, and database errors that reach the
+// error form while the stop screen goes on.
 #include "../estacao_fixture.h"
 #include "station/paradas/controle_parada_producao.h"
 #include "station/paradas/controle_paradas.h"
 #include "station/pesagem_impressao.h"
+#include "host/error_form.h"
+#include "station/iniciador_job.h"
+#include "support/demo_label.h"
 #include "support/modal_script.h"
+#include "support/network_printer.h"
 
 #include <QDir>
 #include <QLabel>
@@ -14,7 +19,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <thread>
 #include <csignal>
 #include <unistd.h>
 
@@ -209,7 +216,7 @@ TEST_F(Paradas, F12CategoriaSemMotivoNaoFechaEOMotivoVemDepoisDaCategoria) {
     const int manutencao = indice(f->categorias(), QStringLiteral("Manutenção"));
     clicarCelula(f->gridCategorias, manutencao, 0);
     EXPECT_EQ(f->vUltimaCategoriaParadaSelecionada, 1);
-    EXPECT_EQ(f->gridCategorias->item(manutencao, 0)->background().color(), QColor(Qt::yellow));
+    EXPECT_TRUE(aguardar([&] { return f->gridCategorias->item(manutencao, 0)->background().color() == QColor(Qt::yellow); }));
     prompter.expectMessage(QStringLiteral("ATENÇÃO! É obrigatório informar o motivo da parada!"));
     f->btnVoltar->click();
     EXPECT_TRUE(f->isVisible());
@@ -334,46 +341,134 @@ TEST_F(Paradas, TimerNaoEAtividade) {
 TEST_F(Paradas, LogoffConfirmadoEncerraAEstacaoComAParadaAberta) {
   caixaDeHoje();
   abrirComParadas();
-  int encerrou = 0;
-  TF_ControleParadaProducao& form = tela->paradas().F_ControleParadaProducao();
-  form.encerraAplicacao = [&] {
-    ++encerrou;
-    form.QDialog::done(QDialog::Rejected);   // the test process goes on
-  };
+  int pedidos = 0;
+  tela->paradas().pedirFimAoHost = [&] { ++pedidos; };
+  // A process started under the station's process that is not the station's: the logoff leaves it.
+  QProcess vizinho;
+  vizinho.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+  ASSERT_TRUE(vizinho.waitForStarted());
   modais.then<TF_ControleParadaProducao>([&](TF_ControleParadaProducao* f) {
     EXPECT_EQ(f->btnLogoff->toolTip(), "Logoff na aplicação");
     prompter.expectMessage(QStringLiteral("Confirma o Logoff da Aplicação?"), ui::Button::No)
         .withType(ui::MessageType::Warning)
         .withButtons({ui::Button::Yes, ui::Button::No});
     f->btnLogoff->click();
-    EXPECT_EQ(encerrou, 0);
+    EXPECT_EQ(pedidos, 0);
     EXPECT_TRUE(f->isVisible());
     prompter.expectMessage(QStringLiteral("Confirma o Logoff da Aplicação?"), ui::Button::Yes);
     f->btnLogoff->click();
+    // No reason asked: the stop screen closes without recording the end.
+    EXPECT_FALSE(f->isVisible());
   });
+  tela->show();
   tecla(Qt::Key_F12);
-  EXPECT_EQ(encerrou, 1);
+  EXPECT_EQ(modais.shown(), 1);
+  EXPECT_TRUE(prompter.allShown());
+  EXPECT_EQ(pedidos, 1) << "the host is asked to end";
+  EXPECT_FALSE(tela->isVisible()) << "the station screen closed (and with it the login)";
+  EXPECT_EQ(vizinho.state(), QProcess::Running);
+  vizinho.kill();
+  vizinho.waitForFinished();
   const db::Rows r = paradas();
   ASSERT_EQ(r.rows.size(), 1u);
   EXPECT_TRUE(db::isNull(r.value(0, "DATA_HORA_FINAL"))) << "the stop stays open for the next session";
 }
 
-TEST(EncerraAplicacao, SoOsProcessosDaPropriaEstacao) {
-  // A process of the same program that is not ours (detached) and a tree of our own.
-  qint64 alheio = 0;
-  ASSERT_TRUE(QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("30")}, QString(), &alheio));
-  QProcess arvore;
-  arvore.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 30 & sleep 30; wait")});
-  ASSERT_TRUE(arvore.waitForStarted());
-  ASSERT_TRUE(aguardar([&] { return station::processosDescendentes(::getpid()).size() >= 3; }));
-  const auto nossos = station::processosDescendentes(::getpid());
-  EXPECT_EQ(std::count(nossos.begin(), nossos.end(), arvore.processId()), 1);
-  EXPECT_EQ(std::count(nossos.begin(), nossos.end(), alheio), 0);
-  EXPECT_GE(station::encerraProcessosDescendentes(), 3);
-  EXPECT_TRUE(arvore.waitForFinished(5000));
-  EXPECT_EQ(::kill(static_cast<pid_t>(alheio), 0), 0) << "a process outside the station's tree keeps running";
-  ::kill(static_cast<pid_t>(alheio), SIGKILL);
-  EXPECT_TRUE(aguardar([] { return station::processosDescendentes(::getpid()).empty(); }));
+// A label job still sending when the operator logs off: the session waits for it with the wait
+// shown on the stop screen, which keeps being painted, and ends once the job ended.
+TEST_F(Paradas, LogoffEsperaAsEtiquetasEmImpressaoComAEsperaVisivel) {
+  qputenv("SAIDA_PRINTING_WRITE_TIMEOUT_MS", "1500");
+  testing_support::NetworkPrinter parada(labelsink::LabelSink::Mode::Stall);
+  JobReal jobs(*this, semPausa());
+  caixaDeHoje();
+  abrirComParadas();
+  int pedidos = 0;
+  tela->paradas().pedirFimAoHost = [&] { ++pedidos; };
+  QString aguardeDuranteAEspera;
+  modais.then<TF_ControleParadaProducao>([&](TF_ControleParadaProducao* f) {
+    prompter.expectMessage(QStringLiteral("Confirma o Logoff da Aplicação?"), ui::Button::Yes);
+    // The job's own notice of a label the printer did not confirm.
+    prompter.expectStandardMessage(QStringLiteral("lista de etiquetas pendentes"), test_support::Match::Contains);
+    jobs->CriarEtq(testing_support::etiquetaDemo(parada.porta(), testing_support::TestPlant::defaultClock().date()), false);
+    ASSERT_TRUE(aguardar([&] { return parada.sink.refusedCount() > 0; }, 10000));
+    QTimer::singleShot(300, f, [&, f] { aguardeDuranteAEspera = f->lblAguarde->isVisible() ? f->lblAguarde->text() : QString(); });
+    f->btnLogoff->click();
+    EXPECT_FALSE(f->isVisible());
+  });
+  tecla(Qt::Key_F12);
+  EXPECT_EQ(aguardeDuranteAEspera, "Aguardando o término da impressão das etiquetas...");
+  EXPECT_FALSE(jobs->jobsEmAndamento()) << "the job ended before the session";
+  EXPECT_EQ(pedidos, 1);
+  EXPECT_TRUE(prompter.allShown());
+  qunsetenv("SAIDA_PRINTING_WRITE_TIMEOUT_MS");
+}
+
+// Database errors while the stop screen shows reach the error form; the screen goes on and the
+// chronometer keeps counting from the server time.
+TEST_F(Paradas, ErrosDeBancoNaTelaDeParadaVaoAoFormularioDeErro) {
+  caixaDeHoje();
+  abrirComParadas();
+  int errosMostrados = 0;
+  modais.then<TF_ControleParadaProducao>([&](TF_ControleParadaProducao* f) {
+    lib.plant.fixClock(agora.addSecs(5));
+    f->TimerCronometroTimer();
+    EXPECT_EQ(f->lblCronometro->text(), "00:00:05");
+    // The server time cannot be read: one error form, then the chronometer goes on counting.
+    conexao().execNative(QStringLiteral("ALTER TABLE DUAL RENAME TO DUAL_FORA"));
+    modais.then<host::TF_Erro>([&](host::TF_Erro* e) {
+      ++errosMostrados;
+      e->SpeedButton1->click();
+    });
+    f->TimerCronometroTimer();
+    EXPECT_EQ(errosMostrados, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    f->TimerCronometroTimer();
+    EXPECT_EQ(errosMostrados, 1) << "one error form while the failure lasts";
+    EXPECT_GE(f->lblCronometro->text(), QStringLiteral("00:00:06"));
+    EXPECT_TRUE(f->TimerCronometro->isActive());
+    conexao().execNative(QStringLiteral("ALTER TABLE DUAL_FORA RENAME TO DUAL"));
+    f->TimerCronometroTimer();
+    EXPECT_EQ(f->lblCronometro->text(), "00:00:05");
+    // A category whose reasons cannot be read: the error form, the screen stays.
+    conexao().execNative(QStringLiteral("ALTER TABLE ZENTA_PCP__CATEGORIA_PARADA_MOTIVO RENAME TO MOTIVO_FORA"));
+    modais.then<host::TF_Erro>([&](host::TF_Erro* e) {
+      ++errosMostrados;
+      e->SpeedButton1->click();
+    });
+    clicarCelula(f->gridCategorias, indice(f->categorias(), QStringLiteral("Pausa")), 0);
+    EXPECT_EQ(errosMostrados, 2);
+    EXPECT_TRUE(f->isVisible());
+    conexao().execNative(QStringLiteral("ALTER TABLE MOTIVO_FORA RENAME TO ZENTA_PCP__CATEGORIA_PARADA_MOTIVO"));
+    escolherEFechar(f, QStringLiteral("Pausa"), QStringLiteral("Refeição"));
+  });
+  tecla(Qt::Key_F12);
+  EXPECT_EQ(modais.shown(), 3);
+  const db::Rows r = paradas();
+  ASSERT_EQ(r.rows.size(), 1u);
+  EXPECT_EQ(db::toInteger(r.value(0, "ID_CATEGORIA_PARADA_MOTIVO")), 31);
+}
+
+// The click flash is a timer: the click returns at once with the entry in the workspace colour,
+// which turns yellow when the timer fires.
+TEST_F(Paradas, OPiscarDoCliqueEUmTemporizador) {
+  caixaDeHoje();
+  abrirComParadas();
+  const auto antes = TF_ControleParadaProducao::duracaoPiscar;
+  TF_ControleParadaProducao::duracaoPiscar = std::chrono::milliseconds(2000);
+  modais.then<TF_ControleParadaProducao>([&](TF_ControleParadaProducao* f) {
+    const int pausa = indice(f->categorias(), QStringLiteral("Pausa"));
+    QElapsedTimer t;
+    t.start();
+    clicarCelula(f->gridCategorias, pausa, 0);
+    EXPECT_LT(t.elapsed(), 1500) << "the click does not wait for the flash";
+    EXPECT_NE(f->vUltimaCategoriaParadaSelecionada, 0);
+    EXPECT_EQ(f->gridCategorias->item(pausa, 0)->background().color(), QColor(0xAB, 0xAB, 0xAB));
+    EXPECT_TRUE(aguardar([&] { return f->gridCategorias->item(pausa, 0)->background().color() == QColor(Qt::yellow); }, 5000));
+    escolherEFechar(f, QStringLiteral("Pausa"), QStringLiteral("Refeição"));
+  });
+  tecla(Qt::Key_F12);
+  TF_ControleParadaProducao::duracaoPiscar = antes;
+  EXPECT_EQ(modais.shown(), 1);
 }
 
 }  // namespace

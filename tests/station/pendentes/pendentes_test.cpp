@@ -11,6 +11,7 @@
 #include "station/reimpressao/reimpressao_etiqueta.h"
 #include "station/estorno/detalhe_etiqueta.h"
 #include "station/estorno/estorno_etiqueta.h"
+#include "host/verifica_senha.h"
 #include "support/demo_label.h"
 #include "support/modal_script.h"
 #include "support/network_printer.h"
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace std::chrono_literals;
 using station_test::aguardar;
@@ -84,6 +86,35 @@ class EtiquetasPendentesTest : public EstacaoFixture {
     EXPECT_TRUE(modais.waitFinished());
     return modais.seen();
   }
+  // The password dialog of a reprint: `usuario` confirms (the station's user is offered);
+  // an empty user cancels it.
+  static void senha(testing_support::ModalScript& modais, const QString& usuario) {
+    modais.then<host::TF_VerificaSenha>([usuario](host::TF_VerificaSenha* s) {
+      EXPECT_EQ(s->Usuario->text(), "DEMO");
+      if (usuario.isEmpty()) {
+        s->Cancel();
+        return;
+      }
+      s->Usuario->setText(usuario);
+      s->Senha->setText(QString::fromLatin1(testing_support::TestPlant::DemoPassword));
+      s->OK();
+    });
+  }
+  void permissaoReimpressao(int demo, int tendal) {
+    conexao().execute(QStringLiteral("UPDATE ZENTA_RH.FUNCIONARIO SET PERMITE_REIMPRESSAO_ETIQUETAS = DECODE(USERNAME, 'DEMO', :D, :T)"),
+                      {{QStringLiteral("D"), demo}, {QStringLiteral("T"), tendal}});
+  }
+  // The operator selects row `linha`, presses the list's reprint button and `usuario` answers the
+  // password dialog (empty: cancels it).
+  void reimprimirDaLista(int linha, const QString& usuario) {
+    testing_support::ModalScript modais;
+    modais.then<station::TF_EtiquetasPendentes>([linha](station::TF_EtiquetasPendentes* l) {
+      l->gridPendentes->selectRow(linha);
+      l->btnReimprimir->click();
+    });
+    senha(modais, usuario);
+    EXPECT_TRUE(modais.waitFinished());
+  }
   QString celula(int linha, int coluna) {
     auto* item = lista().gridPendentes->item(linha, coluna);
     return item ? item->text() : QString();
@@ -123,8 +154,8 @@ TEST_F(EtiquetasPendentesTest, TheOperatorConfirmsABoxWithItsLabelAndTheListEmpt
   abrir(101);
   ASSERT_TRUE(lista().isVisible());
   ASSERT_EQ(lista().gridPendentes->rowCount(), 2);
-  EXPECT_EQ(celula(0, 4), "Impressão não confirmada");
-  EXPECT_EQ(celula(1, 4), "Falha na impressora");
+  EXPECT_EQ(celula(0, 4), "Enviada sem confirmação: confira a caixa");
+  EXPECT_EQ(celula(1, 4), "Falha na impressora: confira a caixa");
 
   // "No" changes nothing.
   prompter.expectMessage(QStringLiteral("Confirma que a caixa 000000901007 está com a etiqueta?"), ui::Button::No);
@@ -167,7 +198,7 @@ TEST_F(EtiquetasPendentesTest, TheScreenSaysWhileALabelIsBeingSentToASlowPrinter
   QCoreApplication::processEvents();
   EXPECT_FALSE(aviso->isVisible());
   EXPECT_EQ(tela->pendentes().verificar(), 1);
-  EXPECT_EQ(celula(0, 4), "Impressão não confirmada");
+  EXPECT_EQ(celula(0, 4), "Enviada sem confirmação: confira a caixa");
   qunsetenv("SAIDA_PRINTING_WRITE_TIMEOUT_MS");
 }
 
@@ -178,13 +209,16 @@ TEST_F(EtiquetasPendentesTest, TheOperatorsReprintClearsTheBox) {
   portaImpressora = impressora.porta();
   JobReal jobs(*this, semPausa());
   caixaPendente(904, QStringLiteral("000000904007"));
+  permissaoReimpressao(1, 0);
   abrir(101);
   ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
-  lista().gridPendentes->selectRow(0);
-  lista().btnReimprimir->click();
+  reimprimirDaLista(0, QStringLiteral("DEMO"));
   ASSERT_TRUE(jobs->aguardar(30s));
   ASSERT_TRUE(impressora.sink.waitForJobs(1, 10s));
   EXPECT_EQ(inteiro("SELECT COUNT(1) FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE SITUACAO = 'PENDENTE'"), 0);
+  // The box's first label, not a second copy: no copy recorded, none of the allowance used.
+  EXPECT_EQ(inteiro("SELECT COUNT(1) FROM ZENTA_PCP.SEGUNDA_VIA WHERE ID_LOTE_ENTRADA = 904"), 0);
+  EXPECT_EQ(inteiro("SELECT NVL(SEGUNDA_VIA, 0) FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 904"), 0);
   EXPECT_EQ(tela->pendentes().verificar(), 0);
   EXPECT_FALSE(lista().isVisible());
 }
@@ -233,6 +267,115 @@ TEST_F(EtiquetasPendentesTest, AReversalCancelledInItsFormLeavesTheBoxListed) {
   ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
   EXPECT_EQ(celula(0, 0), "000000907007");
   EXPECT_FALSE(tela->estado.Estorno);
+}
+
+// Each action of the list applies the rights of the workflow it stands for: the reprint the
+// release of the last-label reprint (the person who confirms the password needs the reprint
+// permission), the reversal the F11 right "T".
+TEST_F(EtiquetasPendentesTest, TheListsActionsApplyTheRightsOfTheirWorkflows) {
+  caixaPendente(911, QStringLiteral("000000911007"));
+  sql(QStringLiteral("UPDATE ZENTA_PCP.PARAMETRO_USUARIO_ESTORNO SET TIPO_PERMISSAO_ESTORNO = 'U' WHERE USUARIO = 'DEMO'"));
+  permissaoReimpressao(0, 1);
+  abrir(101);
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
+
+  // Reversal with the last-label right only: the permission warning, no form, nothing reversed.
+  prompter.expectMessage(QStringLiteral("É necessário configurar a permissão de Estorno Produção"), ui::Button::Ok,
+                         test_support::Match::Contains)
+      .withCaption(QStringLiteral("Atenção"));
+  lista().gridPendentes->selectRow(0);
+  lista().btnEstornar->click();
+  prompter.verifyAndClear();
+  EXPECT_EQ(inteiro("SELECT NVL(ESTORNO, 0) FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 911"), 0);
+  EXPECT_FALSE(tela->estado.Estorno);
+
+  // Reprint confirmed by DEMO, who may not: the permission message, nothing printed.
+  prompter.expectStandardMessage(QStringLiteral("Usuário sem permissão para Reimprimir Etiquetas! Verificar permissões no "
+                                                "cadastro de Funcionários, aba \"Produção\"!"));
+  reimprimirDaLista(0, QStringLiteral("DEMO"));
+  prompter.verifyAndClear();
+  // The password dialog cancelled: nothing.
+  reimprimirDaLista(0, QString());
+  EXPECT_TRUE(iniciador.etiquetas.empty());
+  // Confirmed by TENDAL, who may: the label of the box, as its first label.
+  reimprimirDaLista(0, QStringLiteral("TENDAL"));
+  ASSERT_EQ(iniciador.etiquetas.size(), 1u);
+  EXPECT_EQ(iniciador.etiquetas[0].numeroCaixa, "000000911007");
+  EXPECT_FALSE(iniciador.etiquetas[0].seta2ViaImpressa);
+  EXPECT_FALSE(iniciador.etiquetas[0].geraLoteEntrada);
+  EXPECT_EQ(iniciador.etiquetas[0].nomeTerminal, "DEMO-STATION");
+}
+
+// A label handed to the printer may be on the box: the list says so, and its reprint asks the
+// operator to look at the box first.
+TEST_F(EtiquetasPendentesTest, ABoxWhoseLabelMayBeOnItIsReprintedOnlyAfterTheOperatorLooked) {
+  caixaPendente(912, QStringLiteral("000000912007"), QStringLiteral("INCERTA"));
+  permissaoReimpressao(1, 1);
+  abrir(101);
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
+  EXPECT_EQ(celula(0, 4), "Enviada sem confirmação: confira a caixa");
+  for (const ui::Button resposta : {ui::Button::No, ui::Button::Yes}) {
+    prompter.expectMessage(QStringLiteral("A etiqueta da caixa 000000912007 pode já estar na caixa. Confira a caixa: imprimir a "
+                                          "etiqueta mesmo assim?"),
+                           resposta);
+    reimprimirDaLista(0, QStringLiteral("DEMO"));
+    prompter.verifyAndClear();
+    EXPECT_EQ(iniciador.etiquetas.size(), resposta == ui::Button::Yes ? 1u : 0u);
+  }
+}
+
+// A reversal from the list that only goes for approval keeps the box listed, with its state,
+// until the approval is decided: refused, the box waits for its label again; approved, it goes.
+TEST_F(EtiquetasPendentesTest, AReversalWaitingForApprovalKeepsTheBoxListedUntilDecided) {
+  sql(QStringLiteral("UPDATE ZENTA.CONFIG_ZENTA SET UTILIZA_WF_PRODUCAO = 1"));
+  caixaPendente(913, QStringLiteral("000000913007"));
+  abrir(101);
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
+  prompter.expectStationMessage(QStringLiteral("Estorno encaminhado para aprovação!"), 1);
+  estornarDaLista(0, [](station::TF_ImpressaoEtiquetasDetalhe* f) {
+    f->edtMotivoEstorno->setText(QStringLiteral("1"));
+    EXPECT_TRUE(f->Confirmar());
+  });
+  prompter.verifyAndClear();
+  EXPECT_EQ(inteiro("SELECT NVL(ESTORNO, 0) FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 913"), 2);
+  EXPECT_EQ(texto("SELECT SITUACAO FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE ID_LOTE_ENTRADA = 913"), "PENDENTE");
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
+  EXPECT_EQ(celula(0, 4), "Estorno aguardando aprovação");
+  // Refused: the box is back to waiting for its label.
+  sql(QStringLiteral("UPDATE ZENTA_PCP.LOTE_ENTRADA SET ESTORNO = 0 WHERE ID_LOTE_ENTRADA = 913"));
+  ASSERT_EQ(tela->pendentes().verificar(), 1);
+  EXPECT_EQ(celula(0, 4), "Etiqueta não enviada");
+  // Approved: reversed, off the list.
+  sql(QStringLiteral("UPDATE ZENTA_PCP.LOTE_ENTRADA SET ESTORNO = 1, PRODUCAO = 0 WHERE ID_LOTE_ENTRADA = 913"));
+  EXPECT_EQ(tela->pendentes().verificar(), 0);
+}
+
+// A station killed while the printer holds the label unconfirmed (here: a printer that takes the
+// bytes and never answers its status) leaves the box listed as sent without confirmation.
+TEST_F(EtiquetasPendentesTest, AStationKilledWhileThePrinterConfirmsListsTheBoxAsSentUnconfirmed) {
+  Impressora parada(labelsink::LabelSink::Mode::Stall);
+  QProcess filho;
+  auto ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("PEND_PLANTA"), lib.plant.path());
+  ambiente.insert(QStringLiteral("PEND_PORTA"), parada.porta());
+  ambiente.insert(QStringLiteral("SAIDA_PRINTING_WRITE_TIMEOUT_MS"), QStringLiteral("60000"));
+  ambiente.insert(QStringLiteral("PLANTDB_CLOCK"), testing_support::TestPlant::defaultClock().toString(Qt::ISODate));
+  filho.setProcessEnvironment(ambiente);
+  filho.start(programa(), {QStringLiteral("--gtest_filter=PendentesFilho.GravaEMorre")});
+  ASSERT_TRUE(filho.waitForStarted(30000));
+  // The printer took the connection; the label follows at once, then the status request.
+  EXPECT_TRUE(aguardar([&] { return parada.sink.refusedCount() > 0; }, 60000));
+  const QString caixa = texto(QStringLiteral("SELECT NUMERO_CAIXA FROM ZENTA_PCP.LOTE_ENTRADA WHERE NOME_TERMINAL = 'DEMO-STATION'"));
+  std::this_thread::sleep_for(500ms);
+  filho.kill();
+  ASSERT_TRUE(filho.waitForFinished(30000));
+  ASSERT_FALSE(caixa.isEmpty()) << "the box was recorded";
+
+  abrir(101);
+  ASSERT_TRUE(lista().isVisible());
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
+  EXPECT_EQ(celula(0, 0), caixa);
+  EXPECT_EQ(celula(0, 4), "Enviada sem confirmação: confira a caixa");
 }
 
 }  // namespace

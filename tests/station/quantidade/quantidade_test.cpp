@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
@@ -129,6 +130,22 @@ INSTANTIATE_TEST_SUITE_P(Parametro, MaximoEtiquetas,
                                            CasoMaximo{"Cinquenta_50Aceita", "50", 50, 50, true},
                                            CasoMaximo{"SemLimite_500Aceita", "0", -1, 500, true}),
                          [](const auto& i) { return std::string(i.param.nome); });
+
+// With the product field emptied nothing is issued: the status does not say it is printing and
+// there is nothing to cancel.
+TEST_F(Quantidade, SemProdutoNadaEIniciadoNemAnunciado) {
+  maximo(QStringLiteral("0"));
+  prontoParaQuantidade();
+  noDialogo([&](TF_ImpressaoEtiquetaQuantidade* d) {
+    tela->Edit2->clear();
+    d->nedQtdEtq->setValue(3);
+    d->btnImprimir->click();
+    EXPECT_EQ(d->Label2->text(), "");
+    EXPECT_FALSE(d->btnCancela->isEnabled());
+    EXPECT_TRUE(d->btnSair->isEnabled());
+  });
+  EXPECT_TRUE(comJobs.etiquetas.empty());
+}
 
 TEST_F(Quantidade, SairDoCampoAcimaDoMaximoAvisa) {
   maximo(QStringLiteral("50"));
