@@ -2,8 +2,11 @@
 // connection ended, the label job's connection ended, a server that stops answering. The station
 // goes on with the next box without a new login; every box is labelled or listed as pending, and
 // none twice. The server is one of the test program's own, since it is restarted.
-// Disabled for now: in this harness the second weighing after the first box never arms (the
-// looping scale script), so the boxes after the fault are not reached yet.
+// The scale script lifts each box off through an unsettled zero: with the workstation's generic
+// reading routine only an unstable reading at zero (or under the product's limit) arms the next
+// weighing, a steady zero does not.
+// Disabled for now: after the connection is made again the session's temporary rows (the orders
+// the product's order list is drawn from) are gone, so the next box finds no order.
 #include "station/ponta_a_ponta_fixture.h"
 
 #include "labels/impressao_pendente.h"
@@ -94,7 +97,7 @@ class ReconexaoServidor : public ponta_a_ponta::Fixture {
 };
 
 TEST_F(ReconexaoServidor, DISABLED_ServidorReiniciadoEConexoesEncerradasAProximaCaixaSaiSemNovoLogin) {
-  ligarBalanca(QStringLiteral("0 for 1.5s, 10.850 unstable for 0.5s, 10.850 stable for 3s"), true);
+  ligarBalanca(QStringLiteral("0 unstable for 0.5s, 0 for 1s, 10.850 unstable for 0.5s, 10.850 stable for 3s"), true);
   naEstacao([&](station::TF_ImpressaoEtiquetas* tela) {
     iniciar(tela);
     ASSERT_NO_FATAL_FAILURE(proximaCaixa(tela));
@@ -124,7 +127,7 @@ TEST_F(ReconexaoServidor, DISABLED_ServidorReiniciadoEConexoesEncerradasAProxima
 
 TEST_F(ReconexaoServidor, DISABLED_ServidorQueParaDeResponderMostraOcupadoDentroDoLimiteEAEstacaoSeRecupera) {
   db::setServerStatementLimit(std::chrono::milliseconds(2000));
-  ligarBalanca(QStringLiteral("0 for 1.5s, 10.850 unstable for 0.5s, 10.850 stable for 3s"), true);
+  ligarBalanca(QStringLiteral("0 unstable for 0.5s, 0 for 1s, 10.850 unstable for 0.5s, 10.850 stable for 3s"), true);
   naEstacao([&](station::TF_ImpressaoEtiquetas* tela) {
     iniciar(tela);
     ASSERT_NO_FATAL_FAILURE(proximaCaixa(tela));
