@@ -5,8 +5,10 @@
 // The scale script lifts each box off through an unsettled zero: with the workstation's generic
 // reading routine only an unstable reading at zero (or under the product's limit) arms the next
 // weighing, a steady zero does not.
-// Disabled for now: after the connection is made again the session's temporary rows (the orders
-// the product's order list is drawn from) are gone, so the next box finds no order.
+// Disabled for now: after the connection is made again the next box is refused with the piece
+// range of an empty order item ("(0 a 0)") and then "Ordem de Produção não informada!": the
+// session state the box's order and item are read through is not all there again on the new
+// connection (the product's order list is written again, which is not enough).
 #include "station/ponta_a_ponta_fixture.h"
 
 #include "labels/impressao_pendente.h"
