@@ -302,7 +302,8 @@ TEST_P(Login, ThePrinterPortIsStoredEvenWhenThePasswordIsWrong) {
 }
 
 TEST_P(Login, NoRunningOrderGivesTheStandardMessageAndKeepsTheLoginOpen) {
-  c().execute("UPDATE ZENTA_PCP.HISTORICO_HORAS_TABELA_PCP SET DATA_FIM = SYSDATE WHERE ID_TABELA_PCP = 1");
+  // Both running orders of the deboning line end.
+  c().execute("UPDATE ZENTA_PCP.HISTORICO_HORAS_TABELA_PCP SET DATA_FIM = SYSDATE WHERE ID_TABELA_PCP IN (1, 11)");
   abre();
   prompter.expectStandardMessage(
       "Não é possível iniciar a pesagem! \rNão existe Ordem de Produção ativa  para a linha 101 - DESOSSA BOVINOS !");
@@ -336,6 +337,8 @@ TEST_P(Login, ARunningOrderHasAnOpenHoursRowRunningOrInSetUp) {
                              {"paused", "P", false, false, false},
                              {"hours closed", "A", true, false, false},
                              {"order closed", "A", false, true, false}};
+  // The line's other running order ends, so that order 1 alone decides.
+  c().execute("UPDATE ZENTA_PCP.HISTORICO_HORAS_TABELA_PCP SET DATA_FIM = SYSDATE WHERE ID_TABELA_PCP = 11");
   abre();
   for (const auto& caso : casos) {
     c().execute("UPDATE ZENTA_PCP.HISTORICO_HORAS_TABELA_PCP SET SITUACAO = :s, DATA_FIM = CASE WHEN :f = 1 THEN SYSDATE END "
@@ -453,7 +456,8 @@ TEST_P(Login, EnterRunsOkAndEscapeCancels) {
 }
 
 TEST_P(Login, ThePasswordConnectionStaysUpAfterASuccessfulCheckUntilCancel) {
-  c().execute("UPDATE ZENTA_PCP.HISTORICO_HORAS_TABELA_PCP SET DATA_FIM = SYSDATE WHERE ID_TABELA_PCP = 1");
+  // Both running orders of the deboning line end.
+  c().execute("UPDATE ZENTA_PCP.HISTORICO_HORAS_TABELA_PCP SET DATA_FIM = SYSDATE WHERE ID_TABELA_PCP IN (1, 11)");
   abre();
   prompter.expectStandardMessage("Não é possível iniciar a pesagem!", Match::Contains);
   entra(Senha);
