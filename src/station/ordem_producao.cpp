@@ -2,7 +2,6 @@
 // lists, the next order, the label date and the conclusion of an item.
 #include "host/session_services.h"
 #include "platform/db/database.h"
-#include "platform/db/espera_ocupado.h"
 #include "platform/ui/prompter.h"
 #include "station/captura_peso.h"
 #include "station/entrada_produto.h"
@@ -50,13 +49,6 @@ QDate EntradaProduto::diaProducao() {
                               agora.toString(QStringLiteral("HH:mm")));
 }
 
-namespace {
-// The count of connections made again (db::conexoesRefeitas) when the product's orders were last
-// written to the session list that the order query reads (key 9): a connection made again after a
-// loss starts with that list empty, so it is written again. One station screen per process.
-unsigned long long listaOrdensNaConexao = 0;
-}  // namespace
-
 void EntradaProduto::LocalizaOrdemProducao(const QString& codigo_produto) {
   EstadoEstacao& s = e();
   // 1-2.
@@ -97,9 +89,7 @@ void EntradaProduto::LocalizaOrdemProducao(const QString& codigo_produto) {
   }
   // 5.
   bool reaberta = false;
-  if (produto != QLatin1String("0") && (produto != s.codigo_produto_old || itemNovo != s.id_item_tabela_pcp_old ||
-                                        listaOrdensNaConexao != db::conexoesRefeitas())) {
-    listaOrdensNaConexao = db::conexoesRefeitas();
+  if (produto != QLatin1String("0") && (produto != s.codigo_produto_old || itemNovo != s.id_item_tabela_pcp_old)) {
     s.codigo_produto_old = produto;
     s.id_item_tabela_pcp_old = itemNovo;
     host::LimpaClausulaIn(9);

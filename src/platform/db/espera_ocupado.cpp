@@ -1,7 +1,6 @@
 #include "platform/db/espera_ocupado.h"
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <mutex>
 #include <sqlite3.h>
@@ -101,13 +100,6 @@ void avisarReconexao(int tentativa) {
   }
   for (const ObservadorReconexao& o : copia) o(tentativa);
 }
-
-namespace {
-std::atomic<unsigned long long> refeitas{0};
-}  // namespace
-
-unsigned long long conexoesRefeitas() { return refeitas.load(std::memory_order_acquire); }
-void contarConexaoRefeita() { refeitas.fetch_add(1, std::memory_order_acq_rel); }
 
 void instalarEsperaOcupado(sqlite3* db, int limiteMs) {
   // One description per limit, alive for the process (connections may outlive any caller).

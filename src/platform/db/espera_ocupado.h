@@ -32,10 +32,4 @@ int adicionarObservadorReconexao(ObservadorReconexao observador);
 void removerObservadorReconexao(int chave);
 void avisarReconexao(int tentativa);
 
-// How many times a connection of this process was made again after a loss. The session-private
-// tables of a connection made again start empty: whoever keeps rows there for later statements
-// compares this count with the one it saw when it wrote them, and writes them again.
-unsigned long long conexoesRefeitas();
-void contarConexaoRefeita();
-
 }  // namespace db

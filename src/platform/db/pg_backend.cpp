@@ -144,7 +144,6 @@ class ServerBackend final : public Backend {
         auto l = std::make_unique<PgLink>(c_.plant().path());
         setUpSession(*l, false);
         link_ = std::move(l);
-        contarConexaoRefeita();
         return;
       } catch (const Error& e) {
         why = e.message();
