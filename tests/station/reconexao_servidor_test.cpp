@@ -8,7 +8,7 @@
 // Disabled for now: after the connection is made again the next box is refused with the piece
 // range of an empty order item ("(0 a 0)") and then "Ordem de Produção não informada!": the
 // session state the box's order and item are read through is not all there again on the new
-// connection (the product's order list is written again, which is not enough).
+// connection (writing the product's order list again from the station was not enough).
 #include "station/ponta_a_ponta_fixture.h"
 
 #include "labels/impressao_pendente.h"
