@@ -5,10 +5,6 @@
 // The scale script lifts each box off through an unsettled zero: with the workstation's generic
 // reading routine only an unstable reading at zero (or under the product's limit) arms the next
 // weighing, a steady zero does not.
-// Disabled for now: after the connection is made again the next box is refused with the piece
-// range of an empty order item ("(0 a 0)") and then "Ordem de Produção não informada!": the
-// session state the box's order and item are read through is not all there again on the new
-// connection (writing the product's order list again from the station was not enough).
 #include "station/ponta_a_ponta_fixture.h"
 
 #include "labels/impressao_pendente.h"
@@ -98,7 +94,7 @@ class ReconexaoServidor : public ponta_a_ponta::Fixture {
   std::vector<QString> caixas;
 };
 
-TEST_F(ReconexaoServidor, DISABLED_ServidorReiniciadoEConexoesEncerradasAProximaCaixaSaiSemNovoLogin) {
+TEST_F(ReconexaoServidor, ServidorReiniciadoEConexoesEncerradasAProximaCaixaSaiSemNovoLogin) {
   ligarBalanca(QStringLiteral("0 unstable for 0.5s, 0 for 1s, 10.850 unstable for 0.5s, 10.850 stable for 3s"), true);
   naEstacao([&](station::TF_ImpressaoEtiquetas* tela) {
     iniciar(tela);
@@ -127,7 +123,7 @@ TEST_F(ReconexaoServidor, DISABLED_ServidorReiniciadoEConexoesEncerradasAProxima
   conferirCaixas();
 }
 
-TEST_F(ReconexaoServidor, DISABLED_ServidorQueParaDeResponderMostraOcupadoDentroDoLimiteEAEstacaoSeRecupera) {
+TEST_F(ReconexaoServidor, ServidorQueParaDeResponderMostraOcupadoDentroDoLimiteEAEstacaoSeRecupera) {
   db::setServerStatementLimit(std::chrono::milliseconds(2000));
   ligarBalanca(QStringLiteral("0 unstable for 0.5s, 0 for 1s, 10.850 unstable for 0.5s, 10.850 stable for 3s"), true);
   naEstacao([&](station::TF_ImpressaoEtiquetas* tela) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -108,7 +109,8 @@ void ModalScript::poll(std::shared_ptr<State> state) {
   if (!top || !top->isVisible()) return;
   for (size_t i = 0; i < state->handled.size(); ++i) {
     if (state->handled[i] != top) continue;
-    if (state->since[i].elapsed() > StuckMs) {
+    // The clock runs from the end of the window's action: an action may work inside it for long.
+    if (state->since[i].isValid() && state->since[i].elapsed() > StuckMs) {
       ADD_FAILURE() << "modal " << top->metaObject()->className() << " still open long after its action";
       dismiss(top);
     }
@@ -117,7 +119,6 @@ void ModalScript::poll(std::shared_ptr<State> state) {
   top->installEventFilter(&state->watcher);
   state->handled.emplace_back(top);
   state->since.emplace_back();
-  state->since.back().start();
   state->seen.push_back(QString::fromLatin1(top->metaObject()->className()));
   ++state->shown;
   if (state->actions.empty()) {
@@ -133,7 +134,10 @@ void ModalScript::poll(std::shared_ptr<State> state) {
     State* st;
     ~Ran() { --st->running; }
   } ran{state.get()};
+  QPointer<QWidget> window(top);
   action(top);
+  for (size_t i = 0; i < state->handled.size(); ++i)
+    if (window && state->handled[i] == window) state->since[i].start();
 }
 
 }  // namespace testing_support

@@ -56,6 +56,7 @@ class Rewriter {
     r.sql = emitConcat(0, static_cast<int>(out_.size()));
     r.params = params_;
     r.units = units_;
+    r.sessionTables = sessionTablesNamed_;
     if (pg_) r.sql = numberParameters(foldQuotedNames(aliasSubqueries(decodeToCase(r.sql))), r.params);
     return r;
   }
@@ -213,10 +214,11 @@ class Rewriter {
           throw Error(Error::NoSuchUnit, QStringLiteral("stored unit %1 is not installed in this plant database").arg(full));
       }
       // SCHEMA.TABLE[.COLUMN...]; a server has the schemas themselves.
-      QString s = !pg_ ? storedTableName(names[0], names[1])
-                  : sessionTables_.contains(names[0] + '.' + names[1])
-                      ? QStringLiteral("pg_temp.") + storedTableName(names[0], names[1]).toLower()
-                      : names[0] + '.' + names[1];
+      QString s = !pg_ ? storedTableName(names[0], names[1]) : names[0] + '.' + names[1];
+      if (pg_ && sessionTables_.contains(names[0] + '.' + names[1])) {
+        s = QStringLiteral("pg_temp.") + storedTableName(names[0], names[1]).toLower();
+        if (!sessionTablesNamed_.contains(s)) sessionTablesNamed_.append(s);
+      }
       for (int k = 2; k < names.size(); ++k) s += '.' + (in_[parts[k]].kind == Token::QuotedIdent ? in_[parts[k]].text : names[k]);
       out_.push_back(text(s));
       return j;
@@ -711,6 +713,7 @@ class Rewriter {
   bool pg_ = false;
   const QSet<QString>& sessionTables_;
   const QSet<QString>& serverUnits_;
+  QStringList sessionTablesNamed_;
   bool ddl_ = false;
   QSet<QString> nextvals_;
   std::vector<UnitSite> units_;

@@ -27,6 +27,7 @@ struct Rewritten {
   QStringList params;     // parameter names in upper case, in order of first use; on a server the
                           // name of $1, $2 ..., one for each place a name stands
   std::vector<UnitSite> units;
+  QStringList sessionTables;  // on a server: the session's temporary tables the statement names
 };
 
 // Stored table name of a schema-qualified name: "ZENTA_PCP.LOTE_ENTRADA" -> "ZENTA_PCP__LOTE_ENTRADA".

@@ -7,9 +7,11 @@
 #include "platform/db/plant_file.h"
 #include "platform/db/stored_units.h"
 
+#include <map>
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace db {
 
@@ -30,7 +32,7 @@ const QString kTransactionCut = QStringLiteral(
 //
 // A lost connection (server restarted, backend ended, network gone) is opened again, with short
 // pauses, by the next statement that needs it; the session is set up again (user, package
-// variables, session tables, clock). A statement that was cut off is never sent again: it fails,
+// variables, session tables with the rows they held, clock). A statement that was cut off is never sent again: it fails,
 // and when a transaction was open, the transaction fails as a whole (the server undid it), so
 // every later statement of it fails too until the caller rolls back. A commit cut off fails with
 // a text that says that the outcome is not known.
@@ -71,15 +73,18 @@ class ServerBackend final : public Backend {
     try {
       link_->exec(QStringLiteral("COMMIT"));
     } catch (const Error&) {
+      writtenInTransaction_.clear();
       if (!link_->lost()) throw;
       throw Error(Error::NotConnected,
                   QStringLiteral("the connection to the plant database server was lost during a commit: the "
                                  "transaction may or may not have been recorded"));
     }
+    keepSessionRows(std::exchange(writtenInTransaction_, {}));
   }
   void rollback() override {
     // A transaction cut off by a lost connection was undone by the server.
     transactionCut_ = false;
+    writtenInTransaction_.clear();
     if (!inTransaction()) return;
     try {
       link_->exec(QStringLiteral("ROLLBACK"));
@@ -126,6 +131,37 @@ class ServerBackend final : public Backend {
     clockSent_.reset();
   }
 
+  // The rows of the session tables live and die with the server's session. The rows they held at
+  // the last point where no transaction was open are kept here and written again into the
+  // session tables of a connection made again, so the lists a caller prepared (IN-lists, the
+  // session's own settings) are still there. Rows written inside a transaction are kept when it
+  // commits; a transaction that was undone or cut off leaves the rows as they were before it.
+  void keepSessionRows(const QStringList& tables) {
+    for (const auto& table : tables) {
+      try {
+        const Rows rows = link_->query(
+            QStringLiteral("SELECT COALESCE(json_agg(t), '[]')::text FROM %1 t").arg(table));
+        const QString json = rows.rows.empty() ? QString() : toText(rows.rows.front()[0]);
+        if (json.isEmpty() || json == QLatin1String("[]")) sessionRows_.erase(table);
+        else sessionRows_[table] = json;
+      } catch (const Error& e) {
+        // What the statement wrote went with the session: the caller must know.
+        sessionRows_.erase(table);
+        if (!link_->lost()) throw;
+        throw Error(Error::NotConnected,
+                    QStringLiteral("the connection to the plant database server was lost after the statement: "
+                                   "the session's list %1 it wrote was lost with it (%2)")
+                        .arg(table.section(QLatin1Char('.'), 1), e.message()));
+      }
+    }
+  }
+
+  void restoreSessionRows(PgLink& l) {
+    for (const auto& [table, json] : sessionRows_)
+      l.query(QStringLiteral("INSERT INTO %1 SELECT * FROM json_populate_recordset(NULL::%1, $1::json)").arg(table),
+              {json});
+  }
+
   void sendPackageVariable(PgLink& l, const QString& name, const QVariant& value) {
     const QString setting = QStringLiteral("plantdb.v_") + QString(name).toLower().replace(QLatin1Char('.'), QLatin1String("__"));
     l.query(QStringLiteral("SELECT set_config($1, $2, false)"), {setting, isNull(value) ? QString() : toText(value)});
@@ -143,6 +179,7 @@ class ServerBackend final : public Backend {
       try {
         auto l = std::make_unique<PgLink>(c_.plant().path());
         setUpSession(*l, false);
+        restoreSessionRows(*l);
         link_ = std::move(l);
         return;
       } catch (const Error& e) {
@@ -205,7 +242,7 @@ class ServerBackend final : public Backend {
       auto it = byName.find(name);
       values.push_back(it == byName.end() ? QVariant() : it->second);
     }
-    return guarded([&](PgLink& l) {
+    Rows result = guarded([&](PgLink& l) {
       l.setStatementLimit(serverStatementLimit());
       syncClock(l);
       // Inside a transaction a failed statement undoes only itself, as in Oracle; the server
@@ -213,6 +250,15 @@ class ServerBackend final : public Backend {
       if (l.inTransaction()) return l.queryPreparedInSavepoint(r.sql, values, affected);
       return l.queryPrepared(r.sql, values, affected);
     });
+    if (affected && !r.sessionTables.isEmpty()) {
+      if (link_->inTransaction()) {
+        for (const auto& table : r.sessionTables)
+          if (!writtenInTransaction_.contains(table)) writtenInTransaction_.append(table);
+      } else {
+        keepSessionRows(r.sessionTables);
+      }
+    }
+    return result;
   }
 
   Connection& c_;
@@ -220,6 +266,8 @@ class ServerBackend final : public Backend {
   bool transactionCut_ = false;
   std::unordered_map<QString, Rewritten> cache_;
   std::optional<QString> clockSent_;
+  std::map<QString, QString> sessionRows_;  // session table -> its rows as JSON
+  QStringList writtenInTransaction_;
   ServerCatalog catalog_;
 };
 

@@ -160,4 +160,48 @@ TEST_F(ConexaoServidor, ServidorQueNaoRespondeAvisaOcupadoEDesisteDepoisDoLimite
   EXPECT_EQ(backendDe(c), atual);
 }
 
+// The session's lists (IN-lists read by the order and lot queries, the session's settings) are
+// temporary tables on the server; a connection made again has them with the rows they held
+// outside a transaction: rows written by a committed transaction stay, rows of a transaction
+// that was undone or cut off do not, and rows deleted stay deleted.
+TEST_F(ConexaoServidor, ListasDaSessaoVoltamComAsLinhasQueTinhamNaConexaoRefeita) {
+  db::Connection& c = plant.connection();
+  const auto inserir = [&](int chave, int numero) {
+    c.execute(QStringLiteral("INSERT INTO ZENTA.CLAUSULA_IN (CHAVE, NUMERO, DATA, CARACTER) VALUES "
+                             "(:CHAVE, :NUMERO, TO_DATE('05/03/2024 14:30', 'DD/MM/YYYY HH24:MI'), 'texto ' || :NUMERO)"),
+              {{QStringLiteral("CHAVE"), chave}, {QStringLiteral("NUMERO"), numero}});
+  };
+  const auto listas = [&] {
+    QStringList linhas;
+    for (const auto& r : c.select(QStringLiteral("SELECT CHAVE, NUMERO, TO_CHAR(DATA, 'DD/MM/YYYY HH24:MI') D, CARACTER "
+                                                 "FROM ZENTA.CLAUSULA_IN ORDER BY CHAVE, NUMERO")).rows)
+      linhas << QStringLiteral("%1/%2/%3/%4").arg(db::toText(r[0]), db::toText(r[1]), db::toText(r[2]), db::toText(r[3]));
+    return linhas;
+  };
+  inserir(9, 11);
+  inserir(9, 12);
+  inserir(5, 1);
+  c.execute(QStringLiteral("DELETE FROM ZENTA.CLAUSULA_IN WHERE CHAVE = 5"));
+  c.begin();
+  inserir(8, 1);
+  c.commit();
+  c.begin();
+  inserir(7, 1);
+  c.rollback();
+  c.begin();
+  inserir(6, 1);
+  admin.encerrar(backendDe(c));
+  QThread::msleep(200);
+  EXPECT_THROW(c.commit(), db::Error);
+  c.rollback();
+
+  const QStringList esperadas{QStringLiteral("8/1/05/03/2024 14:30/texto 1"), QStringLiteral("9/11/05/03/2024 14:30/texto 11"),
+                              QStringLiteral("9/12/05/03/2024 14:30/texto 12")};
+  EXPECT_EQ(listas(), esperadas);
+  // Made again a second time, from what the new connection holds.
+  admin.encerrar(backendDe(c));
+  QThread::msleep(200);
+  EXPECT_EQ(listas(), esperadas);
+}
+
 }  // namespace
