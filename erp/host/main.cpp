@@ -85,10 +85,11 @@ int sessionCompany(db::Session& session, const QString& asked) {
 }
 
 // The session rows the host leaves for the plug-in: one "*BDE*" row per driver parameter.
-// The password is never written there.
+// The password is never written there, nor the one a server address may hold: the plug-in in
+// this process finds the open plant by the address as it is shown.
 void writeSessionRows(db::Session& session, const QString& language, int company) {
   auto& c = session.connection();
-  const QList<QPair<QString, QString>> rows{{QStringLiteral("SERVER NAME"), session.path()},
+  const QList<QPair<QString, QString>> rows{{QStringLiteral("SERVER NAME"), erp::plantDisplayName(session.path())},
                                             {QStringLiteral("USER NAME"), session.user()},
                                             {QStringLiteral("LANGUAGE"), language},
                                             {QStringLiteral("DEFAULT COMPANY"), QString::number(company)},

@@ -77,6 +77,11 @@ std::shared_ptr<PlantFile> PlantFile::open(const QString& path) {
     const QString key = path.trimmed();
     std::lock_guard lock(registryMutex);
     if (auto existing = registry()[key].lock()) return existing;
+    // The address as it is shown (without its password) names the plant this process already
+    // has open with the whole address: what the host leaves for the plug-ins holds no password.
+    for (const auto& [address, open] : registry())
+      if (auto existing = open.lock(); existing && existing->server_ && PgLink::displayAddress(address) == key)
+        return existing;
     PgLink probe(key);
     const bool ok = probe.tableExists(QStringLiteral("sys_plant")) &&
                     !probe.query(QStringLiteral("SELECT value FROM sys_plant WHERE key = 'format'")).rows.empty();

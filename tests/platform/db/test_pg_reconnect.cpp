@@ -4,6 +4,8 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/espera_ocupado.h"
+#include "platform/db/pg_link.h"
+#include "platform/db/plant_file.h"
 #include "platform/db/value.h"
 #include "test_plant.h"
 
@@ -202,6 +204,20 @@ TEST_F(ConexaoServidor, ListasDaSessaoVoltamComAsLinhasQueTinhamNaConexaoRefeita
   admin.encerrar(backendDe(c));
   QThread::msleep(200);
   EXPECT_EQ(listas(), esperadas);
+}
+
+// The host leaves the plant's address for the plug-ins without the password it may hold: that
+// shown address finds the plant the process has open with the whole address.
+TEST_F(ConexaoServidor, EnderecoMostradoSemSenhaAchaAPlantaAbertaComEla) {
+  const bool url = plant.path().startsWith(QLatin1String("postgres"));
+  const QString inteiro = plant.path() + (url ? QStringLiteral("?application_name=host_erp&password=segredo")
+                                              : QStringLiteral(" application_name=host_erp password=segredo"));
+  const auto aberta = db::PlantFile::open(inteiro);
+  const QString mostrado = db::PgLink::displayAddress(inteiro);
+  ASSERT_FALSE(mostrado.contains(QStringLiteral("segredo"))) << mostrado.toStdString();
+  const auto achada = db::PlantFile::open(mostrado);
+  EXPECT_EQ(achada, aberta);
+  EXPECT_EQ(achada->path(), inteiro);
 }
 
 }  // namespace
