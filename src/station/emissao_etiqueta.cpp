@@ -258,11 +258,11 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
   // 31.
   s.vProdutoExigeLeituraEtiqueta = db::toFloat(det("EXIGE_ETIQUETA_INTERNA")) == 1;
   if (s.vProdutoExigeLeituraEtiqueta) tela_.leituras().esquecerEtiquetasInternas();
-  // 32. The box is shown at the top of the list as a local row until the list is read again.
+  // 32. The box is shown at the top of the list as a local row until the plant has it.
+  const QVariantMap caixaEmGravacao{{QStringLiteral("NUMERO_CAIXA"), numero},
+                                    {QStringLiteral("PESO"), static_cast<double>(etq.pesoLiquido)}};
   try {
-    tela_.BuscaResumoProducao(host::UsuarioAtual(), tela_.ordemSelecionada());
-    tela_.Q_Resumo.insertLocalRow(0, {{QStringLiteral("NUMERO_CAIXA"), numero}, {QStringLiteral("PESO"), static_cast<double>(etq.pesoLiquido)}});
-    tela_.modeloResumo->refresh();
+    tela_.lerListaCaixas(tela_.ordemSelecionada(), caixaEmGravacao);
   } catch (const std::exception&) {
     s.validou = false;
   }
@@ -275,7 +275,8 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
     s.clausula_in += (s.clausula_in.isEmpty() ? QString() : QStringLiteral(" , ")) + QLatin1Char('\'') + numero + QLatin1Char('\'');
   // 34.
   if (tela_.isVisible() && tela_.Edit2->isEnabled()) tela_.Edit2->setFocus();
-  tela_.BuscaResumoProducao(host::UsuarioAtual(), tela_.ordemSelecionada());
+  // The job is recording the box meanwhile: until it has, the list keeps the box's local row.
+  tela_.lerListaCaixas(tela_.ordemSelecionada(), caixaEmGravacao);
   AtualizaPermissaoDataImpressa();
   s.vPreEtiquetasID = 0;
   emit tela_.etiquetaEmitida(numero);

@@ -80,8 +80,7 @@ TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(SessaoEstacao& sessao, IniciadorEti
   iniciador_.aoReabrirDataset([this](db::Query* q) {
     if (q == &leituras_->Q_Rastreabilidade) leituras_->mostrarRastreabilidade();
     if (q == &Q_Resumo) {
-      modeloResumo->refresh();
-      DBCtrlGrid1->resizeColumnsToContents();
+      mostrarListaCaixas();
       // The products panel shows the progress of the order: it follows every box recorded.
       if (painelProcessoVisivel()) host::guarded([this] { atualizarProdutos(); });
       host::guarded([this] {

@@ -228,6 +228,11 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
                                       TOrdemProdutosProcesso ordenacao);
   void atualizarProdutos();             // the panel with the screen's current choices
   void BuscaResumoProducao(const QString& NomeUser, const QVariant& vIdOp);
+  // The box list read again for an order. `emGravacao` (NUMERO_CAIXA, PESO) is a box the label
+  // job is still recording: it stays at the top of the list until the plant has it. The list is
+  // redrawn only when what it shows changed.
+  void lerListaCaixas(const QVariant& vIdOp, const QVariantMap& emGravacao = {});
+  void mostrarListaCaixas();            // the box list as Q_Resumo holds it now
   static bool ExisteParametro(const db::Query& query, const QString& parametro);
   // Q_OrdemProducao and its hooks; `regraPallet` false when the caller runs the pallet rule once
   // it has chosen the order.
@@ -327,6 +332,7 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   bool preenchendo_ = false;
   int empresaBalancas_ = 0;
   QStringList sqlProdutosBase_;
+  std::vector<std::vector<QVariant>> caixasMostradas_;   // the rows the box list shows
 };
 
 // The station screen as the login opens it.

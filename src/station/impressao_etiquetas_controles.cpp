@@ -442,6 +442,9 @@ void TF_ImpressaoEtiquetas::criarControles() {
   DBCtrlGrid1->setMinimumHeight(150);
   DBCtrlGrid1->verticalHeader()->setDefaultSectionSize(mg.height() + 6);
   DBCtrlGrid1->horizontalHeader()->setStretchLastSection(true);
+  // The columns fit the rows in view: every box refreshes the list, and measuring all of its
+  // rows each time would cost more than the box itself.
+  DBCtrlGrid1->horizontalHeader()->setResizeContentsPrecision(0);
   direita->addWidget(DBCtrlGrid1, 3);
   pnlResumoLote = nomeado(new QGroupBox(this), "pnlResumoLote");
   auto* rl = new QVBoxLayout(pnlResumoLote);

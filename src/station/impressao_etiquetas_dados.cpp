@@ -327,11 +327,30 @@ void TF_ImpressaoEtiquetas::cliqueProduto(int r) {
 
 void TF_ImpressaoEtiquetas::BuscaResumoProducao(const QString& NomeUser, const QVariant& vIdOp) {
   (void)NomeUser;   // the list is the workstation's, whoever issued the boxes
+  lerListaCaixas(vIdOp);
+}
+
+void TF_ImpressaoEtiquetas::lerListaCaixas(const QVariant& vIdOp, const QVariantMap& emGravacao) {
   Q_Resumo.close();
   Q_Resumo.paramByName(QStringLiteral("NOME_TERMINAL")).setText(estado.nomeTerminal);
   Q_Resumo.paramByName(QStringLiteral("ID_TABELA_PCP")).setFloat(db::toFloat(vIdOp));
   Q_Resumo.paramByName(QStringLiteral("ID_PROCESSO")).setFloat(db::toFloat(idProcesso()));
   Q_Resumo.open();
+  if (!emGravacao.isEmpty()) {
+    const QString numero = db::toText(emGravacao.value(QStringLiteral("NUMERO_CAIXA")));
+    bool gravada = false;
+    for (int i = 0; i < Q_Resumo.recordCount() && !gravada; ++i)
+      gravada = db::toText(Q_Resumo.result().value(static_cast<size_t>(i), QStringLiteral("NUMERO_CAIXA"))) == numero;
+    if (!gravada) Q_Resumo.insertLocalRow(0, emGravacao);
+  }
+  mostrarListaCaixas();
+}
+
+void TF_ImpressaoEtiquetas::mostrarListaCaixas() {
+  // Every box reads the list more than once; a list that reads as it stands keeps its rows on
+  // the screen (no reset, no repaint, the operator's selection kept).
+  if (Q_Resumo.active() && Q_Resumo.result().rows == caixasMostradas_) return;
+  caixasMostradas_ = Q_Resumo.active() ? Q_Resumo.result().rows : decltype(caixasMostradas_){};
   modeloResumo->refresh();
   DBCtrlGrid1->resizeColumnsToContents();
 }

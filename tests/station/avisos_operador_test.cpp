@@ -130,4 +130,30 @@ TEST_F(AvisosAoOperador, PainelDeProdutosNaoContaCaixaEstornada) {
   EXPECT_EQ(linhaDoItem(), std::make_pair(qint64{1}, 10.0));
 }
 
+// The box just issued stays at the top of the box list while the label job has not recorded it
+// (here a job that records nothing); reading an unchanged list again does not redraw it.
+TEST_F(AvisosAoOperador, CaixaEmGravacaoFicaNoTopoDaListaEListaIgualNaoERedesenhada) {
+  embalagem2002();
+  abrir(102);
+  iniciarProducao();
+  entrarProduto(QStringLiteral("2002"));
+  QString numero;
+  QObject::connect(tela.get(), &station::TF_ImpressaoEtiquetas::etiquetaEmitida, [&](const QString& n) { numero = n; });
+  pesoEstavel(10.85);
+  tecla(Qt::Key_F5);
+  ASSERT_EQ(iniciador.etiquetas.size(), 1u);
+  ASSERT_FALSE(numero.isEmpty());
+  ASSERT_GE(tela->Q_Resumo.recordCount(), 1);
+  EXPECT_EQ(listaDeCaixas().index(0, 0).data().toString(), numero);
+
+  int redesenhos = 0;
+  QObject::connect(tela->DBCtrlGrid1->model(), &QAbstractItemModel::modelReset, [&] { ++redesenhos; });
+  tela->BuscaResumoProducao(QString(), tela->ordemSelecionada());
+  const int aposReler = redesenhos;
+  tela->BuscaResumoProducao(QString(), tela->ordemSelecionada());
+  EXPECT_EQ(redesenhos, aposReler) << "the same list was drawn again";
+  // Read from the plant, which has not got the box: the local row is gone.
+  EXPECT_NE(listaDeCaixas().index(0, 0).data().toString(), numero);
+}
+
 }  // namespace
