@@ -334,7 +334,8 @@ TEST(MarcaRegistroAbate, PrintedThenSecondCopies) {
   JobPlant p;
   TEtiqueta e = p.etiqueta();
   e.cracha = "0101-B";
-  e.dataAbate = QDateTime(QDate(2026, 12, 15), QTime(0, 0));
+  // The slaughter day of the demo carcasses (the day the demo plant was made).
+  e.dataAbate = db::toDateTime(p.valor("SELECT DATA_ABATE FROM ZENTA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1"));
   e.codigoEmpresa = 1;
   const auto estado = [&] {
     return p.c().select("SELECT IMPRIMIU, SEGUNDA_VIA, USUARIO_SEGUNDA_VIA FROM ZENTA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1").rows.at(0);

@@ -587,7 +587,8 @@ TEST(LabelJob, TheSlaughterRecordIsFlaggedBeforeTheFieldTableLabelIsSent) {
   TEtiqueta e = p.etiqueta();
   e.setaImpressaoClassificacaoFinalRastreabilidade = true;
   e.cracha = "0101";
-  e.dataAbate = QDateTime(QDate(2026, 12, 15), QTime(0, 0));
+  // The slaughter day of the demo carcasses (the day the demo plant was made).
+  e.dataAbate = db::toDateTime(p.valor("SELECT DATA_ABATE FROM ZENTA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1"));
   auto job = p.inicia(e, std::make_shared<DelegateGravador>());
   ASSERT_TRUE(JobPlant::espera(job));
   EXPECT_EQ(p.inteiro("SELECT IMPRIMIU FROM ZENTA_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 1"), 1);
