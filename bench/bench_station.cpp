@@ -32,6 +32,7 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +49,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <benchmark/benchmark.h>
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -149,16 +151,6 @@ double memoriaResidenteMb() {
   return 0;
 }
 
-bool aguardar(const std::function<bool()>& condicao, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!condicao()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-  }
-  return true;
-}
-
 QByteArray quadro(double kg, bool estavel) {
   QByteArray corpo = QByteArray("\x02") + "0" + (estavel ? "E" : "I") + "0" +
                      QByteArray::number(qRound64(kg * 100)).rightJustified(6, '0') + "\r";
@@ -166,28 +158,53 @@ QByteArray quadro(double kg, bool estavel) {
 }
 
 // The workstation weighing product 2002 on the offal line with automatic weighing, its scale a
-// local TCP server, its printer label-sink.
+// local TCP server, its printer label-sink (receiving on threads of its own, as a printer is a
+// device of its own). The benchmark waits in the event loop, as an idle station does: a waiting
+// loop that spun would take a core from the label job on a small machine.
 struct Linha : bench_support::EstacaoMiudos {
-  explicit Linha(Planta& p = planta()) : EstacaoMiudos(p.estacao) { tela->CheckBox2->setChecked(true); }
+  explicit Linha(Planta& p = planta()) : EstacaoMiudos(p.estacao) {
+    tela->CheckBox2->setChecked(true);
+    sink().setOnJob([this](const labelsink::Job&) {
+      chegada_.store(relogio_.nsecsElapsed());
+      QMetaObject::invokeMethod(&despertador_, [this] { if (laco_) laco_->quit(); }, Qt::QueuedConnection);
+    });
+  }
+  ~Linha() { sink().setOnJob({}); }
   void enviar(double kg, bool estavel) {
     cliente->write(quadro(kg, estavel));
     cliente->flush();
   }
-  // One box: the scale empties (moving zero), the box arrives moving, then stable frames until
-  // the label reaches the printer. Returns the seconds from the first stable frame, or -1.
+  // One box: the scale empties (moving zero), the box arrives moving, then stable frames every
+  // 20 ms until the label reaches the printer. Returns the seconds from the first stable frame
+  // to the label stored by the printer, or -1.
   double caixa(double kg) {
     const int antes = sink().jobCount();
     enviar(0, false);
     enviar(kg, false);
-    aguardar([] { return false; }, 5);
-    QElapsedTimer t;
-    t.start();
-    for (int i = 0; i < 200 && sink().jobCount() == antes; ++i) {
-      enviar(kg, true);
-      aguardar([&] { return sink().jobCount() > antes; }, 20);
-    }
-    return sink().jobCount() > antes ? t.nsecsElapsed() / 1e9 : -1;
+    bench_support::aguardarSemOcupar([] { return false; }, 5);
+    QEventLoop laco;
+    QTimer reenvio;
+    int envios = 0;
+    QObject::connect(&reenvio, &QTimer::timeout, [&] {
+      if (++envios >= 200) laco.quit();
+      else enviar(kg, true);
+    });
+    relogio_.start();
+    chegada_.store(-1);
+    laco_ = &laco;
+    enviar(kg, true);
+    reenvio.start(20);
+    if (sink().jobCount() == antes) laco.exec();
+    laco_ = nullptr;
+    const qint64 ns = chegada_.load();
+    return sink().jobCount() > antes && ns >= 0 ? ns / 1e9 : -1;
   }
+
+ private:
+  QObject despertador_;
+  QEventLoop* laco_ = nullptr;
+  QElapsedTimer relogio_;
+  std::atomic<qint64> chegada_{-1};
 };
 
 void pesoAteEtiqueta(benchmark::State& state, const QString& endereco) {

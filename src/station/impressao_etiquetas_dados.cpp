@@ -352,7 +352,9 @@ void TF_ImpressaoEtiquetas::mostrarListaCaixas() {
   if (Q_Resumo.active() && Q_Resumo.result().rows == caixasMostradas_) return;
   caixasMostradas_ = Q_Resumo.active() ? Q_Resumo.result().rows : decltype(caixasMostradas_){};
   modeloResumo->refresh();
-  DBCtrlGrid1->resizeColumnsToContents();
+  // The last column stretches over the rest of the list: fitting it to its text as well would
+  // make the list shrink it and stretch it back, painting the whole list twice.
+  for (int coluna = 0; coluna + 1 < modeloResumo->columnCount(); ++coluna) DBCtrlGrid1->resizeColumnToContents(coluna);
 }
 
 }  // namespace station
