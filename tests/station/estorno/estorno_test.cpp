@@ -531,6 +531,8 @@ TEST_F(Estorno, LeitorSerialDoFormularioCortaOCodigoDeBarras) {
   ASSERT_TRUE(aguardar([&] { return prompter.allShown(); }));
   EXPECT_FALSE(f->btnOK->isEnabled());
   pty.write("1234567\r\n");   // no layout for 7 characters: ignored
+  // Each reading empties the port's buffers once handled: the next code goes after it.
+  ASSERT_TRUE(aguardar([&] { return f->DadosEntrada == QLatin1String("1234567"); }));
   pty.write("XXXX" + kCaixa.toLatin1() + "YYYY\r\n");
   ASSERT_TRUE(aguardar([&] { return f->identificada(); }));
   EXPECT_EQ(f->Edit1->text(), kCaixa);
