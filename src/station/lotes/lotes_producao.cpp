@@ -3,17 +3,24 @@
 // change (temporary or definitive on the order item) and the piece-quantity range. The
 // slaughter lots of the box live in lotes_abate.cpp beside this file.
 #include "station/lotes/lotes_producao.h"
+#include "station/lotes/paineis_lote.h"
 
+#include "host/error_form.h"
 #include "host/login_liberacao.h"
 #include "host/session_services.h"
+#include "platform/db/database.h"
 #include "platform/ui/prompter.h"
-#include "station/captura_peso.h"
-#include "station/controles.h"
 #include "station/lotes/altera_lote.h"
-#include "station/regras_estacao.h"
-#include "station/sessao_estacao.h"
-#include "station/taras.h"
+#include "station/tela/captura_peso.h"
+#include "station/tela/impressao_etiquetas.h"
+#include "station/tela/taras.h"
 
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <memory>
 
 namespace station {
@@ -70,7 +77,9 @@ struct LoteEmVigor {
 LotesProducao::LotesProducao(TF_ImpressaoEtiquetas& tela)
     : Q_BuscaLote(host::dataBase()), Q_Funcionario(host::dataBase()), Q_ValidaLote(host::dataBase()),
       Q_LoteAbateOrdemProducao(host::dataBase()), Q_UltimoLoteInformado(host::dataBase()), Q_ResumoLote(host::dataBase()),
-      tela_(tela) {
+      tela_(tela), painelLote_(new PainelLoteAbate), painelResumo_(new PainelResumoLote) {
+  connect(painelLote_->b_confirmaLote, &QPushButton::clicked, this,
+          [this] { host::guarded([this] { b_confirmaLoteClick(); }); });
   sqlBuscaLote = QStringLiteral(
                      "SELECT /*PRG# 4902*/ PL.NUMERO_LOTE \"Número do Lote\", PL.DESCRICAO \"Descrição\","
                      " PL.OPERACAO \"Operação\", PL.ID_PARAMETRO_LOTE FROM ZENTA_PCP.PARAMETRO_LOTE PL"

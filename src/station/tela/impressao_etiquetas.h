@@ -96,24 +96,9 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   // ---- Controls (names as the operators' manuals and the tests know them) ----
   // Top tool bar.
   QToolButton* B_SaldoProducao = nullptr;
-  QToolButton* btnEtqPallet = nullptr;
-  QToolButton* btnCarregarGRF = nullptr;
-  QToolButton* btnLerPreEtiqueta = nullptr;
   QLabel* lblBancoOcupado = nullptr;          // the database keeps the screen waiting
   // Right column.
   QTableView* DBCtrlGrid1 = nullptr;
-  QGroupBox* pnlResumoLote = nullptr;
-  QTableWidget* gridResumoLote = nullptr;
-  QGroupBox* PnlPallet = nullptr;
-  QLabel* lb_Pallet = nullptr;
-  QLabel* lblPalletProgramado = nullptr;
-  QLabel* lb_UndProgramado = nullptr;
-  QLabel* lb_UndProduzido = nullptr;
-  QLabel* lb_UndSaldo = nullptr;
-  QLabel* lblPalletProduzido = nullptr;
-  QLabel* lblPalletSaldo = nullptr;
-  QPushButton* b_pallet = nullptr;
-  QPushButton* b_reabrirpallet = nullptr;
   // Left column.
   QWidget* pnlProdutosProcessos = nullptr;
   QComboBox* cmbItens = nullptr;
@@ -134,7 +119,6 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   QLabel* Label16 = nullptr;   // lot description
   QLabel* Label14 = nullptr;   // user
   QLabel* Label15 = nullptr;   // origin
-  QGroupBox* gbRastreabilidadePc = nullptr;
   // Product entry.
   QLineEdit* Edit2 = nullptr;
   QToolButton* SpeedButton1 = nullptr;
@@ -175,10 +159,6 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   QLabel* Label5 = nullptr;                   // product description / messages
   QFrame* pnlEtiquetaExpedida = nullptr;
   QLabel* lblConfirmaPesagem = nullptr;
-  // Slaughter lots.
-  QGroupBox* pnlLoteAbate = nullptr;
-  QTableWidget* gridLoteAbate = nullptr;
-  QPushButton* b_confirmaLote = nullptr;
   // Bottom tool bar.
   QPushButton* B_Producao = nullptr;
   QPushButton* btnProduto = nullptr;
@@ -188,8 +168,6 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   QPushButton* b_EstornaUltimaEtiqueta = nullptr;
   QPushButton* B_Tara = nullptr;
   QPushButton* B_Lote = nullptr;
-  QWidget* pnlParar = nullptr;
-  QPushButton* b_parar = nullptr;
   // Timers.
   QTimer* Timer1 = nullptr;             // scale lamp, 500 ms
   QTimer* TimerEtiquetaLida = nullptr;  // hides the issued-label panel, 4 s
