@@ -6,6 +6,9 @@ It reads every `#include "station/..."` line of the folder's .h and .cpp files a
   - an included station header does not exist;
   - a source includes a station header of which it uses nothing (no class, function, constant or
     macro that the header defines is named in the source), a header of its own pair excepted;
+  - a workflow includes the panel header of another workflow (station/<folder>/painel_*.h or
+    paineis_*.h): a panel is reached through its workflow's named operations; only its own folder
+    and the screen (station/tela/), which places it, include it;
   - the catch-all header `station/controles.h` is there again, or is included.
 
 Usage: include-check.py [SRC_DIR]      SRC_DIR holds station/ (default: src beside tools/)
@@ -17,6 +20,8 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"(station/[^"]+)"', re.M)
 CATCH_ALL = "station/controles.h"
+SCREEN = "station/tela"
+PANEL = re.compile(r"^(station/[^/]+)/painei?[ls]_[^/]*\.h$")
 
 # Names a header defines: classes, structs and enums with a body or a base, functions (free and
 # members: a source reaches a workflow's operations through the screen without naming its class),
@@ -110,6 +115,10 @@ def check(src):
             if inc not in files:
                 faults.append(f"{rel}: includes {inc}, which does not exist")
                 continue
+            panel = PANEL.match(inc)
+            folder = rel.rsplit("/", 1)[0]
+            if panel and folder not in (panel.group(1), SCREEN):
+                faults.append(f"{rel}: includes {inc}, a panel of another workflow")
             if inc == pair:
                 continue
             if inc not in names_of:

@@ -294,7 +294,7 @@ void LeiturasEtiqueta::edtEtiquetaExit() {
                               : Q_BuscaOP.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString();
   if (produto.isEmpty()) recusarOrdem();
   if (tela_.Edit2->isEnabled()) {
-    if (produto != tela_.Edit2->text().trimmed()) {
+    if (produto != tela_.produtoDigitado()) {
       tela_.Edit2->setText(produto);
       tela_.entrada().Edit2Exit();
     }
@@ -382,7 +382,7 @@ void LeiturasEtiqueta::LocalizarProdutoGTIN(const QString& codigo) {
         {{QStringLiteral("CODIGO_EMPRESA"), static_cast<double>(tela_.codigoEmpresa())}, {QStringLiteral("CODIGO_EAN"), codigo}});
   }
   if (!r.empty()) {
-    if (tela_.Edit2->text().trimmed().isEmpty()) s.codigoEAN13LidoOld.clear();
+    if (tela_.produtoDigitado().isEmpty()) s.codigoEAN13LidoOld.clear();
     tela_.Edit2->setText(db::toText(r.rows[0][0]));
     if (s.codigoEAN13LidoOld != codigo) s.codigoEAN13LidoOld.clear();
     s.codigoEAN13Lido = codigo;

@@ -334,7 +334,6 @@ void LotesProducao::entrarGrupoLoteAbate() {
 }
 
 void LotesProducao::entradaLoteAbateF3() {
-  TF_ImpressaoEtiquetas& tela = tela_;
   if (!painelLote_->isVisible()) return;
   QTableWidget* g = painelLote_->gridLoteAbate;
   const bool dentro = g->hasFocus() || g->isAncestorOf(QApplication::focusWidget());
@@ -437,7 +436,6 @@ void LotesProducao::b_confirmaLoteClick() {
 }
 
 bool LotesProducao::lotesAbateProntos() {
-  TF_ImpressaoEtiquetas& tela = tela_;
   QTableWidget* g = painelLote_->gridLoteAbate;
   // The lots of a box its label job refused come back for the box weighed again.
   conferirLotesEntregues();

@@ -170,7 +170,7 @@ void LotesProducao::BuscaLote() {
   // 3-4. A generic programme takes the order item's lot; others the lot of the operation.
   db::Query& q = Q_BuscaLote;
   q.close();
-  if (db::isNull(programacao) && tela.produtoCarregado() && !tela.Edit2->text().trimmed().isEmpty()) {
+  if (db::isNull(programacao) && tela.produtoCarregado() && !tela.produtoDigitado().isEmpty()) {
     q.setSql(sqlBuscaLoteOP);
     q.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")).setFloat(s.id_item_tabela_pcp_new.toDouble());
     q.paramByName(QStringLiteral("ID_TABELA_PCP")).setFloat(db::toFloat(programa));
@@ -327,7 +327,7 @@ void LotesProducao::recusarRange(double minimo, double maximo) {
 void LotesProducao::AdrockSpinEdit1Exit() {
   TF_ImpressaoEtiquetas& tela = tela_;
   EstadoEstacao& s = tela.estado;
-  if (tela.Edit2->text().trimmed().isEmpty()) return;
+  if (tela.produtoDigitado().isEmpty()) return;
   const db::Query& d = tela.Q_DetalhesProduto;
   const bool detalhes = tela.produtoCarregado();
   const double minimo = detalhes ? d.fieldByName(QStringLiteral("QTD_MINIMA_PECAS")).asFloat() : 0;

@@ -16,7 +16,6 @@
 #include "weighing/conexao_balanca.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -50,7 +49,7 @@ QString PalletsPrateleiras::formatar(double valor) const {
 }
 
 bool PalletsPrateleiras::produtoInformado() const {
-  return !tela_.Edit2->text().trimmed().isEmpty() && !tela_.estado.codigo_produto_new.trimmed().isEmpty();
+  return !tela_.produtoDigitado().isEmpty() && !tela_.estado.codigo_produto_new.trimmed().isEmpty();
 }
 
 void PalletsPrateleiras::regraPallet() {
@@ -237,7 +236,6 @@ double PalletsPrateleiras::CriaPallet(const QString& codigoProduto, double codig
 }
 
 void PalletsPrateleiras::Q_BuscaPalletAfterOpen() {
-  TF_ImpressaoEtiquetas& tela = tela_;
   // A label job of an item that is no longer in force refreshes nothing here; that item's full
   // pallet closes when the item is entered again.
   if (!modo_ || !Q_BuscaPallet.active() || Q_BuscaPallet.isEmpty()) return;

@@ -62,11 +62,12 @@ void corCampo(QWidget* w, bool branco) {
 }  // namespace
 
 TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(SessaoEstacao& sessao, IniciadorEtiqueta& iniciador, QWidget* parent)
-    : ui::TF_Single_Form5(parent), Q_Parametros(host::dataBase()), Q_ParametroNumeroEtiqueta(host::dataBase()),
-      Q_OrdemProducao(host::dataBase()), Q_OrdemProducaoDefault(host::dataBase()), Q_Prioridade_OP(host::dataBase()),
-      Q_DetalhesProduto(host::dataBase()), Q_CodigoBarra(host::dataBase()), Q_Tara(host::dataBase()),
-      Q_RecipienteIndustrial(host::dataBase()), Q_ParametroLote(host::dataBase()), Q_Resumo(host::dataBase()),
-      Q_ProdutosProcessos(host::dataBase()), qryBalanca(host::dataBase()), sessao_(sessao), iniciador_(iniciador),
+    : ui::TF_Single_Form5(parent), Q_Parametros(host::dataBase()), Q_OrdemProducao(host::dataBase()),
+      Q_DetalhesProduto(host::dataBase()), Q_ParametroLote(host::dataBase()), Q_Resumo(host::dataBase()),
+      Q_ProdutosProcessos(host::dataBase()), Q_ParametroNumeroEtiqueta(host::dataBase()),
+      Q_OrdemProducaoDefault(host::dataBase()), Q_Prioridade_OP(host::dataBase()), Q_CodigoBarra(host::dataBase()),
+      Q_Tara(host::dataBase()), Q_RecipienteIndustrial(host::dataBase()), qryBalanca(host::dataBase()),
+      sessao_(sessao), iniciador_(iniciador),
       lotes_(std::make_unique<LotesProducao>(*this)), pallets_(std::make_unique<PalletsPrateleiras>(*this)),
       estorno_(std::make_unique<EstornoEtiqueta>(*this)), reimpressao_(std::make_unique<ReimpressaoEtiqueta>(*this)),
       leituras_(std::make_unique<LeiturasEtiqueta>(*this)), paradas_(std::make_unique<ControleParadas>(*this)),

@@ -34,6 +34,8 @@
 
 namespace station {
 
+QString TF_ImpressaoEtiquetas::produtoDigitado() const { return Edit2->text().trimmed(); }
+
 void TF_ImpressaoEtiquetas::preencherLinhas() {
   db::Query& q = sessao_.Q_Linha();
   preenchendo_ = true;
