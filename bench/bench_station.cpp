@@ -22,7 +22,7 @@
 #include "platform/db/backend.h"
 #include "platform/db/database.h"
 #include "platform/db/session.h"
-#include "station/impressao_etiquetas.h"
+#include "station/tela/impressao_etiquetas.h"
 #include "station/iniciador_etiqueta.h"
 #include "station/sessao_estacao.h"
 #include "weighing/fonte_balancas_db.h"
@@ -41,7 +41,7 @@
 #include <QToolButton>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include "station/entrada_produto.h"
+#include "station/tela/entrada_produto.h"
 
 #include "platform/ui/prompter.h"
 

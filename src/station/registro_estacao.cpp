@@ -2,7 +2,7 @@
 
 #include "host/login_form.h"
 #include "host/station_link.h"
-#include "station/impressao_etiquetas.h"
+#include "station/tela/impressao_etiquetas.h"
 #include "station/iniciador_job.h"
 #include "station/sessao_login.h"
 

@@ -2,6 +2,15 @@
 // usable at 1024x768 with every panel a workflow can show, and larger weights on larger screens.
 // With SAIDA_CAPTURAS set to a folder the screen is also written there as a picture per size.
 #include "estacao_fixture.h"
+#include "station/graficos/graficos_impressora.h"
+#include "station/leituras/leituras_etiqueta.h"
+#include "station/leituras/painel_rastreabilidade.h"
+#include "station/lotes/lotes_producao.h"
+#include "station/lotes/paineis_lote.h"
+#include "station/pallets/painel_pallet.h"
+#include "station/paradas/controle_paradas.h"
+#include "station/paradas/painel_parar.h"
+#include "station/pallets/pallets_prateleiras.h"
 #include "station/widgets_estacao.h"
 
 #include <QAbstractButton>
@@ -46,12 +55,12 @@ class AjusteTela : public EstacaoFixture, public ::testing::WithParamInterface<T
     abrir(101);
     station::TF_ImpressaoEtiquetas& t = *tela;
     for (QWidget* w : std::initializer_list<QWidget*>{
-             t.pnlLoteAbate, t.pnlResumoLote, t.PnlPallet, t.gbRastreabilidadePc, t.pnlParar, t.btnLerPreEtiqueta,
+             &t.lotes().painelLoteAbate(), &t.lotes().painelResumoLote(), &t.pallets().painel(), &t.leituras().painelRastreabilidade(), &t.paradas().painel(), t.leituras().btnLerPreEtiqueta,
              t.pnlEtiqueta, t.pnlDataAbate, t.pnlTaraRecipienteIndustrial, t.b_Liga, t.cbPesoPadraoVariavel,
-             t.ndtPesoPadrao, t.pnlEtiquetaExpedida, t.btnEtqPallet, t.btnCarregarGRF, t.B_SaldoProducao})
+             t.ndtPesoPadrao, t.pnlEtiquetaExpedida, t.pallets().painel().btnEtqPallet, t.graficos().btnCarregarGRF, t.B_SaldoProducao})
       w->setVisible(true);
-    t.gridLoteAbate->setRowCount(3);
-    t.gridResumoLote->setRowCount(2);
+    t.lotes().painelLoteAbate().gridLoteAbate->setRowCount(3);
+    t.lotes().painelResumoLote().gridResumoLote->setRowCount(2);
     t.Label5->setText(QStringLiteral("CONTRA FILÉ BOVINO RESFRIADO EMBALADO A VÁCUO - CAIXA 20 KG"));
     t.lblPesoBruto->setText(QStringLiteral("9999.999"));
     t.lblPesoLiq->setText(QStringLiteral("9999.999"));
@@ -74,7 +83,7 @@ class AjusteTela : public EstacaoFixture, public ::testing::WithParamInterface<T
   std::vector<QWidget*> teclasDeFuncao() const {
     station::TF_ImpressaoEtiquetas& t = *tela;
     return {t.B_Producao, t.btnProduto, t.B_UltimaEtiqueta, t.B_SegundaVia, t.B_Estorno,
-            t.b_EstornaUltimaEtiqueta, t.B_Tara, t.B_Lote, t.b_parar};
+            t.b_EstornaUltimaEtiqueta, t.B_Tara, t.B_Lote, t.paradas().painel().b_parar};
   }
 
   // The controls an operator reads or presses.
@@ -82,13 +91,13 @@ class AjusteTela : public EstacaoFixture, public ::testing::WithParamInterface<T
     station::TF_ImpressaoEtiquetas& t = *tela;
     std::vector<QWidget*> v = teclasDeFuncao();
     for (QWidget* w : std::initializer_list<QWidget*>{
-             t.DBCtrlGrid1, t.gridResumoLote, t.b_pallet, t.b_reabrirpallet, t.gridLoteAbate, t.b_confirmaLote,
+             t.DBCtrlGrid1, t.lotes().painelResumoLote().gridResumoLote, t.pallets().painel().b_pallet, t.pallets().painel().b_reabrirpallet, t.lotes().painelLoteAbate().gridLoteAbate, t.lotes().painelLoteAbate().b_confirmaLote,
              t.DBLookupComboBox2, t.cmbProcessoDetalhe, t.cmbPrioridadeOP, t.cmbBalanca, t.StatusBalanca, t.edtEtiqueta,
              t.Edit2, t.SpeedButton1, t.AdrockSpinEdit1, t.AdrockDateTimeEdit1, t.dtpDataAbate, t.lblPesoBruto,
              t.lblTara, t.lblPesoLiq, t.ndtPesoPadrao, t.CheckBox5, t.CheckBox2, t.CheckBox1, t.cbPesoPadraoVariavel,
              t.b_Liga, t.LedConfirma, t.BitBtn3, t.ctrlProdutos, t.cmbItens, t.cmbClassificar, t.B_Sair,
-             t.B_SaldoProducao, t.btnEtqPallet, t.btnCarregarGRF, t.btnLerPreEtiqueta, t.cmbRecipienteIndustrial,
-             t.edtVaras, t.gbRastreabilidadePc, t.lblPalletSaldo})
+             t.B_SaldoProducao, t.pallets().painel().btnEtqPallet, t.graficos().btnCarregarGRF, t.leituras().btnLerPreEtiqueta, t.cmbRecipienteIndustrial,
+             t.edtVaras, &t.leituras().painelRastreabilidade(), t.pallets().painel().lblPalletSaldo})
       v.push_back(w);
     return v;
   }
@@ -190,9 +199,9 @@ TEST_F(TelaEmRepouso, NenhumLayoutDepoisDeAssentar) {
   // A key shown on the bar fits it once more, then the bar is at rest again.
   auto* barra = tela->findChild<station::BarraTeclas*>(QStringLiteral("rodape"));
   ASSERT_NE(barra, nullptr);
-  tela->pnlParar->setVisible(true);
+  tela->paradas().painel().setVisible(true);
   QTest::qWait(100);
-  EXPECT_TRUE(tela->b_parar->isVisible());
-  EXPECT_LE(barra->larguraCom(tela->b_parar->font().pointSize()), barra->width()) << "the keys do not fit the bar";
+  EXPECT_TRUE(tela->paradas().painel().b_parar->isVisible());
+  EXPECT_LE(barra->larguraCom(tela->paradas().painel().b_parar->font().pointSize()), barra->width()) << "the keys do not fit the bar";
   EXPECT_EQ(pedidosEmRepouso(), 0) << "after a key was shown";
 }

@@ -4,7 +4,7 @@
 #include "host/error_form.h"
 #include "platform/db/espera_ocupado.h"
 #include "platform/db/plant_file.h"
-#include "station/captura_peso.h"
+#include "station/tela/captura_peso.h"
 #include "station/widgets_estacao.h"
 #include "weighing/cliente_tcp_balanca.h"
 #include "support/modal_script.h"

@@ -1,7 +1,7 @@
 // Weight acceptance of the scale models and of the weight file, driven with the packets the
 // scale's serial reader would deliver (the screen's reading handlers, without a port).
 #include "estacao_fixture.h"
-#include "station/captura_peso.h"
+#include "station/tela/captura_peso.h"
 #include "station/widgets_estacao.h"
 #include "weighing/balanca.h"
 

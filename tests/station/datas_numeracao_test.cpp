@@ -2,7 +2,7 @@
 // the first label of a job built by the station for masks with literal text.
 #include "estacao_fixture.h"
 #include "labels/numeracao_caixa.h"
-#include "station/pesagem_impressao.h"
+#include "station/tela/pesagem_impressao.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -2,8 +2,8 @@
 // conclusion of an item whose quantity is reached, the automatic standard weight.
 #include "estacao_fixture.h"
 #include "lookup/lookup_dialog.h"
-#include "station/captura_peso.h"
-#include "station/entrada_produto.h"
+#include "station/tela/captura_peso.h"
+#include "station/tela/entrada_produto.h"
 #include "support/modal_script.h"
 #include "platform/ui/query_model.h"
 

@@ -1,6 +1,6 @@
 #include "estacao_fixture.h"
 
-#include "station/pesagem_impressao.h"
+#include "station/tela/pesagem_impressao.h"
 #include "station/widgets_estacao.h"
 #include "weighing/balanca.h"
 #include "weighing/conexao_balanca.h"

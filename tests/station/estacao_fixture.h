@@ -3,7 +3,7 @@
 // local TCP server, the label jobs recorded instead of run, every prompt scripted.
 #include "host/host_fixture.h"
 #include "labels/etiqueta.h"
-#include "station/impressao_etiquetas.h"
+#include "station/tela/impressao_etiquetas.h"
 #include "station/iniciador_etiqueta.h"
 #include "station/iniciador_job.h"
 #include "station/sessao_estacao.h"

@@ -1,8 +1,8 @@
 // States the screen is left in: "Pesagem Automática" after a portioned label, weighing after the
 // pieces box is left, and long texts in the message box and the tare display.
 #include "estacao_fixture.h"
-#include "station/captura_peso.h"
-#include "station/pesagem_impressao.h"
+#include "station/tela/captura_peso.h"
+#include "station/tela/pesagem_impressao.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,10 +1,10 @@
 // Product entry, weight acceptance and the weigh-and-print transaction on the miúdos line
 // (product 2002, item 22 of order 2) with a network scale.
 #include "estacao_fixture.h"
-#include "station/captura_peso.h"
-#include "station/entrada_produto.h"
-#include "station/pesagem_impressao.h"
-#include "station/taras.h"
+#include "station/tela/captura_peso.h"
+#include "station/tela/entrada_produto.h"
+#include "station/tela/pesagem_impressao.h"
+#include "station/tela/taras.h"
 #include "station/widgets_estacao.h"
 
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include "host/host_fixture.h"
 #include "host/login_form.h"
 #include "label_sink.h"
-#include "station/impressao_etiquetas.h"
+#include "station/tela/impressao_etiquetas.h"
 #include "station/registro_estacao.h"
 #include "station/widgets_estacao.h"
 #include "support/aguardar.h"

@@ -2,8 +2,8 @@
 // the print button asks the scale for a weight with one character; the answer records the box.
 #include "estacao_fixture.h"
 #include "support/pty_pair.h"
-#include "station/captura_peso.h"
-#include "station/pesagem_impressao.h"
+#include "station/tela/captura_peso.h"
+#include "station/tela/pesagem_impressao.h"
 #include "station/widgets_estacao.h"
 
 #include <QCheckBox>

@@ -6,8 +6,8 @@
 // the real label job and label-sink.
 #include "estacao_fixture.h"
 #include "support/network_printer.h"
-#include "station/captura_peso.h"
-#include "station/taras.h"
+#include "station/tela/captura_peso.h"
+#include "station/tela/taras.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -48,12 +48,16 @@ QToolButton* TF_Global_Form5::addToolButton(const QString& objectName, const QSt
   b->setObjectName(objectName);
   b->setText(caption);
   b->setToolTip(hint);
+  addToolButton(b);
+  return b;
+}
+
+void TF_Global_Form5::addToolButton(QToolButton* b) {
   b->setAutoRaise(true);
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   b->setFocusPolicy(Qt::NoFocus);
   // Buttons stand before the stretch that closes the tool bar.
   toolBarLayout_->insertWidget(toolBarLayout_->count() - 1, b);
-  return b;
 }
 
 // ---- Enter handling

@@ -29,6 +29,8 @@ class TF_Global_Form5 : public QDialog {
 
   // Adds a flat tool-bar button with a caption (and hint) at the end of the tool bar buttons.
   QToolButton* addToolButton(const QString& objectName, const QString& caption, const QString& hint = {});
+  // Puts a button built elsewhere (a panel's) on the tool bar, flat like the others.
+  void addToolButton(QToolButton* button);
 
  private:
   QHBoxLayout* toolBarLayout_ = nullptr;

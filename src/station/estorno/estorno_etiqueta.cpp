@@ -4,16 +4,24 @@
 #include "host/session_services.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
-#include "station/controles.h"
 #include "station/estorno/caixa_emitida.h"
 #include "station/estorno/detalhe_etiqueta.h"
+#include "station/leituras/leituras_etiqueta.h"
+#include "station/pallets/pallets_prateleiras.h"
 #include "station/sessao_estacao.h"
+#include "station/tela/impressao_etiquetas.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
-
+#include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
 #include <optional>
+
 
 namespace station {
 

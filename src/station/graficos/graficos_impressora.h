@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QToolButton;
 class TF_ImpressaoEtiquetaInternaGRF;
 
 namespace station {
@@ -12,7 +13,13 @@ class TF_ImpressaoEtiquetas;
 
 class GraficosImpressora {
  public:
+  // Builds the "Carregar GRF" tool-bar button (hidden) as a child of the screen; the screen
+  // places it.
   explicit GraficosImpressora(TF_ImpressaoEtiquetas& tela);
+
+  QToolButton* btnCarregarGRF = nullptr;
+  // A product change withdraws the button until the graphics of the new order are found.
+  void esconderBotao();
 
   // After a product is entered: the graphics query of the current order; the button is offered
   // once the order has items.

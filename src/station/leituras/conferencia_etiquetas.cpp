@@ -2,15 +2,15 @@
 
 #include "host/error_form.h"
 #include "host/session_services.h"
+#include "labels/gravacao_lote_entrada.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/sound_player.h"
-#include "station/controles.h"
 #include "station/leituras/codigos_leitura.h"
-#include "labels/gravacao_lote_entrada.h"
 #include "station/leituras/leitor_codigo_barras.h"
-#include "weighing/dispositivos.h"
 #include "station/sessao_estacao.h"
+#include "station/tela/impressao_etiquetas.h"
+#include "weighing/dispositivos.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -4,10 +4,9 @@
 #include "host/session_services.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
-#include "station/controles.h"
-#include "station/entrada_produto.h"
 #include "station/leituras/codigos_leitura.h"
-#include "station/sessao_estacao.h"
+#include "station/tela/entrada_produto.h"
+#include "station/tela/impressao_etiquetas.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

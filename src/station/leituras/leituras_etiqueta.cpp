@@ -6,20 +6,20 @@
 #include "labels/validacao_etiqueta.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
-#include "station/captura_peso.h"
-#include "station/controles.h"
-#include "station/entrada_produto.h"
 #include "station/leituras/codigos_leitura.h"
 #include "station/leituras/conferencia_etiquetas.h"
 #include "station/leituras/leitor_codigo_barras.h"
 #include "station/leituras/leitura_pre_etiqueta.h"
+#include "station/leituras/painel_rastreabilidade.h"
+#include "station/lotes/lotes_producao.h"
 #include "station/sessao_estacao.h"
+#include "station/tela/captura_peso.h"
+#include "station/tela/entrada_produto.h"
+#include "station/tela/impressao_etiquetas.h"
 #include "weighing/conexao_balanca.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -45,7 +45,24 @@ class Marcador {
 }  // namespace
 
 LeiturasEtiqueta::LeiturasEtiqueta(TF_ImpressaoEtiquetas& tela)
-    : Q_Rastreabilidade(host::dataBase()), tela_(tela), leitor_(new LeitorCodigoBarras) {}
+    : Q_Rastreabilidade(host::dataBase()),
+      tela_(tela),
+      rastreabilidade_(new PainelRastreabilidade),
+      leitor_(new LeitorCodigoBarras) {
+  btnLerPreEtiqueta = new QToolButton(&tela);
+  btnLerPreEtiqueta->setObjectName(QStringLiteral("btnLerPreEtiqueta"));
+  btnLerPreEtiqueta->setText(QStringLiteral("<F9> &Ler Pré-Etiqueta"));
+  btnLerPreEtiqueta->setEnabled(false);
+  QObject::connect(btnLerPreEtiqueta, &QToolButton::clicked, &tela,
+                   [this] { host::guarded([this] { btnLerPreEtiquetaClick(); }); });
+  Q_Rastreabilidade.setSql(labels::SqlRastreabilidadePecas());
+}
+
+void LeiturasEtiqueta::regraBotaoPreEtiqueta(bool pesagemAtiva) {
+  if (btnLerPreEtiqueta->isVisibleTo(&tela_)) btnLerPreEtiqueta->setEnabled(pesagemAtiva);
+}
+
+void LeiturasEtiqueta::mostrarPainelRastreabilidade(bool mostrar) { rastreabilidade_->setVisible(mostrar); }
 
 LeiturasEtiqueta::~LeiturasEtiqueta() { delete leitor_; }
 
@@ -61,18 +78,6 @@ void LeiturasEtiqueta::conectar() {
   QObject::connect(tela_.edtEtiqueta, &QLineEdit::editingFinished, &tela_, [this] {
     if (tela_.edtEtiqueta->isEnabled()) host::guarded([this] { edtEtiquetaExit(); });
   });
-  // The piece-traceability panel: empty until an order item with traceability is loaded.
-  lblRastreabilidade = new QLabel(tela_.gbRastreabilidadePc);
-  lblRastreabilidade->setObjectName(QStringLiteral("lblRastreabilidade"));
-  QFont f = lblRastreabilidade->font();
-  f.setPointSize(12);
-  f.setBold(true);
-  lblRastreabilidade->setFont(f);
-  // The panel's own layout (made with the screen) holds the label.
-  QLayout* caixa = tela_.gbRastreabilidadePc->layout();
-  caixa->setContentsMargins(6, 2, 6, 2);
-  caixa->addWidget(lblRastreabilidade);
-  Q_Rastreabilidade.setSql(labels::SqlRastreabilidadePecas());
 }
 
 // ---- Pre-label
@@ -289,7 +294,7 @@ void LeiturasEtiqueta::edtEtiquetaExit() {
                               : Q_BuscaOP.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString();
   if (produto.isEmpty()) recusarOrdem();
   if (tela_.Edit2->isEnabled()) {
-    if (produto != tela_.Edit2->text().trimmed()) {
+    if (produto != tela_.produtoDigitado()) {
       tela_.Edit2->setText(produto);
       tela_.entrada().Edit2Exit();
     }
@@ -377,7 +382,7 @@ void LeiturasEtiqueta::LocalizarProdutoGTIN(const QString& codigo) {
         {{QStringLiteral("CODIGO_EMPRESA"), static_cast<double>(tela_.codigoEmpresa())}, {QStringLiteral("CODIGO_EAN"), codigo}});
   }
   if (!r.empty()) {
-    if (tela_.Edit2->text().trimmed().isEmpty()) s.codigoEAN13LidoOld.clear();
+    if (tela_.produtoDigitado().isEmpty()) s.codigoEAN13LidoOld.clear();
     tela_.Edit2->setText(db::toText(r.rows[0][0]));
     if (s.codigoEAN13LidoOld != codigo) s.codigoEAN13LidoOld.clear();
     s.codigoEAN13Lido = codigo;
@@ -438,10 +443,10 @@ void LeiturasEtiqueta::AbreRastreabilidadePecas(const QString& codigoProduto, do
 }
 
 void LeiturasEtiqueta::mostrarRastreabilidade() {
-  if (!lblRastreabilidade) return;
+  QLabel* lblRastreabilidade = rastreabilidade_->lblRastreabilidade;
   if (!Q_Rastreabilidade.active() || Q_Rastreabilidade.isEmpty()) {
     lblRastreabilidade->clear();
-    tela_.gbRastreabilidadePc->setVisible(false);
+    rastreabilidade_->setVisible(false);
     return;
   }
   const QString restante = Q_Rastreabilidade.field(0).isNull() ? QStringLiteral("0") : Q_Rastreabilidade.field(0).asString();
@@ -459,7 +464,7 @@ void LeiturasEtiqueta::mostrarRastreabilidade() {
   }
   lblRastreabilidade->setText(
       host::caption("TF_ImpressaoEtiquetas", QStringLiteral("Produzidas: %1\nRestantes: %2")).arg(produzidas, restante));
-  tela_.gbRastreabilidadePc->setVisible(tela_.estado.utilizaControlePC);
+  rastreabilidade_->setVisible(tela_.estado.utilizaControlePC);
 }
 
 }  // namespace station

@@ -10,23 +10,32 @@
 #include <vector>
 
 class QDialog;
-class QLabel;
+class QToolButton;
 
 namespace station {
 
 class TF_ImpressaoEtiquetas;
 class LeitorCodigoBarras;
 class TF_LeituraPreEtiqueta;
+class PainelRastreabilidade;
 
 class LeiturasEtiqueta {
  public:
+  // Builds the "Ler Pré-Etiqueta" tool-bar button (a child of the screen) and the piece-
+  // traceability panel; the screen places them (and owns the panel from then on).
   explicit LeiturasEtiqueta(TF_ImpressaoEtiquetas& tela);
   ~LeiturasEtiqueta();
+
+  // "<F9> Ler Pré-Etiqueta" (disabled until weighing is active).
+  QToolButton* btnLerPreEtiqueta = nullptr;
+  PainelRastreabilidade& painelRastreabilidade() { return *rastreabilidade_; }
 
   // Wiring with the screen's controls (once they exist).
   void conectar();
 
   void btnLerPreEtiquetaClick();   // F9
+  // The pre-label button follows weighing: enabled while weighing is active (when it is shown).
+  void regraBotaoPreEtiqueta(bool pesagemAtiva);
   // F3 outside the slaughter-lot panel: true when the internal-label reading took over.
   bool leituraEtiquetasInternasF3();
   void iniciarLeituraEtiquetasInternas();
@@ -57,7 +66,8 @@ class LeiturasEtiqueta {
   db::Query Q_Rastreabilidade;
   void AbreRastreabilidadePecas(const QString& codigoProduto, double idItem);
   void mostrarRastreabilidade();
-  QLabel* lblRastreabilidade = nullptr;
+  // Shows or hides the traceability panel (the order item's piece control).
+  void mostrarPainelRastreabilidade(bool mostrar);
 
   // How the forms of the readings are shown (modal by default); tests drive them here.
   std::function<int(QDialog&)> mostrarFormulario;
@@ -73,6 +83,7 @@ class LeiturasEtiqueta {
   QString produtoEtiquetaOrdem(const db::Rows& linhas, double processo, double programa, const QString& produtoLido);
 
   TF_ImpressaoEtiquetas& tela_;
+  PainelRastreabilidade* rastreabilidade_;   // placed on the screen, which owns it
   LeitorCodigoBarras* leitor_ = nullptr;
   TF_LeituraPreEtiqueta* preEtiqueta_ = nullptr;
   QString DadosEntrada;

@@ -5,7 +5,7 @@
 #include "lookup/lookup_dialog.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
-#include "station/controles.h"
+#include "station/tela/impressao_etiquetas.h"
 
 #include <QCheckBox>
 #include <QFocusEvent>

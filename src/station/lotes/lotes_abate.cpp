@@ -4,19 +4,25 @@
 // confirmation, and the hand-over of the rows to the label record.
 #include "host/error_form.h"
 #include "host/session_services.h"
+#include "platform/db/database.h"
 #include "platform/ui/prompter.h"
-#include "station/controles.h"
 #include "station/iniciador_etiqueta.h"
 #include "station/lotes/lotes_producao.h"
-#include "station/taras.h"
+#include "station/lotes/paineis_lote.h"
+#include "station/tela/impressao_etiquetas.h"
+#include "station/tela/taras.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTableWidgetItem>
 
 namespace station {
@@ -42,9 +48,9 @@ std::optional<int> inteiro(const QString& t) {
 }  // namespace
 
 void LotesProducao::prepararGrade() {
-  if (gradePreparada_ || !tela_.gridLoteAbate) return;
+  if (gradePreparada_ || !painelLote_->gridLoteAbate) return;
   gradePreparada_ = true;
-  QTableWidget* g = tela_.gridLoteAbate;
+  QTableWidget* g = painelLote_->gridLoteAbate;
   g->horizontalHeader()->setStretchLastSection(true);
   g->installEventFilter(this);
   connect(g, &QTableWidget::cellChanged, this, [this](int linha, int) {
@@ -59,16 +65,16 @@ void LotesProducao::prepararGrade() {
     // Scrolling to a row remembers its pieces (the total replaces them when the row is edited).
     if (linha >= 0) tela_.estado.qtdePecaLoteOld = inteiro(texto(linha, ColPecas)).value_or(0);
   });
-  tela_.b_confirmaLote->setEnabled(false);
+  painelLote_->b_confirmaLote->setEnabled(false);
 }
 
 QString LotesProducao::texto(int linha, int coluna) const {
-  const QTableWidgetItem* i = tela_.gridLoteAbate->item(linha, coluna);
+  const QTableWidgetItem* i = painelLote_->gridLoteAbate->item(linha, coluna);
   return i ? i->text() : QString();
 }
 
 void LotesProducao::definirTexto(int linha, int coluna, const QString& valor) {
-  QTableWidget* g = tela_.gridLoteAbate;
+  QTableWidget* g = painelLote_->gridLoteAbate;
   QTableWidgetItem* i = g->item(linha, coluna);
   if (!i) {
     i = new QTableWidgetItem;
@@ -77,16 +83,35 @@ void LotesProducao::definirTexto(int linha, int coluna, const QString& valor) {
   i->setText(valor);
 }
 
-int LotesProducao::linhasLoteAbate() const { return tela_.gridLoteAbate->rowCount(); }
+bool LotesProducao::painelLoteAbateVisivel() const { return painelLote_->isVisible(); }
+
+bool LotesProducao::gradeLoteAbateComFoco() const { return painelLote_->gridLoteAbate->hasFocus(); }
+
+bool LotesProducao::naGradeLoteAbate(QObject* objeto) const {
+  QTableWidget* g = painelLote_->gridLoteAbate;
+  return objeto == g || g->isAncestorOf(qobject_cast<QWidget*>(objeto));
+}
+
+bool LotesProducao::confirmacaoLoteDisponivel() const {
+  return painelLote_->b_confirmaLote->isVisible() && painelLote_->b_confirmaLote->isEnabled();
+}
+
+bool LotesProducao::teclaConfirmar() {
+  if (!confirmacaoLoteDisponivel()) return false;
+  painelLote_->b_confirmaLote->click();
+  return true;
+}
+
+int LotesProducao::linhasLoteAbate() const { return painelLote_->gridLoteAbate->rowCount(); }
 
 QVariant LotesProducao::idLoteAbate(int linha) const {
-  const QTableWidgetItem* i = tela_.gridLoteAbate->item(linha, ColSequencia);
+  const QTableWidgetItem* i = painelLote_->gridLoteAbate->item(linha, ColSequencia);
   return i ? i->data(PapelIdLoteAbate) : QVariant();
 }
 
 void LotesProducao::esvaziarGrade() {
   preenchendo_ = true;
-  tela_.gridLoteAbate->setRowCount(0);
+  painelLote_->gridLoteAbate->setRowCount(0);
   preenchendo_ = false;
   confirmados_ = false;
 }
@@ -112,8 +137,8 @@ void LotesProducao::regraPainelLoteAbate() {
                                               " FETCH FIRST 1 ROWS ONLY"));
     mostrar = db::toFloat(testeira) == 1;
   }
-  tela.pnlLoteAbate->setVisible(mostrar);
-  tela.pnlResumoLote->setVisible(mostrar);
+  painelLote_->setVisible(mostrar);
+  painelResumo_->setVisible(mostrar);
   if (mostrar) {
     // The grid owns the piece count.
     tela.AdrockSpinEdit1->setReadOnly(true);
@@ -124,7 +149,7 @@ void LotesProducao::regraPainelLoteAbate() {
       esvaziarGrade();
       entregues_.reset();
       ordemDaGrade_ = ordem;
-      tela.gridLoteAbate->setEditTriggers(QAbstractItemView::AllEditTriggers);
+      painelLote_->gridLoteAbate->setEditTriggers(QAbstractItemView::AllEditTriggers);
     }
     atualizarResumoLote();
   } else if (painelVisivel_) {
@@ -137,14 +162,14 @@ void LotesProducao::regraPainelLoteAbate() {
     ordemDaGrade_.clear();
     // Lots no longer typed: the weights are the operator's again.
     pesosSomenteLeitura(false);
-    tela.b_confirmaLote->setEnabled(false);
+    painelLote_->b_confirmaLote->setEnabled(false);
   }
   painelVisivel_ = mostrar;
 }
 
 void LotesProducao::atualizarResumoLote() {
   TF_ImpressaoEtiquetas& tela = tela_;
-  if (!tela.pnlResumoLote->isVisible()) return;
+  if (!painelResumo_->isVisible()) return;
   QVariant caixa;
   const QModelIndex i = tela.DBCtrlGrid1->currentIndex();
   const int linha = i.isValid() ? i.row() : 0;
@@ -157,7 +182,7 @@ void LotesProducao::atualizarResumoLote() {
   Q_ResumoLote.close();
   Q_ResumoLote.paramByName(QStringLiteral("ID_LOTE_ENTRADA")).setFloat(db::toFloat(caixa));
   Q_ResumoLote.open();
-  QTableWidget* g = tela.gridResumoLote;
+  QTableWidget* g = painelResumo_->gridResumoLote;
   g->setRowCount(Q_ResumoLote.recordCount());
   int r = 0;
   for (Q_ResumoLote.first(); !Q_ResumoLote.eof(); Q_ResumoLote.next(), ++r) {
@@ -178,7 +203,7 @@ bool LotesProducao::ValidaLoteOP(int linha) {
     q.paramByName(QStringLiteral("SEQUENCIA")).setInteger(*numeroSequencia);
     q.open();
   }
-  QTableWidget* g = tela_.gridLoteAbate;
+  QTableWidget* g = painelLote_->gridLoteAbate;
   if (!numeroSequencia || q.isEmpty()) {
     ui::prompter().standardMessage(
         QStringLiteral("Lote de Abate ") + sequencia + QStringLiteral(" não informado na Matéria-Prima da OP!"), 15, false);
@@ -200,7 +225,7 @@ bool LotesProducao::ValidaLoteOP(int linha) {
 }
 
 bool LotesProducao::informarLoteAbate(int linha, const QString& sequencia, const QString& pecas) {
-  QTableWidget* g = tela_.gridLoteAbate;
+  QTableWidget* g = painelLote_->gridLoteAbate;
   preenchendo_ = true;
   if (linha >= g->rowCount()) {
     linha = g->rowCount();
@@ -233,7 +258,7 @@ void LotesProducao::SomaPecasLoteAbate() {
 
 void LotesProducao::CarregaUltimosLotesAbate() {
   TF_ImpressaoEtiquetas& tela = tela_;
-  QTableWidget* g = tela.gridLoteAbate;
+  QTableWidget* g = painelLote_->gridLoteAbate;
   try {
     const int atual = g->currentRow();
     if (atual >= 0 && atual < g->rowCount() && texto(atual, ColSequencia).trimmed().isEmpty()) {
@@ -303,17 +328,16 @@ void LotesProducao::entrarGrupoLoteAbate() {
   CarregaUltimosLotesAbate();
   pesosSomenteLeitura(true);
   tela.estado.pesagemAtiva = false;
-  tela.b_confirmaLote->setEnabled(true);
+  painelLote_->b_confirmaLote->setEnabled(true);
   tela.BitBtn3->setEnabled(false);
   confirmados_ = false;
 }
 
 void LotesProducao::entradaLoteAbateF3() {
-  TF_ImpressaoEtiquetas& tela = tela_;
-  if (!tela.pnlLoteAbate->isVisible()) return;
-  QTableWidget* g = tela.gridLoteAbate;
+  if (!painelLote_->isVisible()) return;
+  QTableWidget* g = painelLote_->gridLoteAbate;
   const bool dentro = g->hasFocus() || g->isAncestorOf(QApplication::focusWidget());
-  if (!tela.b_confirmaLote->isEnabled()) entrarGrupoLoteAbate();
+  if (!painelLote_->b_confirmaLote->isEnabled()) entrarGrupoLoteAbate();
   else CarregaUltimosLotesAbate();
   if (g->rowCount() == 0) {
     preenchendo_ = true;
@@ -327,7 +351,7 @@ void LotesProducao::entradaLoteAbateF3() {
 }
 
 void LotesProducao::navegarGradeLote(int tecla, Qt::KeyboardModifiers modificadores) {
-  QTableWidget* g = tela_.gridLoteAbate;
+  QTableWidget* g = painelLote_->gridLoteAbate;
   const int linha = g->currentRow();
   const int coluna = g->currentColumn();
   auto postarPendente = [&]() -> bool {
@@ -389,7 +413,7 @@ void LotesProducao::navegarGradeLote(int tecla, Qt::KeyboardModifiers modificado
 
 void LotesProducao::b_confirmaLoteClick() {
   TF_ImpressaoEtiquetas& tela = tela_;
-  QTableWidget* g = tela.gridLoteAbate;
+  QTableWidget* g = painelLote_->gridLoteAbate;
   // The edit in progress is posted first.
   if (QWidget* f = QApplication::focusWidget(); f && g->isAncestorOf(f)) g->setFocus();
   bool vazia = true;
@@ -407,13 +431,12 @@ void LotesProducao::b_confirmaLoteClick() {
   confirmados_ = true;
   pesosSomenteLeitura(false);
   tela.estado.pesagemAtiva = true;
-  tela.b_confirmaLote->setEnabled(false);
+  painelLote_->b_confirmaLote->setEnabled(false);
   tela.BitBtn3->setFocus();
 }
 
 bool LotesProducao::lotesAbateProntos() {
-  TF_ImpressaoEtiquetas& tela = tela_;
-  QTableWidget* g = tela.gridLoteAbate;
+  QTableWidget* g = painelLote_->gridLoteAbate;
   // The lots of a box its label job refused come back for the box weighed again.
   conferirLotesEntregues();
   // Rows without pieces go away before the box is issued.
@@ -433,7 +456,7 @@ bool LotesProducao::lotesAbateProntos() {
 }
 
 void LotesProducao::lotesAbateEtiqueta(labels::TEtiqueta& etiqueta) {
-  QTableWidget* g = tela_.gridLoteAbate;
+  QTableWidget* g = painelLote_->gridLoteAbate;
   etiqueta.listaLoteAbate.clear();
   LotesEntregues entregues{etiqueta.numeroCaixa, ordemDaGrade_, {}};
   for (int r = 0; r < g->rowCount(); ++r) {
@@ -470,8 +493,8 @@ void LotesProducao::conferirLotesEntregues() {
   LotesEntregues volta = std::move(*entregues_);
   entregues_.reset();
   // Only into the grid of the same order that nothing was typed into since.
-  if (volta.ordem != ordemDaGrade_ || !tela_.pnlLoteAbate->isVisible()) return;
-  QTableWidget* g = tela_.gridLoteAbate;
+  if (volta.ordem != ordemDaGrade_ || !painelLote_->isVisible()) return;
+  QTableWidget* g = painelLote_->gridLoteAbate;
   for (int r = 0; r < g->rowCount(); ++r)
     if (!texto(r, ColSequencia).trimmed().isEmpty()) return;
   preenchendo_ = true;
@@ -490,8 +513,8 @@ void LotesProducao::conferirLotesEntregues() {
 }
 
 bool LotesProducao::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == tela_.gridLoteAbate && event->type() == QEvent::FocusIn && tela_.pnlLoteAbate->isVisible() &&
-      !tela_.b_confirmaLote->isEnabled() && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+  if (watched == painelLote_->gridLoteAbate && event->type() == QEvent::FocusIn && painelLote_->isVisible() &&
+      !painelLote_->b_confirmaLote->isEnabled() && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
       static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
     host::guarded([this] { entrarGrupoLoteAbate(); });
   return QObject::eventFilter(watched, event);

@@ -3,17 +3,24 @@
 // change (temporary or definitive on the order item) and the piece-quantity range. The
 // slaughter lots of the box live in lotes_abate.cpp beside this file.
 #include "station/lotes/lotes_producao.h"
+#include "station/lotes/paineis_lote.h"
 
+#include "host/error_form.h"
 #include "host/login_liberacao.h"
 #include "host/session_services.h"
+#include "platform/db/database.h"
 #include "platform/ui/prompter.h"
-#include "station/captura_peso.h"
-#include "station/controles.h"
 #include "station/lotes/altera_lote.h"
-#include "station/regras_estacao.h"
-#include "station/sessao_estacao.h"
-#include "station/taras.h"
+#include "station/tela/captura_peso.h"
+#include "station/tela/impressao_etiquetas.h"
+#include "station/tela/taras.h"
 
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <memory>
 
 namespace station {
@@ -70,7 +77,9 @@ struct LoteEmVigor {
 LotesProducao::LotesProducao(TF_ImpressaoEtiquetas& tela)
     : Q_BuscaLote(host::dataBase()), Q_Funcionario(host::dataBase()), Q_ValidaLote(host::dataBase()),
       Q_LoteAbateOrdemProducao(host::dataBase()), Q_UltimoLoteInformado(host::dataBase()), Q_ResumoLote(host::dataBase()),
-      tela_(tela) {
+      tela_(tela), painelLote_(new PainelLoteAbate), painelResumo_(new PainelResumoLote) {
+  connect(painelLote_->b_confirmaLote, &QPushButton::clicked, this,
+          [this] { host::guarded([this] { b_confirmaLoteClick(); }); });
   sqlBuscaLote = QStringLiteral(
                      "SELECT /*PRG# 4902*/ PL.NUMERO_LOTE \"Número do Lote\", PL.DESCRICAO \"Descrição\","
                      " PL.OPERACAO \"Operação\", PL.ID_PARAMETRO_LOTE FROM ZENTA_PCP.PARAMETRO_LOTE PL"
@@ -161,7 +170,7 @@ void LotesProducao::BuscaLote() {
   // 3-4. A generic programme takes the order item's lot; others the lot of the operation.
   db::Query& q = Q_BuscaLote;
   q.close();
-  if (db::isNull(programacao) && tela.produtoCarregado() && !tela.Edit2->text().trimmed().isEmpty()) {
+  if (db::isNull(programacao) && tela.produtoCarregado() && !tela.produtoDigitado().isEmpty()) {
     q.setSql(sqlBuscaLoteOP);
     q.paramByName(QStringLiteral("ID_ITEM_TABELA_PCP")).setFloat(s.id_item_tabela_pcp_new.toDouble());
     q.paramByName(QStringLiteral("ID_TABELA_PCP")).setFloat(db::toFloat(programa));
@@ -318,7 +327,7 @@ void LotesProducao::recusarRange(double minimo, double maximo) {
 void LotesProducao::AdrockSpinEdit1Exit() {
   TF_ImpressaoEtiquetas& tela = tela_;
   EstadoEstacao& s = tela.estado;
-  if (tela.Edit2->text().trimmed().isEmpty()) return;
+  if (tela.produtoDigitado().isEmpty()) return;
   const db::Query& d = tela.Q_DetalhesProduto;
   const bool detalhes = tela.produtoCarregado();
   const double minimo = detalhes ? d.fieldByName(QStringLiteral("QTD_MINIMA_PECAS")).asFloat() : 0;

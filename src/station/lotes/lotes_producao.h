@@ -15,11 +15,30 @@
 namespace station {
 
 class TF_ImpressaoEtiquetas;
+class PainelLoteAbate;
+class PainelResumoLote;
 
 class LotesProducao : public QObject {
   Q_OBJECT
  public:
+  // Builds the slaughter-lot panel and the lot summary; the screen places them (and owns them from
+  // then on, their controls taking their place in the tab order where they are placed).
   explicit LotesProducao(TF_ImpressaoEtiquetas& tela);
+
+  PainelLoteAbate& painelLoteAbate() { return *painelLote_; }
+  PainelResumoLote& painelResumoLote() { return *painelResumo_; }
+
+  // Named operations for the screen and the other workflows.
+  // The slaughter-lot panel is shown (the product's labels carry slaughter lots).
+  bool painelLoteAbateVisivel() const;
+  // The slaughter-lot grid has the focus (its keys are the grid's).
+  bool gradeLoteAbateComFoco() const;
+  // `objeto` is the slaughter-lot grid or one of its parts (its cell editor).
+  bool naGradeLoteAbate(QObject* objeto) const;
+  // The lots typed wait for their confirmation (the confirm button is shown and enabled).
+  bool confirmacaoLoteDisponivel() const;
+  // F5 while the confirmation is available: confirms the lots (true); otherwise does nothing.
+  bool teclaConfirmar();
 
   // The lot in force: by the order item when the order has no programming date, else by the
   // station's operation; colours and the lot's parameters follow.
@@ -92,6 +111,8 @@ class LotesProducao : public QObject {
   void recusarRange(double minimo, double maximo);
 
   TF_ImpressaoEtiquetas& tela_;
+  PainelLoteAbate* painelLote_;      // placed on the screen, which owns them
+  PainelResumoLote* painelResumo_;
   bool gradePreparada_ = false;
   bool painelVisivel_ = false;
   bool confirmados_ = false;

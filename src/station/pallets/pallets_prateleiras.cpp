@@ -3,14 +3,21 @@
 // (F6), the pallet label through the label job; and the shelf check before each box.
 #include "station/pallets/pallets_prateleiras.h"
 
+#include "host/error_form.h"
 #include "host/session_services.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
-#include "station/controles.h"
 #include "station/iniciador_etiqueta.h"
+#include "station/pallets/painel_pallet.h"
 #include "station/pallets/pallet_banco.h"
 #include "station/regras_estacao.h"
 #include "station/sessao_estacao.h"
+#include "station/tela/impressao_etiquetas.h"
+#include "weighing/conexao_balanca.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 
 namespace station {
 
@@ -22,18 +29,27 @@ db::Connection& conexao() { return host::dataBase().connection(); }
 
 PalletsPrateleiras::PalletsPrateleiras(TF_ImpressaoEtiquetas& tela)
     : Q_BuscaPallet(host::dataBase()), Q_BuscaPalletAnterior(host::dataBase()), Q_LayoutPallet(host::dataBase()),
-      tela_(tela) {
+      tela_(tela), painel_(new PainelPallet) {
   Q_BuscaPallet.setSql(pallet::sqlBuscaPallet());
   Q_BuscaPalletAnterior.setSql(pallet::sqlBuscaPalletAnterior());
   Q_LayoutPallet.setSql(pallet::sqlLayoutPallet());
+  auto guardado = [](auto f) { return [f]() { host::guarded(f); }; };
+  QObject::connect(painel_->b_pallet, &QPushButton::clicked, painel_, guardado([this] { b_palletClick(); }));
+  QObject::connect(painel_->b_reabrirpallet, &QPushButton::clicked, painel_,
+                   guardado([this] { b_reabrirpalletClick(); }));
+  QObject::connect(painel_->btnEtqPallet, &QToolButton::clicked, painel_, guardado([this] { btnEtqPalletClick(); }));
 }
+
+void PalletsPrateleiras::teclaEncerrar() { painel_->teclaDe(painel_->b_pallet); }
+
+void PalletsPrateleiras::teclaReabrir() { painel_->teclaDe(painel_->b_reabrirpallet); }
 
 QString PalletsPrateleiras::formatar(double valor) const {
   return formatarNumero(valor, item_.unidade == QLatin1String("Cx") ? QStringLiteral("0") : QStringLiteral(",0.000"));
 }
 
 bool PalletsPrateleiras::produtoInformado() const {
-  return !tela_.Edit2->text().trimmed().isEmpty() && !tela_.estado.codigo_produto_new.trimmed().isEmpty();
+  return !tela_.produtoDigitado().isEmpty() && !tela_.estado.codigo_produto_new.trimmed().isEmpty();
 }
 
 void PalletsPrateleiras::regraPallet() {
@@ -46,7 +62,7 @@ void PalletsPrateleiras::regraPallet() {
   itemDaRegra_ = temLinha ? op.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat() : 0;
   const bool imprime = temLinha && op.fieldByName(QStringLiteral("IMPRIME_ETIQUETA_PALLET")).asFloat() == 1 &&
                        !op.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).isNull();
-  tela.btnEtqPallet->setVisible(imprime);
+  painel_->btnEtqPallet->setVisible(imprime);
   if (!imprime) {
     modo_ = false;
     item_ = Item{};
@@ -103,13 +119,13 @@ double PalletsPrateleiras::almoxarifadoNovoPallet() {
 
 void PalletsPrateleiras::esconderReabrir() {
   anterior_ = 0;
-  tela_.b_reabrirpallet->setVisible(false);
+  painel_->b_reabrirpallet->setVisible(false);
 }
 
 void PalletsPrateleiras::oferecerAnterior(double id) {
   anterior_ = id;
-  tela_.b_reabrirpallet->setText(QStringLiteral("<F6> Reabrir ") + formatarNumero(id, QStringLiteral("0")));
-  tela_.b_reabrirpallet->setVisible(true);
+  painel_->b_reabrirpallet->setText(QStringLiteral("<F6> Reabrir ") + formatarNumero(id, QStringLiteral("0")));
+  painel_->b_reabrirpallet->setVisible(true);
 }
 
 bool PalletsPrateleiras::buscaAnterior(double idPallet, double* id, double* produzido) {
@@ -140,14 +156,14 @@ void PalletsPrateleiras::habilitarPallet(bool ativo) {
   EstadoEstacao& s = tela.estado;
   // 1.
   if (!ativo) {
-    tela.PnlPallet->setVisible(false);
+    painel_->setVisible(false);
     return;
   }
   const int geracao = ++geracao_;
   // 2.
-  tela.PnlPallet->setVisible(true);
-  for (QLabel* l : {tela.lb_UndProgramado, tela.lb_UndProduzido, tela.lb_UndSaldo}) l->setText(item_.unidade);
-  tela.lblPalletProgramado->setText(formatar(item_.programado));
+  painel_->setVisible(true);
+  painel_->mostrarUnidade(item_.unidade);
+  painel_->lblPalletProgramado->setText(formatar(item_.programado));
   // 3.
   const double almoxarifado = almoxarifadoNovoPallet();
   // 4.
@@ -167,8 +183,8 @@ void PalletsPrateleiras::habilitarPallet(bool ativo) {
           pallet::reabrir(conexao(), id);
           s.nId_Pallet = id;
           anterior_ = 0;
-          tela.b_reabrirpallet->setText(QStringLiteral("<F6> Reabrir ") + formatarNumero(id, QStringLiteral("0")));
-          tela.b_reabrirpallet->setVisible(false);
+          painel_->b_reabrirpallet->setText(QStringLiteral("<F6> Reabrir ") + formatarNumero(id, QStringLiteral("0")));
+          painel_->b_reabrirpallet->setVisible(false);
           // The counters follow the reopened pallet.
           abrirBuscaPallet();
           if (geracao != geracao_) return;
@@ -182,8 +198,8 @@ void PalletsPrateleiras::habilitarPallet(bool ativo) {
   } else if (produtoInformado()) {
     // 6.
     s.nId_Pallet = CriaPallet(s.codigo_produto_new, almoxarifado, item_.idItemTabelaPcp);
-    tela.lblPalletProduzido->setText(QStringLiteral("0"));
-    tela.lblPalletSaldo->setText(tela.lblPalletProgramado->text());
+    painel_->lblPalletProduzido->setText(QStringLiteral("0"));
+    painel_->lblPalletSaldo->setText(painel_->lblPalletProgramado->text());
     double id = 0, produzido = 0;
     if (buscaAnterior(s.nId_Pallet, &id, &produzido)) oferecerAnterior(id);
     else esconderReabrir();
@@ -195,7 +211,7 @@ void PalletsPrateleiras::habilitarPallet(bool ativo) {
     esconderReabrir();
   }
   // 7.
-  tela.lb_Pallet->setText(formatarNumero(s.nId_Pallet, QStringLiteral("0")));
+  painel_->lb_Pallet->setText(formatarNumero(s.nId_Pallet, QStringLiteral("0")));
 }
 
 double PalletsPrateleiras::CriaPallet(const QString& codigoProduto, double codigoAlmoxarifado, double idItemTabelaPcp) {
@@ -220,7 +236,6 @@ double PalletsPrateleiras::CriaPallet(const QString& codigoProduto, double codig
 }
 
 void PalletsPrateleiras::Q_BuscaPalletAfterOpen() {
-  TF_ImpressaoEtiquetas& tela = tela_;
   // A label job of an item that is no longer in force refreshes nothing here; that item's full
   // pallet closes when the item is entered again.
   if (!modo_ || !Q_BuscaPallet.active() || Q_BuscaPallet.isEmpty()) return;
@@ -229,8 +244,8 @@ void PalletsPrateleiras::Q_BuscaPalletAfterOpen() {
   const double id = Q_BuscaPallet.fieldByName(QStringLiteral("ID_PALLET")).asFloat();
   const double produzido = Q_BuscaPallet.fieldByName(QStringLiteral("QUANTIDADE_PRODUZIDA")).asFloat();
   const double saldo = Q_BuscaPallet.fieldByName(QStringLiteral("SALDO")).asFloat();
-  tela.lblPalletProduzido->setText(formatar(produzido));
-  tela.lblPalletSaldo->setText(formatar(saldo));
+  painel_->lblPalletProduzido->setText(formatar(produzido));
+  painel_->lblPalletSaldo->setText(formatar(saldo));
   // 2.
   double anterior = 0, produzidoAnterior = 0;
   if (produzido != 0 || !buscaAnterior(id, &anterior, &produzidoAnterior)) esconderReabrir();
@@ -334,7 +349,7 @@ void PalletsPrateleiras::palletEtiqueta(labels::TEtiqueta& etiqueta) {
 
 void PalletsPrateleiras::b_palletClick() {
   TF_ImpressaoEtiquetas& tela = tela_;
-  if (!modo_ || !tela.PnlPallet->isVisible() || !tela.b_pallet->isVisible()) return;
+  if (!modo_ || !painel_->isVisible() || !painel_->b_pallet->isVisible()) return;
   const double id = tela.estado.nId_Pallet;
   const double produzido =
       Q_BuscaPallet.active() && !Q_BuscaPallet.isEmpty() ? Q_BuscaPallet.fieldByName(QStringLiteral("QUANTIDADE_PRODUZIDA")).asFloat() : 0;
@@ -343,7 +358,7 @@ void PalletsPrateleiras::b_palletClick() {
         QStringLiteral("Atenção! Não é possível encerrar um pallet que ainda não começou a ser produzido!"), 15, false);
     return;
   }
-  if (!ui::confirm(QStringLiteral("Deseja encerrar o Pallet: ") + tela.lb_Pallet->text() +
+  if (!ui::confirm(QStringLiteral("Deseja encerrar o Pallet: ") + painel_->lb_Pallet->text() +
                    QStringLiteral(" e emitir a etiqueta do mesmo?")))
     return;
   if (ConcluirPallet(id)) ImprimeEtiquetaPallet(id);
@@ -352,7 +367,7 @@ void PalletsPrateleiras::b_palletClick() {
 
 void PalletsPrateleiras::b_reabrirpalletClick() {
   TF_ImpressaoEtiquetas& tela = tela_;
-  if (!modo_ || anterior_ <= 0 || !tela.b_reabrirpallet->isVisible()) return;
+  if (!modo_ || anterior_ <= 0 || !painel_->b_reabrirpallet->isVisible()) return;
   const double anterior = anterior_;
   const QString texto = formatarNumero(anterior, QStringLiteral("0"));
   if (!ui::confirm(QStringLiteral("Deseja reabrir o Pallet: ") + texto + QStringLiteral(" ?"))) return;
@@ -364,7 +379,7 @@ void PalletsPrateleiras::b_reabrirpalletClick() {
     habilitarPallet(true);
     return;
   }
-  tela.lb_Pallet->setText(texto);
+  painel_->lb_Pallet->setText(texto);
   tela.estado.nId_Pallet = anterior;
   ++geracao_;
   abrirBuscaPallet();

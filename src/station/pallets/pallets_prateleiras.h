@@ -10,10 +10,15 @@
 namespace station {
 
 class TF_ImpressaoEtiquetas;
+class PainelPallet;
 
 class PalletsPrateleiras {
  public:
+  // Builds the pallet panel; the screen places it (and owns it from then on, its controls taking
+  // their place in the tab order where it is placed).
   explicit PalletsPrateleiras(TF_ImpressaoEtiquetas& tela);
+
+  PainelPallet& painel() { return *painel_; }
 
   // After the order dataset opens or the order box picks another order: pallet mode for the
   // item of the order's current row (the pallet panel, the "Etq. Pallet" button).
@@ -23,8 +28,12 @@ class PalletsPrateleiras {
   void VerificaPrateleira();
   // Before a single box: closes a full pallet, prints its label and opens the next.
   void palletAntesDaCaixa();
-  void b_palletClick();          // F4
-  void b_reabrirpalletClick();   // F6
+  void b_palletClick();
+  void b_reabrirpalletClick();
+  // The function keys of the panel's buttons: F4 closes the pallet, F6 reopens the previous one
+  // (each only while its button is shown and enabled).
+  void teclaEncerrar();
+  void teclaReabrir();
   // "Etq. Pallet": a second copy of the current pallet's label.
   void btnEtqPalletClick();
   // The pallet of the box in the label record, when the item prints pallets.
@@ -78,6 +87,7 @@ class PalletsPrateleiras {
   bool produtoInformado() const;
 
   TF_ImpressaoEtiquetas& tela_;
+  PainelPallet* painel_;        // placed on the screen, which owns it
   bool modo_ = false;
   Item item_;
   double anterior_ = 0;         // nId_PalletAnterior

@@ -1,19 +1,22 @@
 #include "station/paradas/controle_paradas.h"
+#include "station/paradas/painel_parar.h"
 
 #include "host/error_form.h"
 #include "host/languages.h"
 #include "host/session_services.h"
+#include "platform/db/database.h"
 #include "platform/ui/prompter.h"
-#include "station/controles.h"
 #include "station/iniciador_etiqueta.h"
 #include "station/paradas/controle_parada_producao.h"
+#include "station/tela/impressao_etiquetas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QLoggingCategory>
-#include <QEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcControleParadas, "saida.station.stops")
@@ -41,10 +44,21 @@ bool TemporizadorOciosoQt::ativo() const { return timer_->isActive(); }
 // ---- Stop control
 
 ControleParadas::ControleParadas(TF_ImpressaoEtiquetas& tela)
-    : tela_(tela), temporizador_(std::make_unique<TemporizadorOciosoQt>()) {
+    : tela_(tela), painel_(new PainelParar), temporizador_(std::make_unique<TemporizadorOciosoQt>()) {
+  connect(painel_->b_parar, &QPushButton::clicked, this, [this] { host::guarded([this] { b_pararClick(); }); });
   temporizador_->aoDisparar = [this] { tempoOciosoEsgotado(); };
   // Queued: the windows' own loops unwind first.
   pedirFimAoHost = [] { QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection); };
+}
+
+void ControleParadas::habilitarParadas(bool habilitar) { painel_->setVisible(habilitar); }
+
+bool ControleParadas::paradasHabilitadas() const { return painel_->isVisibleTo(&tela_); }
+
+bool ControleParadas::painelPararVisivel() const { return painel_->isVisible(); }
+
+void ControleParadas::teclaParar() {
+  if (painel_->isVisible() && painel_->b_parar->isEnabled()) painel_->b_parar->click();
 }
 
 ControleParadas::~ControleParadas() {

@@ -23,6 +23,7 @@ namespace station {
 
 class TF_ImpressaoEtiquetas;
 class TF_ControleParadaProducao;
+class PainelParar;
 
 // The program that records the stop (ORIGEM_PARADA 0 and 1).
 enum class TPrograma { EntradaProducao = 0, SaidaProducao = 1 };
@@ -55,8 +56,19 @@ class TemporizadorOciosoQt : public TemporizadorOcioso {
 class ControleParadas : public QObject {
   Q_OBJECT
  public:
+  // Builds the stop key's panel; the screen places it (and owns it from then on).
   explicit ControleParadas(TF_ImpressaoEtiquetas& tela);
   ~ControleParadas() override;
+
+  PainelParar& painel() { return *painel_; }
+  // The workstation controls production stops: the stop key is shown (or hidden).
+  void habilitarParadas(bool habilitar);
+  // The stop key is part of the screen (shown once the screen is).
+  bool paradasHabilitadas() const;
+  // The stop key is on the display.
+  bool painelPararVisivel() const;
+  // F12: the stop key's click while it is shown and enabled.
+  void teclaParar();
 
   // Starts stop control for the workstation and line (origin "SaidaProducao" or
   // "EntradaProducao"); a stop left open on this workstation is taken over at once.
@@ -65,7 +77,7 @@ class ControleParadas : public QObject {
   void setIdTabelaPCP(const QVariant& idTabelaPcp);
   // Activity of the weigh-and-print transaction (restarts the idle interval).
   void atividadeOperador();
-  void b_pararClick();   // F12
+  void b_pararClick();
   // The stop on demand: the stop starts now.
   void ativaParadaProducao();
   // Inserts a stop for the active order of the workstation and shows the stop screen.
@@ -107,6 +119,7 @@ class ControleParadas : public QObject {
   void mostrarTelaParada();
 
   TF_ImpressaoEtiquetas& tela_;
+  PainelParar* painel_;   // placed on the screen, which owns it
   std::unique_ptr<TemporizadorOcioso> temporizador_;
   QPointer<TF_ControleParadaProducao> form_;
   int intervalo_ = 30000;

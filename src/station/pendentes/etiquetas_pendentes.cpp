@@ -7,11 +7,11 @@
 #include "platform/db/database.h"
 #include "platform/db/value.h"
 #include "platform/ui/prompter.h"
-#include "station/controles.h"
 #include "station/estorno/estorno_etiqueta.h"
 #include "station/iniciador_etiqueta.h"
 #include "station/reimpressao/reimpressao_etiqueta.h"
 #include "station/sessao_estacao.h"
+#include "station/tela/impressao_etiquetas.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

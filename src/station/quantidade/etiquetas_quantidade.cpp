@@ -4,13 +4,19 @@
 #include "host/session_services.h"
 #include "host/standard_message.h"
 #include "labels/formato_numero.h"
-#include "station/controles.h"
-#include "station/emissao_etiqueta.h"
+#include "platform/db/database.h"
 #include "station/iniciador_etiqueta.h"
 #include "station/quantidade/formularios_quantidade.h"
+#include "station/tela/emissao_etiqueta.h"
+#include "station/tela/impressao_etiquetas.h"
 
 #include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QTableWidgetItem>
 #include <cmath>
 

@@ -5,13 +5,21 @@
 #include "labels/emissao_etiqueta.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
-#include "station/controles.h"
-#include "station/emissao_etiqueta.h"
 #include "station/estorno/caixa_emitida.h"
 #include "station/estorno/detalhe_etiqueta.h"
+#include "station/estorno/estorno_etiqueta.h"
 #include "station/iniciador_etiqueta.h"
+#include "station/leituras/leituras_etiqueta.h"
 #include "station/sessao_estacao.h"
+#include "station/tela/emissao_etiqueta.h"
+#include "station/tela/impressao_etiquetas.h"
+#include "weighing/conexao_balanca.h"
 
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
 #include <memory>
 
 namespace station {

@@ -17,10 +17,10 @@ TEST_F(Graficos, BotaoAposOProdutoEPacotesDosLayoutsDaOrdem) {
   // of the order.
   sql(QStringLiteral("UPDATE ZENTA_PCP.ITEM_TABELA_PCP SET ID_LAYOUT_EXP = 2 WHERE ID_ITEM_TABELA_PCP = 22"));
   abrir(102);
-  EXPECT_FALSE(tela->btnCarregarGRF->isVisible()) << "hidden when the screen opens";
+  EXPECT_FALSE(tela->graficos().btnCarregarGRF->isVisible()) << "hidden when the screen opens";
   iniciarProducao();
   entrarProduto(QStringLiteral("2002"));
-  ASSERT_TRUE(tela->btnCarregarGRF->isVisible());
+  ASSERT_TRUE(tela->graficos().btnCarregarGRF->isVisible());
 
   int mostrado = 0;
   tela->graficos().mostraPacotes = [&](TF_ImpressaoEtiquetaInternaGRF& d) {
@@ -33,7 +33,7 @@ TEST_F(Graficos, BotaoAposOProdutoEPacotesDosLayoutsDaOrdem) {
     EXPECT_EQ(d.pacotes()[0].SELECIONADO, 1);
     EXPECT_EQ(d.pacotes()[1].SELECIONADO, 0);
   };
-  tela->btnCarregarGRF->click();
+  tela->graficos().btnCarregarGRF->click();
   EXPECT_EQ(mostrado, 1);
   // Every layout key of the item went into the IN-list, nulls as 0.
   const qint64 chaves = db::toInteger(conexao().selectValue(
@@ -44,7 +44,7 @@ TEST_F(Graficos, BotaoAposOProdutoEPacotesDosLayoutsDaOrdem) {
 TEST_F(Graficos, OrdemSemItensNaoOfereceOBotao) {
   abrir(102);
   tela->graficos().reabrirGRF();   // no product, no order: nothing to offer
-  EXPECT_FALSE(tela->btnCarregarGRF->isVisible());
+  EXPECT_FALSE(tela->graficos().btnCarregarGRF->isVisible());
 }
 
 }  // namespace

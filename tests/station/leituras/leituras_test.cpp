@@ -6,12 +6,13 @@
 #include "support/modal_script.h"
 #include "host/error_form.h"
 #include "platform/serial/com_data_packet.h"
-#include "station/entrada_produto.h"
+#include "station/tela/entrada_produto.h"
 #include "station/leituras/conferencia_etiquetas.h"
 #include "station/leituras/leitor_codigo_barras.h"
 #include "station/leituras/leitura_pre_etiqueta.h"
 #include "station/leituras/leituras_etiqueta.h"
-#include "station/pesagem_impressao.h"
+#include "station/leituras/painel_rastreabilidade.h"
+#include "station/tela/pesagem_impressao.h"
 #include "platform/config/settings.h"
 #include "platform/serial/com_port.h"
 #include "support/pty_pair.h"
@@ -566,14 +567,14 @@ TEST_F(Leituras, MesmoGtinDuasVezes) {
 TEST_F(Leituras, PainelDeRastreabilidadeSoComConteudo) {
   producao();
   entrarProduto(QStringLiteral("2002"));
-  EXPECT_FALSE(tela->gbRastreabilidadePc->isVisible());
+  EXPECT_FALSE(tela->leituras().painelRastreabilidade().isVisible());
   tela->estado.utilizaControlePC = true;
   tela->leituras().AbreRastreabilidadePecas(QStringLiteral("2002"), 22);
-  EXPECT_TRUE(tela->gbRastreabilidadePc->isVisible());
-  EXPECT_TRUE(tela->leituras().lblRastreabilidade->text().contains(QStringLiteral("Restantes: "))) << tela->leituras().lblRastreabilidade->text().toStdString();
+  EXPECT_TRUE(tela->leituras().painelRastreabilidade().isVisible());
+  EXPECT_TRUE(tela->leituras().painelRastreabilidade().lblRastreabilidade->text().contains(QStringLiteral("Restantes: "))) << tela->leituras().painelRastreabilidade().lblRastreabilidade->text().toStdString();
   // An item that is not there leaves the panel hidden.
   tela->leituras().AbreRastreabilidadePecas(QStringLiteral("2002"), 9999);
-  EXPECT_FALSE(tela->gbRastreabilidadePc->isVisible());
+  EXPECT_FALSE(tela->leituras().painelRastreabilidade().isVisible());
 }
 
 // ---- The demo plant's readings

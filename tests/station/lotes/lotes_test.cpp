@@ -3,11 +3,12 @@
 #include "station/pallets/estacao_producao.h"
 #include "support/network_printer.h"
 #include "host/login_liberacao.h"
-#include "station/pesagem_impressao.h"
+#include "station/tela/pesagem_impressao.h"
 #include "lookup/lookup_dialog.h"
 #include "platform/ui/query_model.h"
 #include "station/lotes/altera_lote.h"
 #include "station/lotes/lotes_producao.h"
+#include "station/lotes/paineis_lote.h"
 #include "support/modal_script.h"
 
 #include <QCheckBox>
@@ -43,6 +44,8 @@ class Lotes : public EstacaoProducao {
                        " ORIGEM, OPERACAO) VALUES (61, 1, 2461, 'Miúdos - outro usuário', 'M', 'PR')"));
   }
   station::LotesProducao& lotes() { return tela->lotes(); }
+  station::PainelLoteAbate& painelLoteAbate() { return tela->lotes().painelLoteAbate(); }
+  station::PainelResumoLote& painelResumoLote() { return tela->lotes().painelResumoLote(); }
   // The lot-change form: types the number and presses OK.
   static ModalScript::Action digitarLote(const QString& numero, bool definitivo = false) {
     return [numero, definitivo](QWidget* w) {
@@ -298,8 +301,8 @@ class LotesAbate : public Lotes {
 
 TEST_F(LotesAbate, PainelAparecePeloProdutoEPeloDestino) {
   produto1001();
-  EXPECT_TRUE(tela->pnlLoteAbate->isVisible());
-  EXPECT_TRUE(tela->pnlResumoLote->isVisible());
+  EXPECT_TRUE(painelLoteAbate().isVisible());
+  EXPECT_TRUE(painelResumoLote().isVisible());
   EXPECT_TRUE(tela->AdrockSpinEdit1->isReadOnly()) << "the grid owns the piece count";
   // The line asks for the destination check: the sales order's destination prints no lots.
   sql(QStringLiteral("UPDATE ZENTA_PCP.LINHA_PRODUCAO SET LOTE_ABATE_ETIQUETA_OP_DESTINO = 1 WHERE ID_LINHA_PRODUCAO = 101"));
@@ -308,7 +311,7 @@ TEST_F(LotesAbate, PainelAparecePeloProdutoEPeloDestino) {
   tela->sessao().Q_Linha().open();
   tela->sessao().selecionarLinha(101);
   lotes().regraPainelLoteAbate();
-  EXPECT_FALSE(tela->pnlLoteAbate->isVisible());
+  EXPECT_FALSE(painelLoteAbate().isVisible());
 }
 
 // While the slaughter lots are typed the weights and tares cannot be changed, neither by the
@@ -336,10 +339,10 @@ TEST_F(LotesAbate, PesosETarasSomenteLeituraEnquantoOsLotesSaoDigitados) {
   tela->AdrockSpinEdit1->setFocus();
   ASSERT_TRUE(tela->AdrockSpinEdit1->hasFocus());
   tecla(Qt::Key_F3);
-  ASSERT_TRUE(tela->gridLoteAbate->hasFocus());
+  ASSERT_TRUE(painelLoteAbate().gridLoteAbate->hasFocus());
   EXPECT_TRUE(lotes().digitandoLotesAbate());
   EXPECT_FALSE(tela->estado.pesagemAtiva);
-  EXPECT_TRUE(tela->b_confirmaLote->isEnabled());
+  EXPECT_TRUE(painelLoteAbate().b_confirmaLote->isEnabled());
   EXPECT_FALSE(tela->BitBtn3->isEnabled());
   EXPECT_FALSE(editaveis(30.0));
   EXPECT_DOUBLE_EQ(tela->ndtPesoPadrao->value(), 21.5);
@@ -353,7 +356,7 @@ TEST_F(LotesAbate, PesosETarasSomenteLeituraEnquantoOsLotesSaoDigitados) {
   EXPECT_TRUE(lotes().lotesConfirmados());
   EXPECT_FALSE(lotes().digitandoLotesAbate());
   EXPECT_TRUE(tela->estado.pesagemAtiva);
-  EXPECT_FALSE(tela->b_confirmaLote->isEnabled());
+  EXPECT_FALSE(painelLoteAbate().b_confirmaLote->isEnabled());
   EXPECT_TRUE(editaveis(30.0));
   pesoEstavel(25.0);
   EXPECT_EQ(tela->lblPesoBruto->text(), QStringLiteral("25.000"));
@@ -368,7 +371,7 @@ TEST_F(LotesAbate, PesosETarasSomenteLeituraEnquantoOsLotesSaoDigitados) {
   tela->sessao().Q_Linha().open();
   tela->sessao().selecionarLinha(101);
   lotes().regraPainelLoteAbate();
-  ASSERT_FALSE(tela->pnlLoteAbate->isVisible());
+  ASSERT_FALSE(painelLoteAbate().isVisible());
   EXPECT_FALSE(lotes().digitandoLotesAbate());
   EXPECT_TRUE(editaveis(12.0));
 }
@@ -395,8 +398,8 @@ TEST_F(LotesAbate, EditarPecasDeUmaLinhaRecontaOTotal) {
   EXPECT_EQ(tela->AdrockSpinEdit1->value(), 30);
   ASSERT_TRUE(lotes().informarLoteAbate(0, QStringLiteral("1"), QStringLiteral("12")));
   EXPECT_EQ(tela->AdrockSpinEdit1->value(), 32);
-  tela->gridLoteAbate->setFocus();
-  tela->gridLoteAbate->setCurrentCell(1, 0);
+  painelLoteAbate().gridLoteAbate->setFocus();
+  painelLoteAbate().gridLoteAbate->setCurrentCell(1, 0);
   lotes().navegarGradeLote(Qt::Key_Delete, Qt::ControlModifier);
   EXPECT_EQ(lotes().linhasLoteAbate(), 1);
   EXPECT_EQ(tela->AdrockSpinEdit1->value(), 12);
@@ -414,13 +417,13 @@ TEST_F(LotesAbate, ConfirmarGradeVaziaRecusaEACaixaExigeOsLotes) {
 TEST_F(LotesAbate, LotesVaoParaARegistroDaCaixaEF3CopiaOsDaCaixaAnterior) {
   produto1001();
   lotes().entrarGrupoLoteAbate();
-  EXPECT_TRUE(tela->b_confirmaLote->isEnabled());
+  EXPECT_TRUE(painelLoteAbate().b_confirmaLote->isEnabled());
   EXPECT_FALSE(tela->estado.pesagemAtiva);
   ASSERT_TRUE(lotes().informarLoteAbate(0, QStringLiteral("1"), QStringLiteral("3")));
   ASSERT_TRUE(lotes().informarLoteAbate(1, QStringLiteral("2"), QStringLiteral("0")));
   lotes().b_confirmaLoteClick();
   EXPECT_TRUE(lotes().lotesConfirmados());
-  EXPECT_FALSE(tela->b_confirmaLote->isEnabled());
+  EXPECT_FALSE(painelLoteAbate().b_confirmaLote->isEnabled());
   EXPECT_TRUE(tela->estado.pesagemAtiva);
   ASSERT_TRUE(lotes().lotesAbateProntos());
   EXPECT_EQ(lotes().linhasLoteAbate(), 1) << "rows without pieces leave before the box";
@@ -503,7 +506,7 @@ struct CasoDigitado {
 TEST_F(LotesAbate, SequenciaEPecasSoEmNumerosInteiros) {
   produto1001();
   lotes().entrarGrupoLoteAbate();
-  QTableWidget* g = tela->gridLoteAbate;
+  QTableWidget* g = painelLoteAbate().gridLoteAbate;
   const QString lote = QStringLiteral("Lote de Abate %1 não informado na Matéria-Prima da OP!");
   const QString pecas = QStringLiteral("É necessário Informar a Quantidade de Peças!");
   const CasoDigitado casos[] = {
@@ -565,7 +568,7 @@ TEST_F(LotesAbate, AEtiquetaDaFilialSulTrazOLoteDeAbateDaCaixa) {
   portaImpressora = impressora.porta();
   JobReal jobs(*this, semPausa());
   produzir(201, QStringLiteral("1003"));
-  ASSERT_TRUE(tela->pnlLoteAbate->isVisible());
+  ASSERT_TRUE(painelLoteAbate().isVisible());
   lotes().entrarGrupoLoteAbate();
   ASSERT_TRUE(lotes().informarLoteAbate(0, QStringLiteral("2"), QStringLiteral("4")));
   lotes().b_confirmaLoteClick();

@@ -7,6 +7,7 @@
 #include "station/ponta_a_ponta_fixture.h"
 #include "station/iniciador_job.h"
 #include "station/pallets/estacao_producao.h"
+#include "station/pallets/painel_pallet.h"
 #include "station/pallets/pallets_prateleiras.h"
 
 using ponta_a_ponta::aguardar;
@@ -113,9 +114,9 @@ TEST_P(PontaAPontaPallet, CaixasFechamOPalletEstornoDaUltimaReabreEAEstacaoConti
     segundo = tela->estado.nId_Pallet;
     EXPECT_GT(segundo, primeiro) << "the next pallet is open";
     EXPECT_EQ(situacao(segundo), QStringLiteral("I"));
-    EXPECT_EQ(tela->lb_Pallet->text(), QString::number(segundo, 'f', 0));
-    EXPECT_EQ(tela->lblPalletProduzido->text(), QStringLiteral("0"));
-    EXPECT_TRUE(tela->b_reabrirpallet->isVisible()) << "the empty pallet offers the previous one";
+    EXPECT_EQ(tela->pallets().painel().lb_Pallet->text(), QString::number(segundo, 'f', 0));
+    EXPECT_EQ(tela->pallets().painel().lblPalletProduzido->text(), QStringLiteral("0"));
+    EXPECT_TRUE(tela->pallets().painel().b_reabrirpallet->isVisible()) << "the empty pallet offers the previous one";
 
     SCOPED_TRACE("reversal");
     // Alt+F11: the last box is reversed with the reason of the parameters, no form.
@@ -129,10 +130,10 @@ TEST_P(PontaAPontaPallet, CaixasFechamOPalletEstornoDaUltimaReabreEAEstacaoConti
     EXPECT_EQ(situacao(primeiro), QStringLiteral("I"));
     EXPECT_EQ(situacao(segundo), QStringLiteral("I")) << "the empty pallet is left open, neither closed nor discarded";
     EXPECT_EQ(tela->estado.nId_Pallet, primeiro);
-    EXPECT_EQ(tela->lb_Pallet->text(), QString::number(primeiro, 'f', 0));
-    EXPECT_EQ(tela->lblPalletProduzido->text(), QStringLiteral("2"));
-    EXPECT_EQ(tela->lblPalletSaldo->text(), QStringLiteral("1"));
-    EXPECT_FALSE(tela->b_reabrirpallet->isVisible());
+    EXPECT_EQ(tela->pallets().painel().lb_Pallet->text(), QString::number(primeiro, 'f', 0));
+    EXPECT_EQ(tela->pallets().painel().lblPalletProduzido->text(), QStringLiteral("2"));
+    EXPECT_EQ(tela->pallets().painel().lblPalletSaldo->text(), QStringLiteral("1"));
+    EXPECT_FALSE(tela->pallets().painel().b_reabrirpallet->isVisible());
     EXPECT_EQ(recebidas.jobCount(), etiquetasAntes) << "the last-label reversal prints no pallet label";
     // Back to idle.
     EXPECT_FALSE(tela->estado.Estorno);

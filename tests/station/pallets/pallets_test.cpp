@@ -5,9 +5,10 @@
 #include "support/network_printer.h"
 #include "erp/stored_units.h"
 #include "platform/db/session.h"
+#include "station/pallets/painel_pallet.h"
 #include "station/pallets/pallet_banco.h"
 #include "station/pallets/pallets_prateleiras.h"
-#include "station/pesagem_impressao.h"
+#include "station/tela/pesagem_impressao.h"
 #include "station/estorno/detalhe_etiqueta.h"
 #include "support/modal_script.h"
 
@@ -35,6 +36,7 @@ namespace {
 class Pallets : public EstacaoProducao {
  protected:
   station::PalletsPrateleiras& pallets() { return tela->pallets(); }
+  station::PainelPallet& painel() { return tela->pallets().painel(); }
   void produto2001() {
     produzir(102, QStringLiteral("2001"));
     if (HasFatalFailure()) return;
@@ -83,12 +85,12 @@ TEST_F(Pallets, ProdutoDoItemAbreUmPalletEMostraOPainel) {
   EXPECT_EQ(db::toText(r.value(0, QStringLiteral("TIPO"))), QStringLiteral("N"));
   EXPECT_EQ(db::toInteger(r.value(0, QStringLiteral("ID_ITEM_TABELA_PCP"))), 21);
   EXPECT_EQ(db::toText(r.value(0, QStringLiteral("NOME_TERMINAL"))), QStringLiteral("DEMO-STATION"));
-  EXPECT_TRUE(tela->PnlPallet->isVisible());
-  EXPECT_TRUE(tela->btnEtqPallet->isVisible());
-  EXPECT_EQ(tela->lb_Pallet->text(), QString::number(id, 'f', 0));
-  EXPECT_EQ(tela->lblPalletProgramado->text(), QStringLiteral("5"));
-  EXPECT_EQ(tela->lblPalletProduzido->text(), QStringLiteral("0"));
-  EXPECT_EQ(tela->lb_UndSaldo->text(), QStringLiteral("Cx"));
+  EXPECT_TRUE(painel().isVisible());
+  EXPECT_TRUE(painel().btnEtqPallet->isVisible());
+  EXPECT_EQ(painel().lb_Pallet->text(), QString::number(id, 'f', 0));
+  EXPECT_EQ(painel().lblPalletProgramado->text(), QStringLiteral("5"));
+  EXPECT_EQ(painel().lblPalletProduzido->text(), QStringLiteral("0"));
+  EXPECT_EQ(painel().lb_UndSaldo->text(), QStringLiteral("Cx"));
   // The box record carries the pallet and the dataset the label job refreshes.
   labels::TEtiqueta e;
   pallets().palletEtiqueta(e);
@@ -102,8 +104,8 @@ TEST_F(Pallets, ProdutoDoItemAbreUmPalletEMostraOPainel) {
 TEST_F(Pallets, OutroItemSemPalletEsconde) {
   produzir(102, QStringLiteral("2002"));
   EXPECT_FALSE(pallets().modoPallet());
-  EXPECT_FALSE(tela->PnlPallet->isVisible());
-  EXPECT_FALSE(tela->btnEtqPallet->isVisible());
+  EXPECT_FALSE(painel().isVisible());
+  EXPECT_FALSE(painel().btnEtqPallet->isVisible());
   EXPECT_EQ(atual(), 0);
 }
 
@@ -126,7 +128,7 @@ TEST_P(PalletsSaldo, SaldoZeroOuNegativoFechaEnderecaImprimeEAbreOProximo) {
   if (!GetParam().fecha) {
     EXPECT_EQ(situacao(id), QStringLiteral("I"));
     EXPECT_EQ(atual(), id);
-    EXPECT_EQ(tela->lblPalletSaldo->text(), QString::number(5 - GetParam().caixas));
+    EXPECT_EQ(painel().lblPalletSaldo->text(), QString::number(5 - GetParam().caixas));
     EXPECT_TRUE(etiquetasPallet().empty());
     return;
   }
@@ -146,7 +148,7 @@ TEST_P(PalletsSaldo, SaldoZeroOuNegativoFechaEnderecaImprimeEAbreOProximo) {
   EXPECT_EQ(rotulos[0].portaImpressora, portaImpressora);
   EXPECT_GT(atual(), id) << "the next pallet is open";
   EXPECT_EQ(situacao(atual()), QStringLiteral("I"));
-  EXPECT_EQ(tela->lb_Pallet->text(), QString::number(atual(), 'f', 0));
+  EXPECT_EQ(painel().lb_Pallet->text(), QString::number(atual(), 'f', 0));
   EXPECT_EQ(db::toInteger(conexao().selectValue(
                 QStringLiteral("SELECT COUNT(1) FROM ZENTA_PCP.PALLET WHERE ID_ITEM_TABELA_PCP = 21 AND SITUACAO = 'I'"))),
             1);
@@ -179,10 +181,10 @@ TEST_P(PalletsUnidade, CaixasEmInteirosPesoComTresDecimaisEMilhares) {
   produto2001();
   for (double p : c.pesos) caixa(atual(), p);
   pallets().atualizaPallet();
-  EXPECT_EQ(tela->lblPalletProgramado->text(), QString::fromUtf8(c.textoProgramado));
-  EXPECT_EQ(tela->lblPalletProduzido->text(), QString::fromUtf8(c.textoProduzido));
-  EXPECT_EQ(tela->lblPalletSaldo->text(), QString::fromUtf8(c.textoSaldo));
-  EXPECT_EQ(tela->lb_UndProduzido->text(), QString::fromUtf8(c.textoUnidade));
+  EXPECT_EQ(painel().lblPalletProgramado->text(), QString::fromUtf8(c.textoProgramado));
+  EXPECT_EQ(painel().lblPalletProduzido->text(), QString::fromUtf8(c.textoProduzido));
+  EXPECT_EQ(painel().lblPalletSaldo->text(), QString::fromUtf8(c.textoSaldo));
+  EXPECT_EQ(painel().lb_UndProduzido->text(), QString::fromUtf8(c.textoUnidade));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,8 +204,8 @@ TEST_F(Pallets, PalletNovoVazioOfereceOAnteriorEReabrirMarcaE) {
   const double novo = atual();
   ASSERT_NE(novo, primeiro);
   EXPECT_EQ(pallets().nId_PalletAnterior(), primeiro);
-  EXPECT_TRUE(tela->b_reabrirpallet->isVisible());
-  EXPECT_EQ(tela->b_reabrirpallet->text(), QStringLiteral("<F6> Reabrir ") + QString::number(primeiro, 'f', 0));
+  EXPECT_TRUE(painel().b_reabrirpallet->isVisible());
+  EXPECT_EQ(painel().b_reabrirpallet->text(), QStringLiteral("<F6> Reabrir ") + QString::number(primeiro, 'f', 0));
 
   prompter.expectMessage(QStringLiteral("Deseja reabrir o Pallet: ") + QString::number(primeiro, 'f', 0) +
                              QStringLiteral(" ?"),
@@ -213,8 +215,8 @@ TEST_F(Pallets, PalletNovoVazioOfereceOAnteriorEReabrirMarcaE) {
   EXPECT_EQ(situacao(novo), QStringLiteral("E")) << "the empty pallet is discarded, never closed";
   EXPECT_EQ(situacao(primeiro), QStringLiteral("I"));
   EXPECT_EQ(atual(), primeiro);
-  EXPECT_EQ(tela->lb_Pallet->text(), QString::number(primeiro, 'f', 0));
-  EXPECT_FALSE(tela->b_reabrirpallet->isVisible()) << "the reopened pallet holds boxes";
+  EXPECT_EQ(painel().lb_Pallet->text(), QString::number(primeiro, 'f', 0));
+  EXPECT_FALSE(painel().b_reabrirpallet->isVisible()) << "the reopened pallet holds boxes";
 }
 
 TEST_F(Pallets, PalletComCaixaNaoOfereceOAnterior) {
@@ -225,7 +227,7 @@ TEST_F(Pallets, PalletComCaixaNaoOfereceOAnterior) {
   caixa(atual());
   pallets().atualizaPallet();
   EXPECT_EQ(pallets().nId_PalletAnterior(), 0);
-  EXPECT_FALSE(tela->b_reabrirpallet->isVisible());
+  EXPECT_FALSE(painel().b_reabrirpallet->isVisible());
 }
 
 TEST_F(Pallets, ReabrirNaoDescartaUmPalletQueOutraEstacaoJaUsou) {
@@ -234,7 +236,7 @@ TEST_F(Pallets, ReabrirNaoDescartaUmPalletQueOutraEstacaoJaUsou) {
   for (int i = 0; i < 5; ++i) caixa(primeiro);
   pallets().atualizaPallet();
   const double novo = atual();
-  ASSERT_TRUE(tela->b_reabrirpallet->isVisible());
+  ASSERT_TRUE(painel().b_reabrirpallet->isVisible());
   caixa(novo);   // another station's box, after the offer was shown
   prompter.expectMessage(QStringLiteral("Deseja reabrir o Pallet: "), ui::Button::Yes, test_support::Match::Contains);
   prompter.expectStandardMessage(QStringLiteral("O Pallet ") + QString::number(novo, 'f', 0) +
@@ -263,8 +265,8 @@ TEST_F(Pallets, DuranteUmEstornoOPalletEsvaziadoDaLugarAoAnterior) {
   EXPECT_EQ(situacao(primeiro), QStringLiteral("I"));
   EXPECT_EQ(situacao(novo), QStringLiteral("I")) << "the empty pallet is left open";
   EXPECT_EQ(pallets().nId_PalletAnterior(), 0);
-  EXPECT_EQ(tela->lb_Pallet->text(), QString::number(primeiro, 'f', 0));
-  EXPECT_EQ(tela->lblPalletSaldo->text(), QStringLiteral("1"));
+  EXPECT_EQ(painel().lb_Pallet->text(), QString::number(primeiro, 'f', 0));
+  EXPECT_EQ(painel().lblPalletSaldo->text(), QStringLiteral("1"));
 }
 
 TEST_F(Pallets, DuranteUmEstornoUmAnteriorCheioNaoReabre) {
@@ -305,7 +307,7 @@ TEST_F(Pallets, F4RecusaPalletVazioEEncerraComConfirmacao) {
 
 TEST_F(Pallets, EtqPalletReimprimeOPalletAtual) {
   produto2001();
-  tela->btnEtqPallet->click();
+  painel().btnEtqPallet->click();
   const auto rotulos = etiquetasPallet();
   ASSERT_EQ(rotulos.size(), 1u);
   EXPECT_EQ(db::toFloat(rotulos[0].idPallet), atual());
@@ -329,7 +331,7 @@ TEST_F(Pallets, ItemSemLayoutESemPadraoAtivoTravaAEstacao) {
       "Não existe Layout Pallet Homogêneo configurado nos parametros de produção ou o mesmo encontra-se Inativo!"));
   entrarProduto(QStringLiteral("2001"));
   EXPECT_FALSE(pallets().modoPallet());
-  EXPECT_FALSE(tela->PnlPallet->isVisible());
+  EXPECT_FALSE(painel().isVisible());
   EXPECT_FALSE(tela->Edit2->isEnabled()) << "the action buttons are locked";
 }
 
@@ -348,7 +350,7 @@ TEST_F(Pallets, PalletDistintoPorEstacao) {
   for (int i = 0; i < 4; ++i) caixa(daOutra);
   pallets().atualizaPallet();
   EXPECT_EQ(atual(), meu);
-  EXPECT_EQ(tela->lblPalletProduzido->text(), QStringLiteral("0")) << "the other station's boxes do not count here";
+  EXPECT_EQ(painel().lblPalletProduzido->text(), QStringLiteral("0")) << "the other station's boxes do not count here";
   // Shared pallets: the same open pallet for both.
   outra.palletDistinto = false;
   outra.nomeTerminal = QStringLiteral("TERCEIRA");
@@ -445,7 +447,7 @@ TEST_F(Pallets, OPalletSegueAOrdemEscolhidaCaixaAposCaixa) {
     EXPECT_EQ(db::toInteger(e.idItemTabelaPcp), 111);
     EXPECT_FALSE(e.palletItem.ativo);
     EXPECT_TRUE(db::isNull(e.idPallet) || db::toFloat(e.idPallet) == 0) << "no pallet of another item";
-    EXPECT_FALSE(tela->PnlPallet->isVisible());
+    EXPECT_FALSE(painel().isVisible());
   }
   escolher(1);
   ASSERT_TRUE(pallets().modoPallet());
@@ -461,7 +463,7 @@ TEST_F(Pallets, OPalletSegueAOrdemEscolhidaCaixaAposCaixa) {
     EXPECT_EQ(db::toInteger(conexao().selectValue(QStringLiteral("SELECT ID_ITEM_TABELA_PCP FROM ZENTA_PCP.PALLET WHERE ID_PALLET = :P"),
                                                   {{QStringLiteral("P"), e.idPallet}})),
               12);
-    EXPECT_TRUE(tela->PnlPallet->isVisible());
+    EXPECT_TRUE(painel().isVisible());
   }
 }
 

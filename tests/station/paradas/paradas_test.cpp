@@ -5,7 +5,8 @@
 #include "../estacao_fixture.h"
 #include "station/paradas/controle_parada_producao.h"
 #include "station/paradas/controle_paradas.h"
-#include "station/pesagem_impressao.h"
+#include "station/paradas/painel_parar.h"
+#include "station/tela/pesagem_impressao.h"
 #include "host/error_form.h"
 #include "station/iniciador_job.h"
 #include "support/demo_label.h"
@@ -65,7 +66,7 @@ class Paradas : public EstacaoFixture {
   // The offal line with stop control and the test's idle timer.
   void abrirComParadas() {
     abrir(102);
-    ASSERT_TRUE(tela->pnlParar->isVisible());
+    ASSERT_TRUE(tela->paradas().painel().isVisible());
     auto t = std::make_unique<TemporizadorManual>();
     ocioso = t.get();
     tela->paradas().setTemporizador(std::move(t));
@@ -477,8 +478,8 @@ namespace {
 
 TEST_F(Paradas, FilialSulDoDemoControlaParadas) {
   abrir(201);
-  EXPECT_TRUE(tela->pnlParar->isVisible());
-  EXPECT_EQ(tela->b_parar->text(), "<F12> Parar");
+  EXPECT_TRUE(tela->paradas().painel().isVisible());
+  EXPECT_EQ(tela->paradas().painel().b_parar->text(), "<F12> Parar");
   EXPECT_TRUE(tela->paradas().ativo());
   EXPECT_EQ(tela->paradas().intervaloOcioso(), 2 * 60000);
 }

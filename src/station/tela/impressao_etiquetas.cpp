@@ -1,6 +1,6 @@
 // The station screen: creation, showing, the button rules, production start, the function keys,
 // the timers, closing and destruction.
-#include "station/impressao_etiquetas.h"
+#include "station/tela/impressao_etiquetas.h"
 
 #include "host/error_form.h"
 #include "host/languages.h"
@@ -9,9 +9,9 @@
 #include "platform/ui/prompter.h"
 #include "platform/ui/query_model.h"
 #include "platform/ui/window_placement.h"
-#include "station/captura_peso.h"
-#include "station/emissao_etiqueta.h"
-#include "station/entrada_produto.h"
+#include "station/tela/captura_peso.h"
+#include "station/tela/emissao_etiqueta.h"
+#include "station/tela/entrada_produto.h"
 #include "station/estorno/estorno_etiqueta.h"
 #include "station/graficos/graficos_impressora.h"
 #include "station/leituras/leituras_etiqueta.h"
@@ -22,12 +22,11 @@
 #include "station/quantidade/etiquetas_quantidade.h"
 #include "station/reimpressao/reimpressao_etiqueta.h"
 #include "station/iniciador_etiqueta.h"
-#include "station/pesagem_impressao.h"
-#include "station/regras_estacao.h"
+#include "station/tela/pesagem_impressao.h"
 #include "station/sessao_estacao.h"
 #include "station/sql_estacao.h"
-#include "station/taras.h"
-#include "station/traducao_estacao.h"
+#include "station/tela/taras.h"
+#include "station/tela/traducao_estacao.h"
 #include "station/widgets_estacao.h"
 #include "weighing/balanca.h"
 #include "weighing/conexao_balanca.h"
@@ -63,11 +62,12 @@ void corCampo(QWidget* w, bool branco) {
 }  // namespace
 
 TF_ImpressaoEtiquetas::TF_ImpressaoEtiquetas(SessaoEstacao& sessao, IniciadorEtiqueta& iniciador, QWidget* parent)
-    : ui::TF_Single_Form5(parent), Q_Parametros(host::dataBase()), Q_ParametroNumeroEtiqueta(host::dataBase()),
-      Q_OrdemProducao(host::dataBase()), Q_OrdemProducaoDefault(host::dataBase()), Q_Prioridade_OP(host::dataBase()),
-      Q_DetalhesProduto(host::dataBase()), Q_CodigoBarra(host::dataBase()), Q_Tara(host::dataBase()),
-      Q_RecipienteIndustrial(host::dataBase()), Q_ParametroLote(host::dataBase()), Q_Resumo(host::dataBase()),
-      Q_ProdutosProcessos(host::dataBase()), qryBalanca(host::dataBase()), sessao_(sessao), iniciador_(iniciador),
+    : ui::TF_Single_Form5(parent), Q_Parametros(host::dataBase()), Q_OrdemProducao(host::dataBase()),
+      Q_DetalhesProduto(host::dataBase()), Q_ParametroLote(host::dataBase()), Q_Resumo(host::dataBase()),
+      Q_ProdutosProcessos(host::dataBase()), Q_ParametroNumeroEtiqueta(host::dataBase()),
+      Q_OrdemProducaoDefault(host::dataBase()), Q_Prioridade_OP(host::dataBase()), Q_CodigoBarra(host::dataBase()),
+      Q_Tara(host::dataBase()), Q_RecipienteIndustrial(host::dataBase()), qryBalanca(host::dataBase()),
+      sessao_(sessao), iniciador_(iniciador),
       lotes_(std::make_unique<LotesProducao>(*this)), pallets_(std::make_unique<PalletsPrateleiras>(*this)),
       estorno_(std::make_unique<EstornoEtiqueta>(*this)), reimpressao_(std::make_unique<ReimpressaoEtiqueta>(*this)),
       leituras_(std::make_unique<LeiturasEtiqueta>(*this)), paradas_(std::make_unique<ControleParadas>(*this)),
@@ -150,13 +150,6 @@ void TF_ImpressaoEtiquetas::conectarEventos() {
   connect(B_Estorno, &QPushButton::clicked, this, guardado([this] { estorno_->B_EstornoClick(); }));
   connect(b_EstornaUltimaEtiqueta, &QPushButton::clicked, this,
           guardado([this] { estorno_->b_EstornaUltimaEtiquetaClick(); }));
-  connect(b_parar, &QPushButton::clicked, this, guardado([this] { paradas_->b_pararClick(); }));
-  connect(b_pallet, &QPushButton::clicked, this, guardado([this] { pallets_->b_palletClick(); }));
-  connect(b_reabrirpallet, &QPushButton::clicked, this, guardado([this] { pallets_->b_reabrirpalletClick(); }));
-  connect(b_confirmaLote, &QPushButton::clicked, this, guardado([this] { lotes_->b_confirmaLoteClick(); }));
-  connect(btnLerPreEtiqueta, &QToolButton::clicked, this, guardado([this] { leituras_->btnLerPreEtiquetaClick(); }));
-  connect(btnEtqPallet, &QToolButton::clicked, this, guardado([this] { pallets_->btnEtqPalletClick(); }));
-  connect(btnCarregarGRF, &QToolButton::clicked, this, guardado([this] { graficos_->btnCarregarGRFClick(); }));
   connect(B_SaldoProducao, &QToolButton::clicked, this, guardado([this] {
     if (!Edit2->text().trimmed().isEmpty() && produtoCarregado()) quantidade_->B_SaldoProducaoClick();
   }));
@@ -270,7 +263,7 @@ void TF_ImpressaoEtiquetas::passosMostrar() {
   e.p_tara = 0;
   e.generica = 1;
   e.multiplas_etiquetas = e.utilizaControlePC = e.DataProducaoDataAbate = e.verifica_tara = e.pesagemAtiva = false;
-  gbRastreabilidadePc->setVisible(false);
+  leituras_->mostrarPainelRastreabilidade(false);
   e.idioma = 0;
   e.replicar = 0;
   Label22->clear();
@@ -317,8 +310,8 @@ void TF_ImpressaoEtiquetas::passosMostrar() {
   edtEtiqueta->setEnabled(false);
   corCampo(edtEtiqueta, false);
   // 17. Production stops.
-  pnlParar->setVisible(Q_Parametros.fieldByName(QStringLiteral("UTILIZA_CONTROLE_PARADAS")).asFloat() == 1);
-  if (pnlParar->isVisibleTo(this))
+  paradas_->habilitarParadas(Q_Parametros.fieldByName(QStringLiteral("UTILIZA_CONTROLE_PARADAS")).asFloat() == 1);
+  if (paradas_->paradasHabilitadas())
     paradas_->gerenciarParada(QStringLiteral("SaidaProducao"), linha(QStringLiteral("ID_LINHA_PRODUCAO")));
   // 18. Products panel.
   if (painelProcessoVisivel()) {
@@ -526,7 +519,7 @@ void TF_ImpressaoEtiquetas::Habilita_Desabilita_Botoes(int situacao) {
 }
 
 void TF_ImpressaoEtiquetas::regraPreEtiqueta() {
-  if (btnLerPreEtiqueta->isVisibleTo(this)) btnLerPreEtiqueta->setEnabled(estado.pesagemAtiva);
+  leituras_->regraBotaoPreEtiqueta(estado.pesagemAtiva);
   if (estado.vUtilizaPrePesagem) AdrockSpinEdit1->setReadOnly(true);
 }
 

@@ -1,10 +1,10 @@
-#include "station/taras.h"
+#include "station/tela/taras.h"
 
 #include "host/session_services.h"
+#include "platform/db/database.h"
 #include "platform/ui/prompter.h"
-#include "station/controles.h"
 #include "station/regras_estacao.h"
-#include "station/sessao_estacao.h"
+#include "station/tela/impressao_etiquetas.h"
 #include "station/widgets_estacao.h"
 
 #include <QComboBox>

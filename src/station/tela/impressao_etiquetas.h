@@ -80,7 +80,6 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   EmissaoEtiqueta& emissao() { return *emissao_; }
   weighing::ConexaoBalanca& conexao() { return *conexao_; }
   weighing::TBalanca& objBalanca() { return *objBalanca_; }
-  TF_ImpressaoEtiquetasTara& F_ImpressaoEtiquetasTara() { return *tara_dialogo_; }
   // Workflows with forms of their own; they reach each other through the screen.
   LotesProducao& lotes() { return *lotes_; }
   PalletsPrateleiras& pallets() { return *pallets_; }
@@ -96,24 +95,9 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   // ---- Controls (names as the operators' manuals and the tests know them) ----
   // Top tool bar.
   QToolButton* B_SaldoProducao = nullptr;
-  QToolButton* btnEtqPallet = nullptr;
-  QToolButton* btnCarregarGRF = nullptr;
-  QToolButton* btnLerPreEtiqueta = nullptr;
   QLabel* lblBancoOcupado = nullptr;          // the database keeps the screen waiting
   // Right column.
   QTableView* DBCtrlGrid1 = nullptr;
-  QGroupBox* pnlResumoLote = nullptr;
-  QTableWidget* gridResumoLote = nullptr;
-  QGroupBox* PnlPallet = nullptr;
-  QLabel* lb_Pallet = nullptr;
-  QLabel* lblPalletProgramado = nullptr;
-  QLabel* lb_UndProgramado = nullptr;
-  QLabel* lb_UndProduzido = nullptr;
-  QLabel* lb_UndSaldo = nullptr;
-  QLabel* lblPalletProduzido = nullptr;
-  QLabel* lblPalletSaldo = nullptr;
-  QPushButton* b_pallet = nullptr;
-  QPushButton* b_reabrirpallet = nullptr;
   // Left column.
   QWidget* pnlProdutosProcessos = nullptr;
   QComboBox* cmbItens = nullptr;
@@ -121,10 +105,8 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   QTableWidget* ctrlProdutos = nullptr;
   // Header.
   QComboBox* DBLookupComboBox2 = nullptr;
-  QWidget* pnlProcesso = nullptr;
   QComboBox* cmbProcessoDetalhe = nullptr;
   QComboBox* cmbPrioridadeOP = nullptr;
-  QLabel* lblBalanca = nullptr;
   QComboBox* cmbBalanca = nullptr;
   Lampada* StatusBalanca = nullptr;
   QLabel* lblStatusBalanca = nullptr;         // what the scale connection is doing (reconnecting)
@@ -134,32 +116,23 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   QLabel* Label16 = nullptr;   // lot description
   QLabel* Label14 = nullptr;   // user
   QLabel* Label15 = nullptr;   // origin
-  QGroupBox* gbRastreabilidadePc = nullptr;
   // Product entry.
   QLineEdit* Edit2 = nullptr;
   QToolButton* SpeedButton1 = nullptr;
   QSpinBox* AdrockSpinEdit1 = nullptr;
-  QLabel* lblDataImpressao = nullptr;
-  QCheckBox* Checkbox_Data = nullptr;
   QDateEdit* AdrockDateTimeEdit1 = nullptr;
-  QLabel* lblFixar = nullptr;
-  QCheckBox* cbDataFixa = nullptr;
   QWidget* pnlDataAbate = nullptr;
   QDateEdit* dtpDataAbate = nullptr;
   // Tares.
   QGroupBox* GroupBox2 = nullptr;
-  QLabel* PESO_EMBALAGEM = nullptr;
   QLabel* PESO_EMBALAGEM_PLASTICA = nullptr;
   QWidget* pnlTaraRecipienteIndustrial = nullptr;
   QComboBox* cmbRecipienteIndustrial = nullptr;
   QLabel* lblTaraRecipiente = nullptr;
   QSpinBox* edtVaras = nullptr;
   QLabel* lblTaraVara = nullptr;
-  QWidget* pnlOutrasTaras = nullptr;
   QLabel* EMBALAGEM_INDIVIDUAL = nullptr;
   QLabel* EMBALAGEM_COLETIVA = nullptr;
-  QLabel* lblCarretilha = nullptr;
-  QLabel* lblGancheira = nullptr;
   // Weights.
   QLabel* lblPesoBruto = nullptr;
   QLabel* lblTara = nullptr;
@@ -175,10 +148,6 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   QLabel* Label5 = nullptr;                   // product description / messages
   QFrame* pnlEtiquetaExpedida = nullptr;
   QLabel* lblConfirmaPesagem = nullptr;
-  // Slaughter lots.
-  QGroupBox* pnlLoteAbate = nullptr;
-  QTableWidget* gridLoteAbate = nullptr;
-  QPushButton* b_confirmaLote = nullptr;
   // Bottom tool bar.
   QPushButton* B_Producao = nullptr;
   QPushButton* btnProduto = nullptr;
@@ -188,40 +157,25 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   QPushButton* b_EstornaUltimaEtiqueta = nullptr;
   QPushButton* B_Tara = nullptr;
   QPushButton* B_Lote = nullptr;
-  QWidget* pnlParar = nullptr;
-  QPushButton* b_parar = nullptr;
   // Timers.
   QTimer* Timer1 = nullptr;             // scale lamp, 500 ms
   QTimer* TimerEtiquetaLida = nullptr;  // hides the issued-label panel, 4 s
-  QTimer* Timer2 = nullptr;             // weight file, 500 ms
   QTimer* TimerLeitorUSB = nullptr;     // keyboard barcode reader, 200 ms
 
   // ---- Datasets ----
   db::Query Q_Parametros;
-  db::Query Q_ParametroNumeroEtiqueta;
   db::Query Q_OrdemProducao;
-  db::Query Q_OrdemProducaoDefault;
-  db::Query Q_Prioridade_OP;
   db::Query Q_DetalhesProduto;
-  db::Query Q_CodigoBarra;
-  db::Query Q_Tara;
-  db::Query Q_RecipienteIndustrial;
   db::Query Q_ParametroLote;
   db::Query Q_Resumo;
   db::Query Q_ProdutosProcessos;
-  db::Query qryBalanca;   // the picker rows as the scale source lists them (kept for the lamp tests)
-  ui::QueryTableModel* modeloResumo = nullptr;
 
   // ---- Operations of the screen ----
   void Habilita_Desabilita_Botoes(int situacao);
-  void regraEstorno(bool aposTrocaLinha = false);
   void regraBotaoImprimir();            // showing step 10
-  void regraPreEtiqueta();
-  void regraModoCodigoBarras();
   bool ModoCodigoBarras() const;
   void B_ProducaoClick();
   void trocaLinha();                    // closing the drop-down of DBLookupComboBox2
-  void trocaProcesso();                 // closing the drop-down of cmbProcessoDetalhe
   void abrirParametros();               // Q_Parametros with the parameter check (silent stop when missing)
   void atualizarGridProdutosProcessos(const QVariant& idTabelaPcp, const QVariant& idProcessoProducao,
                                       bool filtraMinhaEstacao, const QString& vNomeTerminal,
@@ -232,12 +186,6 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   // job is still recording: it stays at the top of the list until the plant has it. The list is
   // redrawn only when what it shows changed.
   void lerListaCaixas(const QVariant& vIdOp, const QVariantMap& emGravacao = {});
-  void mostrarListaCaixas();            // the box list as Q_Resumo holds it now
-  static bool ExisteParametro(const db::Query& query, const QString& parametro);
-  // Q_OrdemProducao and its hooks; `regraPallet` false when the caller runs the pallet rule once
-  // it has chosen the order.
-  void abrirOrdemProducao(const QString& codigoProduto, bool regraPallet = true);
-  void preencherOrdens();               // cmbPrioridadeOP from Q_OrdemProducao
   void selecionarOrdemNaCaixa(const QVariant& idTabelaPcp);
   QVariant ordemSelecionada() const;    // ID_TABELA_PCP chosen in the order box
   // The panel over the weights (pnlEtiquetaExpedida) tells the operator what the last operation
@@ -249,26 +197,24 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   void mostrarEtiquetaExpedida(const QString& texto, bool semEtiqueta);
   bool painelProcessoVisivel() const;
   bool produtoCarregado() const { return Q_DetalhesProduto.active() && !Q_DetalhesProduto.isEmpty(); }
+  // The product code as typed in the product box (Edit2), trimmed; empty when none.
+  QString produtoDigitado() const;
   void limparBufferBalanca();           // input buffer of the scale port when connected
   void limparBuffersBalanca();          // input and output buffers
   bool balancaConectada() const;
   bool arquivoBalancaConfigurado();
-  void selecionarBalanca(int indice);   // cmbBalanca picked another scale
 
   // Line values of the session (Q_Linha) by column name; null when absent.
   QVariant linha(const QString& coluna);
   int codigoEmpresa();
   double idLinha();
   QVariant idProcesso();                // selected process when the process panel is visible, else 0
-  QString tipoProcessoLinha();
 
   // State of a showing or line change that a parameter check stopped.
   bool mostrando() const { return mostrando_; }
 
   // Language of the captions (1 Portuguese, 2 Spanish, 3 English).
   void aplicarIdioma(int idioma);
-  // Sets a caption given in Portuguese in the language in use.
-  void definirTexto(QObject* controle, const QString& portugues);
 
   // host::StationScreenLink side.
   void aplicarRegraProcesso(bool possuiEtapas, const QVariant& idProcesso);
@@ -285,6 +231,48 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // ---- Parts of the screen that only the screen and its own workflows use (product entry, tares,
+  // weight capture, weigh and print, label issue) ----
+  friend class EntradaProduto;
+  friend class CalculoTara;
+  friend class CapturaPeso;
+  friend class PesagemImpressao;
+  friend class EmissaoEtiqueta;
+  QWidget* pnlProcesso = nullptr;
+  QLabel* lblBalanca = nullptr;
+  QLabel* lblDataImpressao = nullptr;
+  QCheckBox* Checkbox_Data = nullptr;
+  QLabel* lblFixar = nullptr;
+  QCheckBox* cbDataFixa = nullptr;
+  QLabel* PESO_EMBALAGEM = nullptr;
+  QWidget* pnlOutrasTaras = nullptr;
+  QLabel* lblCarretilha = nullptr;
+  QLabel* lblGancheira = nullptr;
+  QTimer* Timer2 = nullptr;             // weight file, 500 ms
+  db::Query Q_ParametroNumeroEtiqueta;
+  db::Query Q_OrdemProducaoDefault;
+  db::Query Q_Prioridade_OP;
+  db::Query Q_CodigoBarra;
+  db::Query Q_Tara;
+  db::Query Q_RecipienteIndustrial;
+  db::Query qryBalanca;   // the picker rows as the scale source lists them (kept for the lamp tests)
+  ui::QueryTableModel* modeloResumo = nullptr;
+  static bool ExisteParametro(const db::Query& query, const QString& parametro);
+  TF_ImpressaoEtiquetasTara& F_ImpressaoEtiquetasTara() { return *tara_dialogo_; }
+  void regraEstorno(bool aposTrocaLinha = false);
+  void regraPreEtiqueta();
+  void regraModoCodigoBarras();
+  void trocaProcesso();                 // closing the drop-down of cmbProcessoDetalhe
+  // Q_OrdemProducao and its hooks; `regraPallet` false when the caller runs the pallet rule once
+  // it has chosen the order.
+  void abrirOrdemProducao(const QString& codigoProduto, bool regraPallet = true);
+  void preencherOrdens();               // cmbPrioridadeOP from Q_OrdemProducao
+  void selecionarBalanca(int indice);   // cmbBalanca picked another scale
+  QString tipoProcessoLinha();
+  // Sets a caption given in Portuguese in the language in use.
+  void definirTexto(QObject* controle, const QString& portugues);
+
+  void mostrarListaCaixas();            // the box list as Q_Resumo holds it now
   void restaurarConfirmacao();   // "Pesagem Realizada" on green, when the panel hides
   void criarControles();
   void criarDatasets();

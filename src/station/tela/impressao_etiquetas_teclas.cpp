@@ -2,18 +2,29 @@
 // it, and the focus changes of the product, pieces and rods boxes.
 #include "host/error_form.h"
 #include "platform/ui/window_placement.h"
-#include "station/captura_peso.h"
-#include "station/controles.h"
-#include "station/entrada_produto.h"
 #include "station/leituras/leituras_etiqueta.h"
 #include "station/lotes/lotes_producao.h"
-#include "station/pesagem_impressao.h"
-#include "station/taras.h"
+#include "station/pallets/pallets_prateleiras.h"
+#include "station/paradas/controle_paradas.h"
+#include "station/reimpressao/reimpressao_etiqueta.h"
+#include "station/tela/captura_peso.h"
+#include "station/tela/entrada_produto.h"
+#include "station/tela/impressao_etiquetas.h"
+#include "station/tela/pesagem_impressao.h"
+#include "station/tela/taras.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QFocusEvent>
-#include <QScopeGuard>
+#include <QFrame>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QTableWidget>
 
 namespace station {
 
@@ -76,7 +87,7 @@ bool TF_ImpressaoEtiquetas::eventFilter(QObject* watched, QEvent* event) {
       } else if (watched == ndtPesoPadrao) {
         tratado = true;
         captura_->ndtPesoPadraoExit();
-      } else if (watched == gridLoteAbate || gridLoteAbate->isAncestorOf(qobject_cast<QWidget*>(watched))) {
+      } else if (lotes_->naGradeLoteAbate(watched)) {
         tratado = true;
         lotes_->navegarGradeLote(Qt::Key_Return);
       } else if (watched == edtVaras) {
@@ -120,7 +131,7 @@ bool TF_ImpressaoEtiquetas::tratarTecla(QKeyEvent* k) {
   if (tecla < Qt::Key_F1 || tecla > Qt::Key_F12) {
     if ((tecla == Qt::Key_Left || tecla == Qt::Key_Right || tecla == Qt::Key_Up || tecla == Qt::Key_Down ||
          (tecla == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier))) &&
-        pnlLoteAbate->isVisible() && gridLoteAbate->hasFocus()) {
+        lotes_->painelLoteAbateVisivel() && lotes_->gradeLoteAbateComFoco()) {
       lotes_->navegarGradeLote(tecla, k->modifiers());
       return true;
     }
@@ -136,23 +147,22 @@ bool TF_ImpressaoEtiquetas::tratarTecla(QKeyEvent* k) {
       if (Edit2->isEnabled() && Edit2->isVisible() && !Edit2->hasFocus()) Edit2->setFocus();
       return true;
     case Qt::Key_F3:
-      if (pnlLoteAbate->isVisible()) {
+      if (lotes_->painelLoteAbateVisivel()) {
         lotes_->entradaLoteAbateF3();
       } else if (!leituras_->leituraEtiquetasInternasF3()) {
         if (AdrockSpinEdit1->isEnabled() && AdrockSpinEdit1->isVisible()) AdrockSpinEdit1->setFocus();
       }
       return true;
     case Qt::Key_F4:
-      if (PnlPallet->isVisible() && b_pallet->isVisible()) clicar(b_pallet);
+      pallets_->teclaEncerrar();
       return true;
     case Qt::Key_F5:
       // The print handler runs also when its button is disabled: it then only re-arms.
-      if (b_confirmaLote->isVisible() && b_confirmaLote->isEnabled()) b_confirmaLote->click();
-      else pesagem_->BitBtn31Click();
+      if (!lotes_->teclaConfirmar()) pesagem_->BitBtn31Click();
       return true;
     case Qt::Key_F6:
       if (alt) clicar(B_Tara);
-      else if (PnlPallet->isVisible() && b_reabrirpallet->isVisible()) clicar(b_reabrirpallet);
+      else pallets_->teclaReabrir();
       return true;
     case Qt::Key_F7:
       if (pnlEtiqueta->isVisible() && edtEtiqueta->isEnabled()) edtEtiqueta->setFocus();
@@ -168,7 +178,7 @@ bool TF_ImpressaoEtiquetas::tratarTecla(QKeyEvent* k) {
       else clicar(B_Estorno);
       return true;
     case Qt::Key_F12:
-      if (pnlParar->isVisible() && !gridLoteAbate->hasFocus()) clicar(b_parar);
+      if (!lotes_->gradeLoteAbateComFoco()) paradas_->teclaParar();
       return true;
     default: return false;
   }

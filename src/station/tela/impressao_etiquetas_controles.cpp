@@ -3,7 +3,16 @@
 // the function-key buttons at the bottom.
 #include "host/languages.h"
 #include "platform/ui/query_model.h"
-#include "station/impressao_etiquetas.h"
+#include "station/graficos/graficos_impressora.h"
+#include "station/leituras/leituras_etiqueta.h"
+#include "station/leituras/painel_rastreabilidade.h"
+#include "station/lotes/lotes_producao.h"
+#include "station/lotes/paineis_lote.h"
+#include "station/pallets/painel_pallet.h"
+#include "station/paradas/controle_paradas.h"
+#include "station/paradas/painel_parar.h"
+#include "station/pallets/pallets_prateleiras.h"
+#include "station/tela/impressao_etiquetas.h"
 #include "station/widgets_estacao.h"
 
 #include <QCheckBox>
@@ -113,13 +122,9 @@ void TF_ImpressaoEtiquetas::criarControles() {
   // Top tool bar.
   B_SaldoProducao = addToolButton(QStringLiteral("B_SaldoProducao"), QStringLiteral("Saldo &Produção"));
   B_SaldoProducao->setEnabled(false);
-  btnEtqPallet = addToolButton(QStringLiteral("btnEtqPallet"), QStringLiteral("Etq. Pallet"),
-                               QStringLiteral("Segunda via etiqueta pallet"));
-  btnEtqPallet->setVisible(false);
-  btnCarregarGRF = addToolButton(QStringLiteral("btnCarregarGRF"), QStringLiteral("&Carregar GRF"));
-  btnCarregarGRF->setVisible(false);
-  btnLerPreEtiqueta = addToolButton(QStringLiteral("btnLerPreEtiqueta"), QStringLiteral("<F9> &Ler Pré-Etiqueta"));
-  btnLerPreEtiqueta->setEnabled(false);
+  addToolButton(pallets_->painel().btnEtqPallet);
+  addToolButton(graficos_->btnCarregarGRF);
+  addToolButton(leituras_->btnLerPreEtiqueta);
   // A database that keeps the screen waiting says so at the right end of the tool bar.
   lblBancoOcupado = new AvisoBancoOcupado(QStringLiteral("lblBancoOcupado"), ToolBar1);
   ToolBar1->layout()->addWidget(lblBancoOcupado);
@@ -195,11 +200,8 @@ void TF_ImpressaoEtiquetas::criarControles() {
   origemBox->addWidget(Label15);
   pessoas->addLayout(origemBox, 1);
   cabecalho->addLayout(pessoas, 1, 2);
-  gbRastreabilidadePc = nomeado(new QGroupBox(QStringLiteral("Rastreabilidade Peças"), this), "gbRastreabilidadePc");
-  auto* rastreio = new QHBoxLayout(gbRastreabilidadePc);
-  rastreio->setContentsMargins(4, 0, 4, 2);
-  gbRastreabilidadePc->setVisible(false);
-  cabecalho->addWidget(gbRastreabilidadePc, 1, 3);
+  PainelRastreabilidade& rastreabilidade = leituras_->painelRastreabilidade();
+  cabecalho->addWidget(&rastreabilidade, 1, 3);
   for (int c = 0; c < 4; ++c) cabecalho->setColumnStretch(c, 1);
 
   auto* corpo = new QHBoxLayout;
@@ -402,19 +404,8 @@ void TF_ImpressaoEtiquetas::criarControles() {
   comandos->addWidget(BitBtn3);
 
   // Slaughter lots of the box: the grid with its confirmation beside it.
-  pnlLoteAbate = nomeado(new QGroupBox(QStringLiteral("Lote Abate (F3)"), this), "pnlLoteAbate");
-  auto* la = new QHBoxLayout(pnlLoteAbate);
-  la->setContentsMargins(6, 2, 6, 4);
-  gridLoteAbate = nomeado(new QTableWidget(0, 2, this), "gridLoteAbate");
-  gridLoteAbate->setHorizontalHeaderLabels({QStringLiteral("Número Lote"), QStringLiteral("Qtd de peças")});
-  gridLoteAbate->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  gridLoteAbate->verticalHeader()->setDefaultSectionSize(24);
-  gridLoteAbate->setMinimumHeight(90);
-  la->addWidget(gridLoteAbate, 1);
-  b_confirmaLote = botao("b_confirmaLote", QStringLiteral("Confirma (F5)"), this);
-  la->addWidget(b_confirmaLote, 0, Qt::AlignBottom);
-  pnlLoteAbate->setVisible(false);
-  meio->addWidget(pnlLoteAbate, 2);
+  PainelLoteAbate& loteAbate = lotes_->painelLoteAbate();
+  meio->addWidget(&loteAbate, 2);
   meio->addStretch(1);
 
   // Right column: boxes issued at this workstation.
@@ -446,46 +437,10 @@ void TF_ImpressaoEtiquetas::criarControles() {
   // rows each time would cost more than the box itself.
   DBCtrlGrid1->horizontalHeader()->setResizeContentsPrecision(0);
   direita->addWidget(DBCtrlGrid1, 3);
-  pnlResumoLote = nomeado(new QGroupBox(this), "pnlResumoLote");
-  auto* rl = new QVBoxLayout(pnlResumoLote);
-  rl->setContentsMargins(4, 2, 4, 2);
-  gridResumoLote = nomeado(new QTableWidget(0, 2, this), "gridResumoLote");
-  gridResumoLote->setHorizontalHeaderLabels({QStringLiteral("Lote Abate"), QStringLiteral("Quantidade")});
-  gridResumoLote->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  gridResumoLote->verticalHeader()->setDefaultSectionSize(22);
-  gridResumoLote->setMinimumHeight(80);
-  rl->addWidget(gridResumoLote);
-  pnlResumoLote->setVisible(false);
-  direita->addWidget(pnlResumoLote, 1);
-  PnlPallet = nomeado(new QGroupBox(QStringLiteral("Pallet"), this), "PnlPallet");
-  auto* pl = new QGridLayout(PnlPallet);
-  pl->setContentsMargins(6, 2, 6, 4);
-  pl->setVerticalSpacing(1);
-  lb_Pallet = nomeado(rotulo(QString(), this, 14, true), "lb_Pallet");
-  pl->addWidget(lb_Pallet, 0, 0, 1, 3);
-  pl->addWidget(rotulo(QStringLiteral("Programado"), this), 1, 0);
-  lblPalletProgramado = nomeado(rotulo(QString(), this, 12, true), "lblPalletProgramado");
-  pl->addWidget(lblPalletProgramado, 2, 0);
-  lb_UndProgramado = nomeado(rotulo(QString(), this), "lb_UndProgramado");
-  pl->addWidget(lb_UndProgramado, 3, 0);
-  pl->addWidget(rotulo(QStringLiteral("Produzido"), this), 1, 1);
-  lblPalletProduzido = nomeado(rotulo(QString(), this, 12, true), "lblPalletProduzido");
-  pl->addWidget(lblPalletProduzido, 2, 1);
-  lb_UndProduzido = nomeado(rotulo(QString(), this), "lb_UndProduzido");
-  pl->addWidget(lb_UndProduzido, 3, 1);
-  pl->addWidget(rotulo(QStringLiteral("Saldo"), this), 1, 2);
-  lblPalletSaldo = nomeado(rotulo(QString(), this, 12, true), "lblPalletSaldo");
-  pl->addWidget(lblPalletSaldo, 2, 2);
-  lb_UndSaldo = nomeado(rotulo(QString(), this), "lb_UndSaldo");
-  pl->addWidget(lb_UndSaldo, 3, 2);
-  b_pallet = botao("b_pallet", QStringLiteral("<F4>Encerrar"), this);
-  b_reabrirpallet = botao("b_reabrirpallet", QStringLiteral("<F6> Reabrir"), this);
-  pl->addWidget(b_pallet, 4, 0, 1, 2);
-  pl->addWidget(b_reabrirpallet, 4, 2);
-  for (QPushButton* b : {b_pallet, b_reabrirpallet}) b->setMinimumHeight(32);
-  PnlPallet->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-  PnlPallet->setVisible(false);
-  direita->addWidget(PnlPallet);
+  PainelResumoLote& resumoLote = lotes_->painelResumoLote();
+  direita->addWidget(&resumoLote, 1);
+  PainelPallet& pallet = pallets_->painel();
+  direita->addWidget(&pallet);
 
   // Tares of the box.
   GroupBox2 = nomeado(new QGroupBox(QStringLiteral("Taras"), this), "GroupBox2");
@@ -552,13 +507,8 @@ void TF_ImpressaoEtiquetas::criarControles() {
   for (QPushButton* b : {B_Producao, btnProduto, B_UltimaEtiqueta, B_SegundaVia, B_Estorno, b_EstornaUltimaEtiqueta,
                          B_Tara, B_Lote})
     rodape->adicionar(b);
-  pnlParar = nomeado(new QWidget(this), "pnlParar");
-  auto* parar = new QHBoxLayout(pnlParar);
-  parar->setContentsMargins(0, 0, 0, 0);
-  b_parar = botao("b_parar", QStringLiteral("<F12> Parar"), this);
-  parar->addWidget(b_parar);
-  pnlParar->setVisible(false);
-  rodape->adicionar(pnlParar);
+  PainelParar& parar = paradas_->painel();
+  rodape->adicionar(&parar);
 
   // Timers.
   Timer1 = nomeado(new QTimer(this), "Timer1");

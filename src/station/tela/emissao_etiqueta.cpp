@@ -1,22 +1,27 @@
-#include "station/emissao_etiqueta.h"
-
-#include "labels/emissao_etiqueta.h"
-#include "labels/numeracao_caixa.h"
+#include "station/tela/emissao_etiqueta.h"
 
 #include "host/session_services.h"
+#include "labels/emissao_etiqueta.h"
+#include "labels/numeracao_caixa.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/query_model.h"
-#include "station/entrada_produto.h"
 #include "station/iniciador_etiqueta.h"
-#include "station/controles.h"
+#include "station/leituras/leituras_etiqueta.h"
+#include "station/lotes/lotes_producao.h"
+#include "station/pallets/pallets_prateleiras.h"
+#include "station/quantidade/etiquetas_quantidade.h"
 #include "station/regras_estacao.h"
 #include "station/sessao_estacao.h"
+#include "station/tela/entrada_produto.h"
+#include "station/tela/impressao_etiquetas.h"
 #include "station/widgets_estacao.h"
+
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -205,7 +210,7 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
     tela_.pallets().palletEtiqueta(etq);
   if (s.replicar == 1) tela_.quantidade().progressoEtiqueta(etq);
   tela_.quantidade().saldoEtiqueta(etq);
-  if (db::toFloat(det("LOTE_ABATE_ETIQUETA")) == 1 && tela_.pnlLoteAbate->isVisible()) {
+  if (db::toFloat(det("LOTE_ABATE_ETIQUETA")) == 1 && tela_.lotes().painelLoteAbateVisivel()) {
     etq.atualizaLoteAbate = 1;
     tela_.lotes().lotesAbateEtiqueta(etq);
     const QSignalBlocker bloqueio(tela_.AdrockSpinEdit1);
@@ -340,7 +345,7 @@ void EmissaoEtiqueta::AbreRastreabilidadePecas(const QString& codigoProduto, dou
 
 void EmissaoEtiqueta::AtualizaPermissaoDataImpressa() {
   EstadoEstacao& s = e();
-  tela_.gbRastreabilidadePc->setVisible(s.utilizaControlePC);
+  tela_.leituras().mostrarPainelRastreabilidade(s.utilizaControlePC);
   if (tela_.produtoCarregado() && s.utilizaControlePC)
     AbreRastreabilidadePecas(tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString(),
                              tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat());

@@ -4,12 +4,15 @@
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/query_model.h"
-#include "station/captura_peso.h"
-#include "station/entrada_produto.h"
-#include "station/controles.h"
+#include "station/graficos/graficos_impressora.h"
+#include "station/lotes/lotes_producao.h"
+#include "station/pallets/pallets_prateleiras.h"
+#include "station/paradas/controle_paradas.h"
 #include "station/regras_estacao.h"
 #include "station/sessao_estacao.h"
-#include "station/taras.h"
+#include "station/tela/captura_peso.h"
+#include "station/tela/entrada_produto.h"
+#include "station/tela/impressao_etiquetas.h"
 #include "station/widgets_estacao.h"
 #include "weighing/conexao_balanca.h"
 #include "weighing/dispositivos.h"
@@ -30,6 +33,8 @@
 #include <QVBoxLayout>
 
 namespace station {
+
+QString TF_ImpressaoEtiquetas::produtoDigitado() const { return Edit2->text().trimmed(); }
 
 void TF_ImpressaoEtiquetas::preencherLinhas() {
   db::Query& q = sessao_.Q_Linha();
@@ -67,7 +72,7 @@ void TF_ImpressaoEtiquetas::preencherProcessos() {
 void TF_ImpressaoEtiquetas::trocaLinha() {
   EstadoEstacao& e = estado;
   // 1. Stop control.
-  if (pnlParar->isVisible()) paradas_->atualizaLinhaProducao(linha(QStringLiteral("ID_LINHA_PRODUCAO")));
+  if (paradas_->painelPararVisivel()) paradas_->atualizaLinhaProducao(linha(QStringLiteral("ID_LINHA_PRODUCAO")));
   preencherLinhas();
   preencherProcessos();
   // 2. Parameters (the check ends the change silently).
@@ -136,7 +141,7 @@ void TF_ImpressaoEtiquetas::trocaLinha() {
   lotes_->regraPainelLoteAbate();
   edtEtiqueta->setEnabled(false);
   if (painelProcessoVisivel()) atualizarProdutos();
-  btnCarregarGRF->setVisible(false);
+  graficos_->esconderBotao();
   regraPreEtiqueta();
 }
 

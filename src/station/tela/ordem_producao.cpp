@@ -3,12 +3,14 @@
 #include "host/session_services.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
-#include "station/captura_peso.h"
-#include "station/entrada_produto.h"
-#include "station/controles.h"
+#include "station/lotes/lotes_producao.h"
+#include "station/pallets/pallets_prateleiras.h"
+#include "station/quantidade/etiquetas_quantidade.h"
 #include "station/regras_estacao.h"
-#include "station/sessao_estacao.h"
 #include "station/sql_estacao.h"
+#include "station/tela/captura_peso.h"
+#include "station/tela/entrada_produto.h"
+#include "station/tela/impressao_etiquetas.h"
 #include "station/widgets_estacao.h"
 
 #include <QCheckBox>
@@ -16,6 +18,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QWidget>
 

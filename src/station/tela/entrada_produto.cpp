@@ -1,26 +1,30 @@
 // Product entry: the product box's events, the codes read in it and the entry of a product with
 // every check, default and message.
-#include "station/entrada_produto.h"
+#include "station/tela/entrada_produto.h"
 
 #include "host/session_services.h"
 #include "host/standard_message.h"
 #include "lookup/lookup_dialog.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
-#include "station/captura_peso.h"
-#include "station/emissao_etiqueta.h"
-#include "station/controles.h"
-#include "station/pesagem_impressao.h"
+#include "station/graficos/graficos_impressora.h"
+#include "station/leituras/leituras_etiqueta.h"
+#include "station/lotes/lotes_producao.h"
+#include "station/paradas/controle_paradas.h"
 #include "station/regras_estacao.h"
 #include "station/sessao_estacao.h"
 #include "station/sql_estacao.h"
-#include "station/taras.h"
+#include "station/tela/captura_peso.h"
+#include "station/tela/emissao_etiqueta.h"
+#include "station/tela/impressao_etiquetas.h"
+#include "station/tela/pesagem_impressao.h"
+#include "station/tela/taras.h"
 #include "station/widgets_estacao.h"
 #include "weighing/conexao_balanca.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,7 +158,7 @@ void EntradaProduto::definirPecasPadrao() {
     pecas = 1;
   } else if (s.leituraEtiquetaPorcionado) {
     pecas = s.etiquetaPorcionado.quantidadePeca;
-  } else if (d.fieldByName(QStringLiteral("LOTE_ABATE_ETIQUETA")).asFloat() == 1 && tela_.pnlLoteAbate->isVisible()) {
+  } else if (d.fieldByName(QStringLiteral("LOTE_ABATE_ETIQUETA")).asFloat() == 1 && tela_.lotes().painelLoteAbateVisivel()) {
     pecas = 0;
   } else if (s.Operacao != QLatin1String("RE") && informar != 0) {
     const double minimo = d.fieldByName(QStringLiteral("QTD_MINIMA_PECAS")).asFloat();

@@ -1,7 +1,9 @@
-#include "station/traducao_estacao.h"
+#include "station/tela/traducao_estacao.h"
 
 #include "host/languages.h"
-#include "station/controles.h"
+#include "station/tela/impressao_etiquetas.h"
+
+#include <QComboBox>
 
 namespace station {
 

@@ -1,20 +1,27 @@
-#include "station/pesagem_impressao.h"
+#include "station/tela/pesagem_impressao.h"
 
 #include "host/error_form.h"
 #include "host/session_services.h"
+#include "platform/db/database.h"
 #include "platform/ui/prompter.h"
-#include "station/captura_peso.h"
-#include "station/emissao_etiqueta.h"
-#include "station/entrada_produto.h"
-#include "station/controles.h"
+#include "station/leituras/leituras_etiqueta.h"
+#include "station/lotes/lotes_producao.h"
+#include "station/pallets/pallets_prateleiras.h"
+#include "station/paradas/controle_paradas.h"
+#include "station/quantidade/etiquetas_quantidade.h"
 #include "station/regras_estacao.h"
 #include "station/sessao_estacao.h"
+#include "station/tela/captura_peso.h"
+#include "station/tela/emissao_etiqueta.h"
+#include "station/tela/entrada_produto.h"
+#include "station/tela/impressao_etiquetas.h"
 #include "station/widgets_estacao.h"
 #include "weighing/conexao_balanca.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -120,9 +127,9 @@ void PesagemImpressao::BitBtn31Click(bool pelaBalanca) {
     return;
   }
   // 2-3.
-  if (tela_.pnlParar->isVisible()) tela_.paradas().atividadeOperador();
+  if (tela_.paradas().painelPararVisivel()) tela_.paradas().atividadeOperador();
   s.vPesoPadraoReal = 0;
-  if (tela_.b_confirmaLote->isVisible() && tela_.b_confirmaLote->isEnabled()) tela_.BitBtn3->setEnabled(false);
+  if (tela_.lotes().confirmacaoLoteDisponivel()) tela_.BitBtn3->setEnabled(false);
   // 4.
   if (!tela_.BitBtn3->isEnabled() || tela_.Edit2->text().trimmed().isEmpty()) {
     rearmar();
@@ -144,7 +151,7 @@ void PesagemImpressao::BitBtn31Click(bool pelaBalanca) {
     recusar(QStringLiteral("É necessário informar as etiquetas Internas <F3> "));
     return;
   }
-  if (detalhes && d.fieldByName(QStringLiteral("LOTE_ABATE_ETIQUETA")).asFloat() == 1 && tela_.pnlLoteAbate->isVisible() &&
+  if (detalhes && d.fieldByName(QStringLiteral("LOTE_ABATE_ETIQUETA")).asFloat() == 1 && tela_.lotes().painelLoteAbateVisivel() &&
       !tela_.lotes().lotesAbateProntos()) {
     s.validou = false;
     if (tela_.Edit2->isEnabled()) tela_.Edit2->setFocus();
