@@ -147,6 +147,21 @@ TEST_P(AjusteTela, TodosOsControlesCabemComTodosOsPaineis) {
   EXPECT_GE(tela->DBCtrlGrid1->height(), 150);
 }
 
+// The database notices (busy, reconnecting) are read whole on the tool bar, on every display.
+TEST_P(AjusteTela, AvisoDoBancoCabeInteiroNaBarra) {
+  abrirComTodosOsPaineis();
+  mostrarNoTamanho(GetParam());
+  for (const QString& aviso : {station::AvisoBancoOcupado::textoReconexao(12), station::AvisoBancoOcupado::texto(29.5)}) {
+    SCOPED_TRACE(aviso.toStdString());
+    tela->lblBancoOcupado->setText(aviso);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_GE(tela->lblBancoOcupado->width(), tela->lblBancoOcupado->fontMetrics().horizontalAdvance(aviso)) << "cut";
+    EXPECT_TRUE(tela->rect().contains(naJanela(tela->lblBancoOcupado, tela.get()))) << "outside the window";
+  }
+  tela->lblBancoOcupado->clear();
+}
+
 INSTANTIATE_TEST_SUITE_P(Telas, AjusteTela,
                          ::testing::Values(Tamanho{1024, 768}, Tamanho{1280, 1024}, Tamanho{1366, 768},
                                            Tamanho{1920, 1080}),
