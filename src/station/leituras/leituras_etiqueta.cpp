@@ -397,8 +397,7 @@ void LeiturasEtiqueta::LocalizarProdutoGTIN(const QString& codigo) {
   m.panel = kGtinNaoLocalizado;
   m.panelFontSize = 15;
   ui::prompter().stationMessage(m);
-  tela_.Label22->clear();
-  tela_.Label16->clear();
+  tela_.mostrarLote(QString(), QString());
   tela_.entrada().Edit2Exit();
   tela_.Edit2->setFocus();
   s.codigoEAN13LidoOld.clear();

@@ -81,8 +81,7 @@ bool TF_ImpressaoEtiquetasAlteraLote::validarLote() {
   s.validaPesoMinimoMaximo = q.fieldByName(QStringLiteral("VALIDA_PESO")).asFloat() == 1;
   const QString numero = q.fieldByName(QStringLiteral("NUMERO_LOTE")).asString();
   const QString descricao = q.fieldByName(QStringLiteral("DESCRICAO")).asString();
-  tela_.Label22->setText(numero);
-  tela_.Label16->setText(descricao);
+  tela_.mostrarLote(numero, descricao);
   Label16->setText(descricao);
   return true;
 }

@@ -17,7 +17,6 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -60,15 +59,14 @@ struct LoteEmVigor {
 
   static LoteEmVigor de(const TF_ImpressaoEtiquetas& tela) {
     const EstadoEstacao& s = tela.estado;
-    return {s.parametro_lote, s.valida_qtde_peca, s.validaPesoMinimoMaximo, tela.Label22->text(), tela.Label16->text()};
+    return {s.parametro_lote, s.valida_qtde_peca, s.validaPesoMinimoMaximo, tela.numeroLote(), tela.descricaoLote()};
   }
   void restaurar(TF_ImpressaoEtiquetas& tela) const {
     EstadoEstacao& s = tela.estado;
     s.parametro_lote = parametro_lote;
     s.valida_qtde_peca = valida_qtde_peca;
     s.validaPesoMinimoMaximo = validaPesoMinimoMaximo;
-    tela.Label22->setText(numero);
-    tela.Label16->setText(descricao);
+    tela.mostrarLote(numero, descricao);
   }
 };
 
@@ -124,7 +122,7 @@ LotesProducao::LotesProducao(TF_ImpressaoEtiquetas& tela)
 void LotesProducao::CarregaParametroLote() {
   TF_ImpressaoEtiquetas& tela = tela_;
   EstadoEstacao& s = tela.estado;
-  const QString numero = tela.Label22->text().trimmed();
+  const QString numero = tela.numeroLote().trimmed();
   if (numero.isEmpty() || numero == QLatin1String("0")) return;
   db::Query& q = tela.Q_ParametroLote;
   q.close();
@@ -142,7 +140,7 @@ void LotesProducao::CarregaParametroLote() {
   s.valida_qtde_peca = q.fieldByName(QStringLiteral("VALIDA_QTDE_PECA")).asFloat() == 1;
   s.validaPesoMinimoMaximo = q.fieldByName(QStringLiteral("VALIDA_PESO")).asFloat() == 1;
   s.operacao_lote = q.fieldByName(QStringLiteral("OPERACAO")).asString().toUpper();
-  tela.Label16->setText(q.fieldByName(QStringLiteral("DESCRICAO")).asString());
+  tela.mostrarLote(tela.numeroLote(), q.fieldByName(QStringLiteral("DESCRICAO")).asString());
   s.loteSobra = q.fieldByName(QStringLiteral("SOBRA_PRODUCAO")).asFloat();
   if (s.operacao_lote == QLatin1String("RC")) s.reclassifica = true;
   tela.captura().ConfigurarPesoPadrao(false);
@@ -152,9 +150,7 @@ void LotesProducao::BuscaLote() {
   TF_ImpressaoEtiquetas& tela = tela_;
   EstadoEstacao& s = tela.estado;
   auto cor = [&tela](const char* texto, const char* botao) {
-    const QString estilo = QStringLiteral("color:%1;").arg(QString::fromLatin1(texto));
-    tela.Label22->setStyleSheet(estilo);
-    tela.Label16->setStyleSheet(estilo);
+    tela.corLote(QString::fromLatin1(texto));
     tela.B_Lote->setStyleSheet(QStringLiteral("color:%1;").arg(QString::fromLatin1(botao)));
   };
   // 1. The operator's lot stays in force.
@@ -187,13 +183,13 @@ void LotesProducao::BuscaLote() {
   s.operacao_lote = q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("Operação")).asString().toUpper();
   // 7.
   if (q.isEmpty()) {
-    tela.Label22->clear();
+    tela.mostrarLote(QString(), tela.descricaoLote());
     caixaRotulo(QStringLiteral(
         "Lote não cadastrado nos lotes de produção para este tipo de operação ou usuário sem permissão para o mesmo!"));
     return;
   }
-  tela.Label22->setText(q.fieldByName(QStringLiteral("Número do Lote")).asString());
-  tela.Label16->setText(q.fieldByName(QStringLiteral("Descrição")).asString());
+  tela.mostrarLote(q.fieldByName(QStringLiteral("Número do Lote")).asString(),
+                   q.fieldByName(QStringLiteral("Descrição")).asString());
   CarregaParametroLote();
 }
 
@@ -272,7 +268,7 @@ void LotesProducao::B_LoteClick() {
                                    "lotes de produção ou se o usuário possui permissão para o mesmo!"));
       } else {
         confirmado = true;
-        tela.Label22->setText(form->Edit1->text().trimmed());
+        tela.mostrarLote(form->Edit1->text().trimmed(), tela.descricaoLote());
         CarregaParametroLote();
         if (tela.Edit2->isEnabled() && tela.Edit2->isVisible()) tela.Edit2->setFocus();
         if (form->CheckBox1->isChecked()) {

@@ -112,7 +112,7 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   QLabel* lblStatusBalanca = nullptr;         // what the scale connection is doing (reconnecting)
   QWidget* pnlEtiqueta = nullptr;
   QLineEdit* edtEtiqueta = nullptr;
-  QLabel* Label22 = nullptr;   // lot number
+  QLabel* Label22 = nullptr;   // lot number (the workflows go through mostrarLote)
   QLabel* Label16 = nullptr;   // lot description
   QLabel* Label14 = nullptr;   // user
   QLabel* Label15 = nullptr;   // origin
@@ -186,6 +186,12 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   // job is still recording: it stays at the top of the list until the plant has it. The list is
   // redrawn only when what it shows changed.
   void lerListaCaixas(const QVariant& vIdOp, const QVariantMap& emGravacao = {});
+  // The production lot in force as the header shows it (number and description); empty texts
+  // clear it.
+  void mostrarLote(const QString& numero, const QString& descricao);
+  QString numeroLote() const;
+  QString descricaoLote() const;
+  void corLote(const QString& cor);     // the lot's text colour (red: the operator's own lot)
   void selecionarOrdemNaCaixa(const QVariant& idTabelaPcp);
   QVariant ordemSelecionada() const;    // ID_TABELA_PCP chosen in the order box
   // The panel over the weights (pnlEtiquetaExpedida) tells the operator what the last operation

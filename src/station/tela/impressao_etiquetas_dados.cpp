@@ -351,6 +351,20 @@ void TF_ImpressaoEtiquetas::lerListaCaixas(const QVariant& vIdOp, const QVariant
   mostrarListaCaixas();
 }
 
+void TF_ImpressaoEtiquetas::mostrarLote(const QString& numero, const QString& descricao) {
+  Label22->setText(numero);
+  Label16->setText(descricao);
+}
+
+QString TF_ImpressaoEtiquetas::numeroLote() const { return Label22->text(); }
+QString TF_ImpressaoEtiquetas::descricaoLote() const { return Label16->text(); }
+
+void TF_ImpressaoEtiquetas::corLote(const QString& cor) {
+  const QString estilo = QStringLiteral("color:%1;").arg(cor);
+  Label22->setStyleSheet(estilo);
+  Label16->setStyleSheet(estilo);
+}
+
 void TF_ImpressaoEtiquetas::mostrarListaCaixas() {
   // Every box reads the list more than once; a list that reads as it stands keeps its rows on
   // the screen (no reset, no repaint, the operator's selection kept).
