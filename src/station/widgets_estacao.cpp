@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QLayout>
 #include <QLabel>
 #include <QPaintEvent>
@@ -19,6 +20,26 @@
 #include <QVBoxLayout>
 
 namespace station {
+
+QLabel* rotulo(const QString& texto, QWidget* pai, int tamanho, bool negrito) {
+  auto* l = new QLabel(texto, pai);
+  QFont f = l->font();
+  f.setPointSize(tamanho);
+  f.setBold(negrito);
+  l->setFont(f);
+  return l;
+}
+
+QPushButton* botao(const char* nome, const QString& texto, QWidget* pai, int altura) {
+  auto* b = nomeado(new QPushButton(texto, pai), nome);
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setMinimumHeight(altura);
+  QFont f = b->font();
+  f.setPointSize(10);
+  f.setBold(true);
+  b->setFont(f);
+  return b;
+}
 
 Lampada::Lampada(const QString& objectName, QWidget* parent, int diametro)
     : QLabel(parent), diametro_(diametro), corLigada_(QColor(0, 200, 0)) {

@@ -13,8 +13,21 @@ class QAction;
 class QTimer;
 class QHBoxLayout;
 class QDoubleSpinBox;
+class QPushButton;
 
 namespace station {
+
+// The builders of the screen's and its panels' controls, so that every panel looks the same.
+template <typename W>
+W* nomeado(W* w, const char* nome) {
+  w->setObjectName(QString::fromLatin1(nome));
+  return w;
+}
+// A caption in `tamanho` points, bold when asked.
+QLabel* rotulo(const QString& texto, QWidget* pai, int tamanho = 10, bool negrito = false);
+// A key of the screen: a bold 10-point caption, never the keyboard focus (its function key or a
+// click presses it), at least `altura` pixels high.
+QPushButton* botao(const char* nome, const QString& texto, QWidget* pai, int altura = 40);
 
 // A round lamp with a caption under it, unmistakable from a metre away: bright green when on,
 // dark grey when off.

@@ -32,10 +32,10 @@ const QString kTransactionCut = QStringLiteral(
 //
 // A lost connection (server restarted, backend ended, network gone) is opened again, with short
 // pauses, by the next statement that needs it; the session is set up again (user, package
-// variables, session tables with the rows they held, clock). A statement that was cut off is never sent again: it fails,
-// and when a transaction was open, the transaction fails as a whole (the server undid it), so
-// every later statement of it fails too until the caller rolls back. A commit cut off fails with
-// a text that says that the outcome is not known.
+// variables, session tables with the rows they held, clock). A statement that was cut off is
+// never sent again: it fails, and when a transaction was open, the transaction fails as a whole
+// (the server undid it), so every later statement of it fails too until the caller rolls back. A
+// commit cut off fails with a text that says that the outcome is not known.
 class ServerBackend final : public Backend {
  public:
   explicit ServerBackend(Connection& c) : c_(c) {

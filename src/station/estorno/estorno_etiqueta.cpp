@@ -20,8 +20,8 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QToolButton>
-#include <optional>
 
+#include <optional>
 
 namespace station {
 

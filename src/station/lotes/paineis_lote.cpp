@@ -1,6 +1,7 @@
 #include "station/lotes/paineis_lote.h"
 
-#include <QFont>
+#include "station/widgets_estacao.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -20,14 +21,7 @@ PainelLoteAbate::PainelLoteAbate(QWidget* parent) : QGroupBox(QStringLiteral("Lo
   gridLoteAbate->verticalHeader()->setDefaultSectionSize(24);
   gridLoteAbate->setMinimumHeight(90);
   la->addWidget(gridLoteAbate, 1);
-  b_confirmaLote = new QPushButton(QStringLiteral("Confirma (F5)"), this);
-  b_confirmaLote->setObjectName(QStringLiteral("b_confirmaLote"));
-  b_confirmaLote->setFocusPolicy(Qt::NoFocus);
-  b_confirmaLote->setMinimumHeight(40);
-  QFont f = b_confirmaLote->font();
-  f.setPointSize(10);
-  f.setBold(true);
-  b_confirmaLote->setFont(f);
+  b_confirmaLote = botao("b_confirmaLote", QStringLiteral("Confirma (F5)"), this);
   la->addWidget(b_confirmaLote, 0, Qt::AlignBottom);
   setVisible(false);
 }

@@ -1,6 +1,7 @@
 #include "station/pallets/painel_pallet.h"
 
-#include <QFont>
+#include "station/widgets_estacao.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -8,56 +9,30 @@
 
 namespace station {
 
-namespace {
-
-QLabel* rotulo(const char* nome, const QString& texto, QWidget* pai, int tamanho = 10, bool negrito = false) {
-  auto* l = new QLabel(texto, pai);
-  if (nome) l->setObjectName(QString::fromLatin1(nome));
-  QFont f = l->font();
-  f.setPointSize(tamanho);
-  f.setBold(negrito);
-  l->setFont(f);
-  return l;
-}
-
-QPushButton* botao(const char* nome, const QString& texto, QWidget* pai) {
-  auto* b = new QPushButton(texto, pai);
-  b->setObjectName(QString::fromLatin1(nome));
-  b->setFocusPolicy(Qt::NoFocus);
-  b->setMinimumHeight(32);
-  QFont f = b->font();
-  f.setPointSize(10);
-  f.setBold(true);
-  b->setFont(f);
-  return b;
-}
-
-}  // namespace
-
 PainelPallet::PainelPallet(QWidget* parent) : QGroupBox(QStringLiteral("Pallet"), parent) {
   setObjectName(QStringLiteral("PnlPallet"));
   auto* pl = new QGridLayout(this);
   pl->setContentsMargins(6, 2, 6, 4);
   pl->setVerticalSpacing(1);
-  lb_Pallet = rotulo("lb_Pallet", QString(), this, 14, true);
+  lb_Pallet = nomeado(rotulo(QString(), this, 14, true), "lb_Pallet");
   pl->addWidget(lb_Pallet, 0, 0, 1, 3);
-  pl->addWidget(rotulo(nullptr, QStringLiteral("Programado"), this), 1, 0);
-  lblPalletProgramado = rotulo("lblPalletProgramado", QString(), this, 12, true);
+  pl->addWidget(rotulo(QStringLiteral("Programado"), this), 1, 0);
+  lblPalletProgramado = nomeado(rotulo(QString(), this, 12, true), "lblPalletProgramado");
   pl->addWidget(lblPalletProgramado, 2, 0);
-  lb_UndProgramado = rotulo("lb_UndProgramado", QString(), this);
+  lb_UndProgramado = nomeado(rotulo(QString(), this), "lb_UndProgramado");
   pl->addWidget(lb_UndProgramado, 3, 0);
-  pl->addWidget(rotulo(nullptr, QStringLiteral("Produzido"), this), 1, 1);
-  lblPalletProduzido = rotulo("lblPalletProduzido", QString(), this, 12, true);
+  pl->addWidget(rotulo(QStringLiteral("Produzido"), this), 1, 1);
+  lblPalletProduzido = nomeado(rotulo(QString(), this, 12, true), "lblPalletProduzido");
   pl->addWidget(lblPalletProduzido, 2, 1);
-  lb_UndProduzido = rotulo("lb_UndProduzido", QString(), this);
+  lb_UndProduzido = nomeado(rotulo(QString(), this), "lb_UndProduzido");
   pl->addWidget(lb_UndProduzido, 3, 1);
-  pl->addWidget(rotulo(nullptr, QStringLiteral("Saldo"), this), 1, 2);
-  lblPalletSaldo = rotulo("lblPalletSaldo", QString(), this, 12, true);
+  pl->addWidget(rotulo(QStringLiteral("Saldo"), this), 1, 2);
+  lblPalletSaldo = nomeado(rotulo(QString(), this, 12, true), "lblPalletSaldo");
   pl->addWidget(lblPalletSaldo, 2, 2);
-  lb_UndSaldo = rotulo("lb_UndSaldo", QString(), this);
+  lb_UndSaldo = nomeado(rotulo(QString(), this), "lb_UndSaldo");
   pl->addWidget(lb_UndSaldo, 3, 2);
-  b_pallet = botao("b_pallet", QStringLiteral("<F4>Encerrar"), this);
-  b_reabrirpallet = botao("b_reabrirpallet", QStringLiteral("<F6> Reabrir"), this);
+  b_pallet = botao("b_pallet", QStringLiteral("<F4>Encerrar"), this, 32);
+  b_reabrirpallet = botao("b_reabrirpallet", QStringLiteral("<F6> Reabrir"), this, 32);
   pl->addWidget(b_pallet, 4, 0, 1, 2);
   pl->addWidget(b_reabrirpallet, 4, 2);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);

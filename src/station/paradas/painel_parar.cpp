@@ -1,6 +1,7 @@
 #include "station/paradas/painel_parar.h"
 
-#include <QFont>
+#include "station/widgets_estacao.h"
+
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -10,14 +11,7 @@ PainelParar::PainelParar(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("pnlParar"));
   auto* parar = new QHBoxLayout(this);
   parar->setContentsMargins(0, 0, 0, 0);
-  b_parar = new QPushButton(QStringLiteral("<F12> Parar"), this);
-  b_parar->setObjectName(QStringLiteral("b_parar"));
-  b_parar->setFocusPolicy(Qt::NoFocus);
-  b_parar->setMinimumHeight(40);
-  QFont f = b_parar->font();
-  f.setPointSize(10);
-  f.setBold(true);
-  b_parar->setFont(f);
+  b_parar = botao("b_parar", QStringLiteral("<F12> Parar"), this);
   parar->addWidget(b_parar);
   setVisible(false);
 }

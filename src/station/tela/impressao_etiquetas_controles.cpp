@@ -39,21 +39,6 @@ namespace station {
 
 namespace {
 
-template <typename W>
-W* nomeado(W* w, const char* nome) {
-  w->setObjectName(QString::fromLatin1(nome));
-  return w;
-}
-
-QLabel* rotulo(const QString& texto, QWidget* pai, int tamanho = 10, bool negrito = false) {
-  auto* l = new QLabel(texto, pai);
-  QFont f = l->font();
-  f.setPointSize(tamanho);
-  f.setBold(negrito);
-  l->setFont(f);
-  return l;
-}
-
 QLabel* valor(const char* nome, QWidget* pai, int tamanho = 11) {
   auto* l = nomeado(new QLabel(QStringLiteral("0.000"), pai), nome);
   QFont f = l->font();
@@ -62,17 +47,6 @@ QLabel* valor(const char* nome, QWidget* pai, int tamanho = 11) {
   l->setFont(f);
   l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return l;
-}
-
-QPushButton* botao(const char* nome, const QString& texto, QWidget* pai) {
-  auto* b = nomeado(new QPushButton(texto, pai), nome);
-  b->setFocusPolicy(Qt::NoFocus);
-  b->setMinimumHeight(40);
-  QFont f = b->font();
-  f.setPointSize(10);
-  f.setBold(true);
-  b->setFont(f);
-  return b;
 }
 
 // A weight display: a caption above a large number on a dark panel. The number grows with the
