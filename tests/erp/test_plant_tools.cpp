@@ -50,6 +50,7 @@ TEST(PlantdbCreate, RefusesADatabaseThatHoldsTheErpsSchemasAndTouchesNothing) {
   // A plant itself, with its production: refused, its rows as they were.
   TestPlant plant(Backend::Server, true);
   const auto rows = erpRows(plant.path());
+  ASSERT_GT(rows.size(), 50u);
   const ToolRun again = plantdb({"create", plant.path()});
   EXPECT_EQ(again.exitCode, 1) << again;
   EXPECT_EQ(erpRows(plant.path()), rows);
@@ -102,7 +103,11 @@ TEST(PlantdbUpgrade, BringsAServerPlantToThisVersionOnceAndTouchesNoRowOfTheErp)
             "ALTER TABLE saida_producao.impressao_pendente DROP COLUMN processo_estacao; "
             "INSERT INTO saida_producao.impressao_pendente (id_lote_entrada, nome_terminal, numero_caixa, data_registro, "
             "situacao) VALUES (900001, 'DEMO-STATION', '000000900001', LOCALTIMESTAMP(0), 'PENDENTE')");
+  insertBox(plant.connection(), 9001, "000000009001");
+  insertBox(plant.connection(), 9002, "000000009002", 18.375);
   const auto erp = erpRows(plant.path());
+  ASSERT_GT(erp.size(), 50u);
+  ASSERT_TRUE(erp.at("zenta_pcp.lote_entrada").startsWith("2 "));
 
   const ToolRun check = plantdb({"check", plant.path()});
   EXPECT_EQ(check.exitCode, 1) << check;
