@@ -66,11 +66,14 @@ class ServerReader {
 
   PlantCatalog read() {
     if (role_.isEmpty()) role_ = db::toText(link_.query(QStringLiteral("SELECT current_user")).rows.front()[0]);
-    const bool roleExists = !link_.query(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1"), {role_}).rows.empty();
+    const db::Rows found = link_.query(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = $1"), {role_});
+    const bool roleExists = !found.rows.empty();
     k_.grants = roleExists;
     k_.role = role_;
     k_.lockNeedsUpdate = true;
     k_.description = QStringLiteral("the server's catalog, rights of the server role %1").arg(role_);
+    if (roleExists && yes(found.rows.front()[0]))
+      k_.description += QStringLiteral(" (a superuser, which holds every right: name the stations' role with --role)");
     if (!roleExists) k_.problems << QStringLiteral("the server has no role %1: its rights were not checked").arg(role_);
     columns();
     sessionTables();
