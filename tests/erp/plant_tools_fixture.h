@@ -44,9 +44,14 @@ inline std::ostream& operator<<(std::ostream& o, const ToolRun& r) {
 
 // The address of the same database for another server role.
 inline QString asRole(const QString& address, const QString& role) {
+  if (!address.startsWith(QLatin1String("postgres"))) return address + QStringLiteral(" user=") + role;   // the last one counts
   QUrl url(address);
   url.setUserName(role);
   return url.toString();
+}
+
+inline QString databaseName(const QString& address) {
+  return db::toText(db::PgLink(address).query(QStringLiteral("SELECT current_database()")).rows.front()[0]);
 }
 
 // A server role for the stations, with the rights its administrator grants on a plant database
@@ -77,7 +82,7 @@ class StationServerRole {
     QString sql = QStringLiteral("GRANT TEMPORARY ON DATABASE \"%1\" TO %2; GRANT SELECT ON public.sys_plant, "
                                  "public.sys_users, public.all_users, public.sys_roles, public.sys_session_tables, "
                                  "public.sys_server_units, public.dual TO %2;")
-                      .arg(QUrl(address_).path().mid(1), name_);
+                      .arg(databaseName(address_), name_);
     for (const QString& s : schemas)
       sql += QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2; GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %1 TO %2;"
                             "GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO %2;")

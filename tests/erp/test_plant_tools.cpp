@@ -77,7 +77,7 @@ TEST(PlantdbCreate, AFailedCreationLeavesTheDatabaseAsItWas) {
   db::PgLink(address).exec(QStringLiteral("GRANT CREATE ON DATABASE \"%1\" TO %2; REVOKE CREATE ON SCHEMA public FROM PUBLIC; "
                                           "CREATE SCHEMA vendas; CREATE TABLE vendas.pedido (id int); "
                                           "INSERT INTO vendas.pedido VALUES (1), (2), (3)")
-                               .arg(QUrl(address).path().mid(1), role.name()));
+                               .arg(databaseName(address), role.name()));
   const ToolRun r = plantdb({"create", asRole(address, role.name())});
   EXPECT_EQ(r.exitCode, 1) << r;
   EXPECT_TRUE(r.err.contains("permission denied")) << r;
