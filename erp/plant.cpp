@@ -2,6 +2,8 @@
 
 #include "erp/plant_check.h"
 #include "erp/plant_scripts.h"
+#include "erp/plant_server.h"
+#include "erp/plant_station_tables.h"
 #include "erp/stored_units.h"
 #include "platform/db/backend.h"
 #include "platform/db/credentials.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QUuid>
 #include <sqlite3.h>
 
 namespace erp {
@@ -25,98 +28,32 @@ namespace {
 // The engine's own tables are native SQLite; every other script is in the Oracle dialect.
 bool isEngineScript(const QString& name) { return name.startsWith(QLatin1String("00_")); }
 
-// Statements of the schema scripts that a server gets in its own form (server_*.sql): the
-// triggers, and the views of the session-private tables, which are temporary tables there.
-bool serverHasItsOwn(const QString& statement, const QSet<QString>& sessionTables) {
-  const auto t = db::tokenize(statement);
-  const int a = db::nextSignificant(t, 0);
-  const int b = a >= 0 ? db::nextSignificant(t, a + 1) : -1;
-  if (a < 0 || b < 0 || !t[a].is("CREATE")) return false;
-  if (t[b].is("TRIGGER")) return true;
-  if (!t[b].is("VIEW")) return false;
-  QString name;
-  for (int k = db::nextSignificant(t, b + 1); k >= 0 && !t[k].is("AS"); k = db::nextSignificant(t, k + 1))
-    name += t[k].text.toUpper();
-  return sessionTables.contains(name);
-}
-
-// Drops what a failed creation left on the server.
-void dropServerPlant(const QString& address) noexcept {
-  try {
-    db::PgLink link(address);
-    link.exec(QStringLiteral(
-        "DROP SCHEMA IF EXISTS zenta, zenta_pcp, zenta_ven, zenta_fis, zenta_rh, zenta_mat, zenta_pec, zenta_fin, saida_producao, "
-        "plantdb CASCADE; DROP VIEW IF EXISTS public.all_users, public.all_tab_columns, public.all_sequences; "
-        "DROP TABLE IF EXISTS public.sys_users, public.dual, public.sys_plant, public.sys_roles, public.sys_session_tables, "
-        "public.role_tab_privs"));
-  } catch (...) {
-  }
-}
-
-void createServerPlant(const QString& address) {
-  {
-    db::PgLink probe(address);
-    if (probe.tableExists(QStringLiteral("sys_plant")))
-      throw db::Error(SQLITE_CANTOPEN, QStringLiteral("%1 already holds a plant").arg(probe.displayAddress()));
-  }
-  registerStoredUnits();
-  try {
-    db::installServerEngine(address);
-    QSet<QString> sessionTables;
-    {
-      db::PgLink link(address);
-      for (const QString& name : serverScriptNames(QStringLiteral("before"))) link.exec(scriptText(name));
-      for (const auto& row : link.query(QStringLiteral("SELECT name FROM public.sys_session_tables")).rows)
-        sessionTables.insert(db::toText(row[0]).toUpper());
-      // The server units' list is complete only after the schema; the schema calls none of them.
-    }
-    auto session = db::Session::trusted(address, QStringLiteral("SYSTEM"));
-    auto& c = session->connection();
-    c.begin();
-    try {
-      for (const QString& name : schemaScriptNames()) {
-        if (isEngineScript(name)) continue;
-        int index = 0;
-        for (const QString& statement : db::splitScript(scriptText(name))) {
-          ++index;
-          if (serverHasItsOwn(statement, sessionTables)) continue;
-          try {
-            c.execute(statement);
-          } catch (const db::Error& e) {
-            throw db::Error(e.code(), QStringLiteral("%1, statement %2 (%3...): %4")
-                                          .arg(name)
-                                          .arg(index)
-                                          .arg(statement.simplified().left(80), e.message()));
-          }
-        }
-      }
-      for (const QString& name : serverScriptNames(QStringLiteral("after"))) c.execNative(scriptText(name));
-      grantStationRole(c, contract::builtIn());
-      c.commit();
-    } catch (...) {
-      c.rollback();
-      throw;
-    }
-  } catch (...) {
-    dropServerPlant(address);
-    throw;
-  }
-}
-
 void removeWithCompanions(const QString& path) {
   QFile::remove(path);
   QFile::remove(path + "-wal");
   QFile::remove(path + "-shm");
 }
 
+// A name beside `path` that no file has: the file of this run alone, so that a failure removes
+// nothing but what this run made.
+QString partialName(const QString& path) {
+  for (;;) {
+    const QString name = QStringLiteral("%1.partial-%2").arg(path, QUuid::createUuid().toString(QUuid::Id128).left(12));
+    if (!QFileInfo::exists(name) && !QFileInfo::exists(name + "-wal")) return name;
+  }
+}
+
 }  // namespace
 
 void createPlant(const QString& path) {
   if (db::isServerAddress(path)) return createServerPlant(path);
-  if (QFileInfo::exists(path)) throw db::Error(SQLITE_CANTOPEN, QStringLiteral("%1 already exists").arg(path));
+  if (QFileInfo::exists(path))
+    throw db::Error(SQLITE_CANTOPEN, QStringLiteral("%1 already exists: plantdb create makes a new plant file only, nothing "
+                                                    "was changed (an existing plant is brought to this version with "
+                                                    "plantdb upgrade)")
+                                         .arg(path));
   registerStoredUnits();
-  const QString partial = path + QStringLiteral(".partial");
-  removeWithCompanions(partial);
+  const QString partial = partialName(path);
   try {
     sqlite3* native = db::PlantFile::openNative(partial, true);
     for (const QString& name : schemaScriptNames()) {
@@ -207,6 +144,76 @@ bool installStationTables(const QString& path) {
     throw;
   }
   return true;
+}
+
+namespace {
+
+// What a plant file holds of ours: its schema objects, the rights it records, its settings.
+Snapshot fileSnapshot(db::Connection& c) {
+  Snapshot s;
+  for (const auto& row : c.select(QStringLiteral("SELECT TYPE, NAME, SQL FROM SQLITE_MASTER")).rows)
+    s[db::toText(row[0]) + ' ' + db::toText(row[1])] = db::toText(row[2]);
+  for (const auto& row : c.select(QStringLiteral("SELECT PRIVILEGE, OWNER, TABLE_NAME, ROLE FROM ROLE_TAB_PRIVS")).rows)
+    s[QStringLiteral("right %1 on %2.%3 for %4").arg(db::toText(row[0]), db::toText(row[1]), db::toText(row[2]), db::toText(row[3]))];
+  for (const auto& row : c.select(QStringLiteral("SELECT KEY, VALUE FROM SYS_PLANT")).rows)
+    s[QStringLiteral("plant setting ") + db::toText(row[0])] = db::toText(row[1]);
+  return s;
+}
+
+PresentTable presentFileTable(db::Connection& c, const QString& table) {
+  PresentTable p;
+  const QString stored = db::storedTableName(table.section('.', 0, 0), table.section('.', 1));
+  const db::Params name{{QStringLiteral("T"), stored}};
+  p.exists = !c.select(QStringLiteral("SELECT 1 FROM SQLITE_MASTER WHERE TYPE = 'table' AND NAME = :T"), name).rows.empty();
+  if (!p.exists) return p;
+  for (const auto& row : c.select(QStringLiteral("SELECT NAME, TYPE FROM PRAGMA_TABLE_INFO(:T)"), name).rows)
+    p.columns[db::toText(row[0]).toUpper()] = oracleType(db::toText(row[1]));
+  for (const auto& row : c.select(QStringLiteral("SELECT NAME FROM SQLITE_MASTER WHERE TYPE = 'index' AND TBL_NAME = :T"), name).rows)
+    p.indexes << db::toText(row[0]).toUpper();
+  return p;
+}
+
+QStringList upgradeFilePlant(const QString& path) {
+  if (!QFileInfo::exists(path)) throw db::Error(SQLITE_CANTOPEN, QStringLiteral("%1 does not exist").arg(path));
+  registerStoredUnits();
+  auto session = db::Session::trusted(path, QStringLiteral("SYSTEM"));
+  auto& c = session->connection();
+  if (c.select(QStringLiteral("SELECT 1 FROM SQLITE_MASTER WHERE NAME = 'SYS_PLANT'")).rows.empty())
+    throw db::Error(SQLITE_CANTOPEN, QStringLiteral("%1 holds no plant made by plantdb create: nothing was changed").arg(path));
+  c.begin();
+  try {
+    const Snapshot before = fileSnapshot(c);
+    for (const QString& name : schemaScriptNames())
+      if (isEngineScript(name)) c.execNative(scriptText(name));
+    for (const StationTable& wanted : stationTables()) {
+      const PresentTable present = presentFileTable(c, wanted.name);
+      const bool rows = present.exists &&
+                        db::toInteger(c.selectValue(QStringLiteral("SELECT COUNT(*) FROM %1").arg(wanted.name))) > 0;
+      for (const StationStep& step : stationSteps(wanted, present, rows)) {
+        // A plant file keeps the values whole whatever the declared width: only the declaration
+        // would change, which SQLite cannot do in place.
+        if (step.widen)
+          throw db::Error(SQLITE_MISMATCH, QStringLiteral("%1: a plant file cannot change a column's declared type in place; "
+                                                          "nothing was changed")
+                                               .arg(step.description));
+        c.execute(step.statement);
+      }
+    }
+    grantStationRole(c, contract::builtIn());
+    const QStringList changes = differences(before, fileSnapshot(c));
+    if (changes.isEmpty()) c.rollback();
+    else c.commit();
+    return changes;
+  } catch (...) {
+    c.rollback();
+    throw;
+  }
+}
+
+}  // namespace
+
+QStringList upgradePlant(const QString& address) {
+  return db::isServerAddress(address) ? upgradeServerPlant(address) : upgradeFilePlant(address);
 }
 
 void setUserPassword(const QString& path, const QString& user, const QString& password) {

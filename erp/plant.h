@@ -5,9 +5,17 @@
 
 namespace erp {
 
-// Creates a new plant file at `path` with the whole schema. Fails when the file exists.
-// The file appears only when it is complete.
+// Creates a new plant at `path`: a file, which appears only when it is complete (an existing
+// file is refused); or a database on a server, in one transaction, refused before anything is
+// touched when the database holds any of the ERP's schemas or of our objects.
 void createPlant(const QString& path);
+
+// Brings an existing plant to this version in place, in one transaction: the station's own tables
+// (what they lack is added, a column too narrow is widened on a server), and on a server the
+// function pack (the dialect's functions, the server units, triggers, catalog views, the session
+// tables' list). Never touches the ERP's rows. Returns what it changed; empty when nothing was
+// to change (and then nothing was written).
+QStringList upgradePlant(const QString& address);
 
 // True when `address` (a file path or a server address) already holds a plant.
 bool plantExists(const QString& address);

@@ -1,5 +1,6 @@
 #include "erp/plant_check.h"
 
+#include "erp/plant_catalog.h"
 #include "platform/db/connection.h"
 #include "platform/db/value.h"
 
@@ -13,22 +14,9 @@ using contract::Kind;
 
 namespace {
 
-// The family of an Oracle column type ("NUMBER(10)" -> "number"): types of one family hold the
-// station's values alike.
-QString family(const QString& type) {
-  const QString t = type.section('(', 0, 0).trimmed().toUpper();
-  static const QMap<QString, QString> families{
-      {"NUMBER", "number"},     {"INTEGER", "number"},  {"FLOAT", "number"},    {"BINARY_DOUBLE", "number"},
-      {"BINARY_FLOAT", "number"}, {"DECIMAL", "number"}, {"NUMERIC", "number"}, {"INT", "number"},
-      {"SMALLINT", "number"},   {"VARCHAR2", "text"},   {"NVARCHAR2", "text"},  {"VARCHAR", "text"},
-      {"CHAR", "text"},         {"NCHAR", "text"},      {"CLOB", "text"},       {"NCLOB", "text"},
-      {"TEXT", "text"},         {"LONG", "text"},       {"DATE", "date"},       {"BLOB", "binary"},
-      {"RAW", "binary"},        {"LONG RAW", "binary"}};
-  if (t.startsWith(QLatin1String("TIMESTAMP"))) return QStringLiteral("date");
-  return families.value(t, t.toLower());
-}
-
 QString tableOf(const QString& column) { return column.section('.', 0, 1); }
+
+bool writes(const Entry& e) { return e.uses.contains(QStringLiteral("insert")) || e.uses.contains(QStringLiteral("update")); }
 
 }  // namespace
 
@@ -53,68 +41,68 @@ QStringList requiredPrivileges(const Entry& e) {
   return out;
 }
 
-PlantCheck checkPlant(db::Connection& c, const contract::Contract& contract, const QString& role) {
+PlantCheck checkPlant(db::Connection& c, const contract::Contract& contract, const QString& role, const QString& address) {
   PlantCheck r;
-  QMap<QString, QString> columns;   // OWNER.TABLE.COLUMN -> DATA_TYPE
-  QSet<QString> tables;
-  for (const auto& row : c.select(QStringLiteral("SELECT OWNER, TABLE_NAME, COLUMN_NAME, DATA_TYPE FROM ALL_TAB_COLUMNS"
-                                                 " WHERE OWNER LIKE 'ZENTA%' OR OWNER = 'SAIDA_PRODUCAO'")).rows) {
-    const QString table = db::toText(row[0]).toUpper() + '.' + db::toText(row[1]).toUpper();
-    tables.insert(table);
-    columns.insert(table + '.' + db::toText(row[2]).toUpper(), db::toText(row[3]));
-  }
-  QSet<QString> sequences;
-  for (const auto& row : c.select(QStringLiteral("SELECT SEQUENCE_OWNER, SEQUENCE_NAME FROM ALL_SEQUENCES"
-                                                 " WHERE SEQUENCE_OWNER LIKE 'ZENTA%'")).rows)
-    sequences.insert(db::toText(row[0]).toUpper() + '.' + db::toText(row[1]).toUpper());
-  QSet<QString> units;   // OWNER.OBJECT and OWNER.OBJECT.PROCEDURE
-  for (const auto& row : c.select(QStringLiteral("SELECT OWNER, OBJECT_NAME, PROCEDURE_NAME FROM ALL_PROCEDURES"
-                                                 " WHERE OWNER LIKE 'ZENTA%'")).rows) {
-    const QString object = db::toText(row[0]).toUpper() + '.' + db::toText(row[1]).toUpper();
-    units.insert(object);
-    if (!db::isNull(row[2])) units.insert(object + '.' + db::toText(row[2]).toUpper());
-  }
-  QSet<QString> granted;
-  for (const auto& row : c.select(QStringLiteral("SELECT PRIVILEGE, OWNER, TABLE_NAME FROM ROLE_TAB_PRIVS WHERE ROLE = :ROLE"),
-                                  {{QStringLiteral("ROLE"), role.toUpper()}}).rows)
-    granted.insert(db::toText(row[0]).toUpper() + ' ' + db::toText(row[1]).toUpper() + '.' + db::toText(row[2]).toUpper());
-
+  const PlantCatalog k = readPlantCatalog(c, role, address.isEmpty() ? QStringLiteral("ADDRESS") : address);
+  r.catalog = k.description;
+  r.problems << k.problems;
+  // The station's own tables come with the station: an upgrade installs what is missing.
+  const auto advice = [&](const QString& name) {
+    return name.startsWith(StationSchema + '.')
+               ? QStringLiteral(" (plantdb upgrade %1 installs it)").arg(address.isEmpty() ? QStringLiteral("ADDRESS") : address)
+               : QString();
+  };
   QSet<QString> missingTables;
   for (const auto& [name, e] : contract.used) {
     ++r.namesChecked;
+    const qsizetype before = r.problems.size();
     switch (e.kind) {
       case Kind::Table:
-        if (!tables.contains(name)) {
-          r.problems << QStringLiteral("missing table %1").arg(name);
+        if (!k.tables.contains(name)) {
+          r.problems << QStringLiteral("missing table %1").arg(name) + advice(name);
           missingTables.insert(name);
         }
         break;
       case Kind::Column: {
-        if (missingTables.contains(tableOf(name)) || !tables.contains(tableOf(name))) break;   // reported with its table
-        const auto found = columns.constFind(name);
-        if (found == columns.constEnd())
-          r.problems << QStringLiteral("missing column %1 (%2)").arg(name, e.type);
-        else if (!e.type.isEmpty() && family(*found) != family(e.type))
+        if (missingTables.contains(tableOf(name)) || !k.tables.contains(tableOf(name))) break;   // reported with its table
+        const auto found = k.columns.constFind(name);
+        if (found == k.columns.constEnd()) {
+          r.problems << QStringLiteral("missing column %1 (%2)").arg(name, e.type) + advice(name);
+          break;
+        }
+        if (e.type.isEmpty()) break;
+        const ColumnType needed = oracleType(e.type);
+        if (!sameFamily(*found, needed))
           r.problems << QStringLiteral("incompatible type of column %1: the plant has %2, the station needs %3")
-                            .arg(name, *found, e.type);
+                            .arg(name, found->text, e.type);
+        else if (const QString why = writes(e) ? whyNotHeld(*found, needed) : QString(); !why.isEmpty())
+          r.problems << QStringLiteral("column %1 is too narrow for what the station writes: the plant has %2, "
+                                       "the station writes %3 (%4)")
+                            .arg(name, found->text, e.type, why);
         break;
       }
       case Kind::Sequence:
-        if (!sequences.contains(name)) r.problems << QStringLiteral("missing sequence %1").arg(name);
+        if (!k.sequences.contains(name)) r.problems << QStringLiteral("missing sequence %1").arg(name);
         break;
       case Kind::Unit: {
         // A package variable is there when its package is.
         const bool variable = !e.uses.contains(QStringLiteral("call"));
-        if (!units.contains(name) && !(variable && units.contains(name.section('.', 0, 1))))
+        if (!k.units.contains(name) && !(variable && k.units.contains(name.section('.', 0, 1))))
           r.problems << QStringLiteral("missing stored unit %1").arg(name);
         break;
       }
       case Kind::Unknown: r.problems << QStringLiteral("the contract lists %1, which it cannot place").arg(name); break;
     }
-    for (const QString& privilege : requiredPrivileges(e))
-      if (!granted.contains(privilege))
-        r.problems << QStringLiteral("role %1 lacks %2").arg(role.toUpper(), privilege.section(' ', 0, 0) + " on " +
-                                                                               privilege.section(' ', 1));
+    // Rights on what is missing altogether are not asked for.
+    if (!k.grants || r.problems.size() > before) continue;
+    QStringList needed = requiredPrivileges(e);
+    if (k.lockNeedsUpdate && e.kind == Kind::Table && e.uses.contains(QStringLiteral("lock")))
+      needed << QStringLiteral("UPDATE ") + e.name;   // FOR UPDATE needs the right to update there
+    for (const QString& privilege : needed) {
+      const QString object = privilege.section(' ', 1);
+      if (!k.granted.contains(privilege))
+        r.problems << QStringLiteral("role %1 lacks %2 on %3").arg(k.role, privilege.section(' ', 0, 0), object);
+    }
   }
   r.problems.removeDuplicates();
   return r;

@@ -1,8 +1,9 @@
 #pragma once
 // The check before go-live: holds an existing plant database against the station's contract
-// (erp/contract.h) through Oracle's catalog views (ALL_TAB_COLUMNS, ALL_SEQUENCES,
-// ALL_PROCEDURES, ROLE_TAB_PRIVS), which the plant layer translates for a plant file and a plant
-// server.
+// (erp/contract.h), reading what the database really holds (erp/plant_catalog.h): tables,
+// columns with their precision, scale and length, sequences, stored units, and the rights of the
+// station's role where the database keeps rights. A column the station writes must hold every
+// value of the type the contract gives it.
 #include "erp/contract.h"
 
 #include <QString>
@@ -20,10 +21,15 @@ inline const QString StationRole = QStringLiteral("ZENTA_USER");
 struct PlantCheck {
   QStringList problems;   // one line each: what is missing or incompatible, by name
   int namesChecked = 0;
+  QString catalog;        // what was read
   bool ok() const { return problems.isEmpty(); }
 };
 
-PlantCheck checkPlant(db::Connection& c, const contract::Contract& contract, const QString& role = StationRole);
+// `role`: on a server, the server role the stations log in as (empty: the connection's own); on
+// Oracle, the station's role (empty: StationRole); a plant file has no rights to check. `address`
+// is named in the advice to run plantdb upgrade.
+PlantCheck checkPlant(db::Connection& c, const contract::Contract& contract, const QString& role = {},
+                      const QString& address = {});
 
 // The rights ("PRIVILEGE OWNER.OBJECT") a contract's name needs of the station's role.
 QStringList requiredPrivileges(const contract::Entry& entry);

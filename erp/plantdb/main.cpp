@@ -1,7 +1,9 @@
 // plantdb: creates and inspects plant databases: files, or databases on a PostgreSQL server (PATH is
 // then a server address, postgresql://user@host:port/dbname or libpq keywords).
 //
-//   plantdb create PATH                     a new plant file with the whole schema
+//   plantdb create PATH                     a new plant with the whole schema (refused where a plant
+//                                           or any of the ERP's schemas is already)
+//   plantdb upgrade ADDRESS                 brings an existing plant to this version in place
 //   plantdb exists PATH                     exit status 0 when PATH holds a plant
 //   plantdb demo PATH [--password PW]       the demo plant (creates the file when missing)
 //   plantdb generate --boxes N PATH         a plant-scale production history for benchmarks
@@ -11,7 +13,9 @@
 //                                           (password from PLANTDB_PASSWORD, else asked)
 //   plantdb role PATH                       sets the station role's password (same sources)
 //   plantdb install-station-tables PATH     adds the station's own tables to an existing plant
-//   plantdb check ADDRESS [--role NAME]     holds an existing plant against the station's contract:
+//   plantdb check ADDRESS [--role NAME]     holds an existing plant against the station's contract,
+//                                           reading the database's own catalog (on a server the
+//                                           rights of server role NAME, default the address's user):
 //                                           exit status 0 only when nothing is missing
 //   plantdb contract FILE [--sources DIR]   writes the station's contract (docs/plant-database-
 //                                           contract.md) from the sources in DIR (default: FILE's
@@ -41,6 +45,7 @@ int usage() {
   std::fprintf(stderr,
                "usage:\n"
                "  plantdb create PATH\n"
+               "  plantdb upgrade ADDRESS\n"
                "  plantdb exists PATH\n"
                "  plantdb demo PATH [--password PW]\n"
                "  plantdb generate --boxes N PATH\n"
@@ -136,11 +141,21 @@ bool option(QStringList& args, const char* name, QString& value) {
 
 int runCheck(const QString& address, const QString& role) {
   auto session = db::Session::trusted(address, QStringLiteral("SYSTEM"));
-  const erp::PlantCheck r = erp::checkPlant(session->connection(), erp::contract::builtIn(), role);
+  const QString shown = erp::plantDisplayName(address);
+  const erp::PlantCheck r = erp::checkPlant(session->connection(), erp::contract::builtIn(), role, shown);
   for (const QString& problem : r.problems) std::printf("%s\n", problem.toUtf8().constData());
-  std::fprintf(stderr, "%s: %d names of the station's contract checked, %lld problem(s)\n",
-               qPrintable(erp::plantDisplayName(address)), r.namesChecked, static_cast<long long>(r.problems.size()));
+  std::fprintf(stderr, "%s: %d names of the station's contract checked against %s, %lld problem(s)\n",
+               qPrintable(shown), r.namesChecked, qPrintable(r.catalog), static_cast<long long>(r.problems.size()));
   return r.ok() ? 0 : 1;
+}
+
+int runUpgrade(const QString& address) {
+  const QString shown = erp::plantDisplayName(address);
+  const QStringList changes = erp::upgradePlant(address);
+  for (const QString& change : changes) std::printf("%s\n", change.toUtf8().constData());
+  if (changes.isEmpty()) std::fprintf(stderr, "%s: nothing to change, the plant is at this version\n", qPrintable(shown));
+  else std::fprintf(stderr, "%s: upgraded, %lld change(s)\n", qPrintable(shown), static_cast<long long>(changes.size()));
+  return 0;
 }
 
 int writeContract(const QString& file, QString sources) {
@@ -179,6 +194,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "created %s\n", qPrintable(erp::plantDisplayName(args[0])));
       return 0;
     }
+    if (command == QLatin1String("upgrade") && args.size() == 1) return runUpgrade(args[0]);
     if (command == QLatin1String("demo") && !args.isEmpty()) {
       QString password = QStringLiteral("demo");
       const int p = args.indexOf(QStringLiteral("--password"));
@@ -223,7 +239,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (command == QLatin1String("check") && !args.isEmpty()) {
-      QString role = erp::StationRole;
+      QString role;
       if (!option(args, "--role", role) || args.size() != 1) return usage();
       return runCheck(args[0], role);
     }

@@ -1,5 +1,6 @@
 -- Plants on a PostgreSQL server: the triggers of the production entries (same behaviour as in a
 -- plant file). Package variables of the calling session are read with plantdb.package_variable.
+-- Run again by plantdb upgrade: every statement replaces its object in place.
 
 -- Moment of issue and creating user of a new box.
 CREATE OR REPLACE FUNCTION zenta_pcp.trg_lote_entrada_bi() RETURNS trigger LANGUAGE plpgsql AS $$
@@ -8,8 +9,7 @@ BEGIN
   NEW.usuario_criacao := COALESCE(NEW.usuario_criacao, plantdb.ora_user());
   RETURN NEW;
 END $$;
-DROP TRIGGER IF EXISTS trg_lote_entrada_bi ON zenta_pcp.lote_entrada;
-CREATE TRIGGER trg_lote_entrada_bi BEFORE INSERT ON zenta_pcp.lote_entrada
+CREATE OR REPLACE TRIGGER trg_lote_entrada_bi BEFORE INSERT ON zenta_pcp.lote_entrada
   FOR EACH ROW EXECUTE FUNCTION zenta_pcp.trg_lote_entrada_bi();
 
 -- Deleting a box. A shipped box is never deleted. When the label job is cancelling the print
@@ -45,8 +45,7 @@ BEGIN
   UPDATE zenta_pcp.etiqueta_interna SET id_lote_entrada = NULL WHERE id_lote_entrada = OLD.id_lote_entrada;
   RETURN OLD;
 END $$;
-DROP TRIGGER IF EXISTS trg_lote_entrada_bd ON zenta_pcp.lote_entrada;
-CREATE TRIGGER trg_lote_entrada_bd BEFORE DELETE ON zenta_pcp.lote_entrada
+CREATE OR REPLACE TRIGGER trg_lote_entrada_bd BEFORE DELETE ON zenta_pcp.lote_entrada
   FOR EACH ROW EXECUTE FUNCTION zenta_pcp.trg_lote_entrada_bd();
 
 -- Moment and user of a second copy.
@@ -56,8 +55,7 @@ BEGIN
   NEW.usuario := COALESCE(NEW.usuario, plantdb.ora_user());
   RETURN NEW;
 END $$;
-DROP TRIGGER IF EXISTS trg_segunda_via_bi ON zenta_pcp.segunda_via;
-CREATE TRIGGER trg_segunda_via_bi BEFORE INSERT ON zenta_pcp.segunda_via
+CREATE OR REPLACE TRIGGER trg_segunda_via_bi BEFORE INSERT ON zenta_pcp.segunda_via
   FOR EACH ROW EXECUTE FUNCTION zenta_pcp.trg_segunda_via_bi();
 
 -- Stations on many machines: a shelf slot or an internal label that belongs to a box is never
@@ -71,9 +69,7 @@ BEGIN
   END IF;
   RETURN NEW;
 END $$;
-DROP TRIGGER IF EXISTS trg_item_prateleira_bu ON zenta_pcp.item_prateleira;
-CREATE TRIGGER trg_item_prateleira_bu BEFORE UPDATE OF id_lote_entrada ON zenta_pcp.item_prateleira
+CREATE OR REPLACE TRIGGER trg_item_prateleira_bu BEFORE UPDATE OF id_lote_entrada ON zenta_pcp.item_prateleira
   FOR EACH ROW EXECUTE FUNCTION zenta_pcp.trg_ocupado_por_outra_caixa('A posição da prateleira');
-DROP TRIGGER IF EXISTS trg_etiqueta_interna_bu ON zenta_pcp.etiqueta_interna;
-CREATE TRIGGER trg_etiqueta_interna_bu BEFORE UPDATE OF id_lote_entrada ON zenta_pcp.etiqueta_interna
+CREATE OR REPLACE TRIGGER trg_etiqueta_interna_bu BEFORE UPDATE OF id_lote_entrada ON zenta_pcp.etiqueta_interna
   FOR EACH ROW EXECUTE FUNCTION zenta_pcp.trg_ocupado_por_outra_caixa('A etiqueta interna');

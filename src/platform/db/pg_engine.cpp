@@ -372,11 +372,13 @@ CREATE OR REPLACE FUNCTION plantdb.lpad(s TEXT, n INT, fill TEXT) RETURNS TEXT L
 
 }  // namespace
 
+QString serverEngineScript() { return QString::fromUtf8(kEngine); }
+
 void installServerEngine(const QString& address) {
   PgLink link(address);
   link.exec(QStringLiteral("BEGIN"));
   try {
-    link.exec(QString::fromUtf8(kEngine));
+    link.exec(serverEngineScript());
     link.exec(QStringLiteral("COMMIT"));
   } catch (...) {
     try {
