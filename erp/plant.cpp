@@ -115,6 +115,13 @@ void loadDemoPlant(const QString& path, const QString& demoPassword) {
   auto& c = session->connection();
   c.begin();
   try {
+    // The demo goes only into a plant without companies: loaded into a plant in use, its users,
+    // lines and orders would mix with the plant's own.
+    const qint64 companies = db::toInteger(c.selectValue(QStringLiteral("SELECT COUNT(*) FROM ZENTA_FIS.EMPRESA")));
+    if (companies > 0)
+      throw db::Error(SQLITE_CONSTRAINT, QStringLiteral("%1 already holds %2 compan%3: the demo is loaded only into an "
+                                                        "empty plant; nothing was changed")
+                                             .arg(plantDisplayName(path)).arg(companies).arg(companies == 1 ? "y" : "ies"));
     for (const auto& user : demoUsers()) db::createUser(c, user, demoPassword);
     for (const QString& name : demoScriptNames()) db::runScript(c, scriptText(name), name);
     c.commit();

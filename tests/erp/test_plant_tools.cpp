@@ -69,6 +69,24 @@ TEST(PlantdbCreate, RefusesAnExistingFileAndLeavesNothingBeside) {
   EXPECT_EQ(QDir(plant.dir()).entryList(QDir::Files), files);
 }
 
+// The demo never goes into a plant that already has companies: on a server the ERP's rows stay as
+// they were, on a file not a byte changes.
+TEST(PlantdbDemo, RefusesAPlantThatAlreadyHasCompanies) {
+  TestPlant server(Backend::Server, true);
+  const auto rows = erpRows(server.path());
+  const ToolRun onServer = plantdb({"demo", server.path()});
+  EXPECT_EQ(onServer.exitCode, 1) << onServer;
+  EXPECT_TRUE(onServer.err.contains("only into an empty plant")) << onServer;
+  EXPECT_EQ(erpRows(server.path()), rows);
+
+  TestPlant file(Backend::File, true);
+  file.connection().execute("DELETE FROM ZENTA.ZENTA_SESSION");
+  const QByteArray before = fileDigest(file.path());
+  const ToolRun onFile = plantdb({"demo", file.path()});
+  EXPECT_EQ(onFile.exitCode, 1) << onFile;
+  EXPECT_EQ(fileDigest(file.path()), before);
+}
+
 // A creation that fails half way (the role may make schemas but not the plant's tables in the
 // schema public) leaves the database as it was: what it made is gone, what was there stays.
 TEST(PlantdbCreate, AFailedCreationLeavesTheDatabaseAsItWas) {

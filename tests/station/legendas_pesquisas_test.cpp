@@ -43,6 +43,9 @@ TEST_F(LegendasDasPesquisas, ListasComAsLegendasDaTela) {
   for (bool estorno : {true, false}) {
     SCOPED_TRACE(estorno ? "reversal reason" : "second-copy reason");
     std::unique_ptr<station::TF_ImpressaoEtiquetasDetalhe> detalhe = tela->estorno().criarDetalhe(estorno);
+    // Shown without modality: the only modal window of this test is the list it opens, so that
+    // the script never takes the form for the list on a loaded machine.
+    detalhe->setWindowModality(Qt::NonModal);
     detalhe->show();
     QLineEdit* motivo = estorno ? detalhe->edtMotivoEstorno : detalhe->edtMotivoSegundaVia;
     motivo->setFocus();
