@@ -12,18 +12,16 @@ db::Params doItem(const TPalletItem& item) {
           {QStringLiteral("PALLET_DISTINTO"), item.distinto ? 1 : 0}};
 }
 
-// Locks the order item's row until the transaction ends. Whatever decides an item's pallet (which
-// open pallet takes a box, whether a new one opens) waits here first and reads the pallets only
-// once it holds the item, so stations choose one after another and each sees the pallet the one
-// before it opened; a program of the ERP that holds the item's row holds the stations as well.
-// The item is always locked before any of its pallets, so two stations never wait on each other.
-// (On a plant file the write transaction already lets one connection through at a time.)
-void travaItem(db::Connection& c, double idItem, const char* programa) {
+}  // namespace
+
+void TravaItem(db::Connection& c, double idItem, const char* programa) {
   c.select(QStringLiteral("SELECT %1 ID_ITEM_TABELA_PCP FROM ZENTA_PCP.ITEM_TABELA_PCP"
                           " WHERE ID_ITEM_TABELA_PCP = :ID_ITEM_TABELA_PCP FOR UPDATE")
                .arg(QString::fromLatin1(programa)),
            {{QStringLiteral("ID_ITEM_TABELA_PCP"), idItem}});
 }
+
+namespace {
 
 int insere(db::Connection& c, double idPallet, const TPalletItem& item, bool soSeNenhumAberto, const char* programa) {
   db::Params p = doItem(item);
@@ -77,7 +75,7 @@ int InserePallet(db::Connection& c, double idPallet, const TPalletItem& item, bo
   const bool propria = !c.inTransaction();
   if (propria) c.begin();
   try {
-    travaItem(c, item.idItemTabelaPcp, programa);
+    TravaItem(c, item.idItemTabelaPcp, programa);
     const int n = insere(c, idPallet, item, true, programa);
     if (propria) c.commit();
     return n;
@@ -89,7 +87,7 @@ int InserePallet(db::Connection& c, double idPallet, const TPalletItem& item, bo
 
 double PalletDaCaixa(db::Connection& c, const TEtiqueta& e) {
   const TPalletItem& item = e.palletItem;
-  travaItem(c, item.idItemTabelaPcp, "/*PRG #8214*/");
+  TravaItem(c, item.idItemTabelaPcp, "/*PRG #8214*/");
   const double daCaixa = db::isNull(e.idPallet) ? 0 : db::toFloat(e.idPallet);
   if (daCaixa > 0 && temLugar(c, daCaixa, item)) return daCaixa;
   db::Params p = doItem(item);

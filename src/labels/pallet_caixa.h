@@ -12,6 +12,14 @@ namespace labels {
 
 inline const QString SequenciaPallet = QStringLiteral("ZENTA_PCP.SQ_PALLET");
 
+// Locks the order item's row until the transaction ends (SELECT ... FOR UPDATE). Whatever decides
+// or changes which pallet of an item is open waits here first and reads the pallets only once it
+// holds the item, so stations choose one after another and each sees the pallet the one before
+// it opened; a program of the ERP that holds the item's row holds the stations as well. The item
+// is always locked before any of its pallets, so two stations never wait on each other. (On a
+// plant file the write transaction already lets one connection through at a time.)
+void TravaItem(db::Connection& c, double idItem, const char* programa = "/*PRG# 4902*/");
+
 // Inserts the open pallet `idPallet` ('I', origin 'P') of `item` with the values the station
 // writes. With `soSeNenhumAberto` the row goes in only while the item (this workstation, for
 // distinct pallets) has no open pallet: the item's row is locked first (as PalletDaCaixa does),

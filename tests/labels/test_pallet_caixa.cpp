@@ -240,10 +240,12 @@ class ProgramaDoErp {
   // The connections of the plant's database that wait on a lock, up to `quantas` in 30 s.
   int esperamTrava(int quantas) {
     int n = 0;
-    for (int i = 0; i < 300 && n < quantas; ++i, std::this_thread::sleep_for(100ms))
+    for (int i = 0; i < 300 && n < quantas; ++i, std::this_thread::sleep_for(100ms)) {
+      valor(QStringLiteral("SELECT pg_stat_clear_snapshot()"));   // a transaction sees one snapshot otherwise
       n = valor(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
                                " AND wait_event_type = 'Lock' AND pid <> pg_backend_pid()"))
               .toInt();
+    }
     return n;
   }
 

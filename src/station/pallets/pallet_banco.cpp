@@ -26,10 +26,10 @@ auto transacao(db::Connection& c, F corpo) {
 // an item is open waits for, and is waited on by, a station choosing the item's pallet
 // (labels::InserePallet, labels::PalletDaCaixa lock the same row first).
 void travaItemDoPallet(db::Connection& c, double idPallet) {
-  c.select(QStringLiteral("SELECT /*PRG# 4902*/ I.ID_ITEM_TABELA_PCP FROM ZENTA_PCP.ITEM_TABELA_PCP I"
-                          " WHERE I.ID_ITEM_TABELA_PCP = (SELECT P.ID_ITEM_TABELA_PCP FROM ZENTA_PCP.PALLET P"
-                          "   WHERE P.ID_PALLET = :ID_PALLET) FOR UPDATE"),
-           {{QStringLiteral("ID_PALLET"), idPallet}});
+  const QVariant item = c.selectValue(QStringLiteral("SELECT /*PRG# 4902*/ ID_ITEM_TABELA_PCP FROM ZENTA_PCP.PALLET"
+                                                     " WHERE ID_PALLET = :ID_PALLET"),
+                                      {{QStringLiteral("ID_PALLET"), idPallet}});
+  if (!db::isNull(item)) labels::TravaItem(c, db::toFloat(item), "/*PRG# 4902*/");
 }
 
 }  // namespace
