@@ -1,6 +1,7 @@
 // A number is stored with the scale its column declares, as Oracle's NUMBER(p,s) stores it: a tare
 // computed as 0.0720000000000001 is kept and read back as 0.072, on a plant file and on a server,
 // whether the row is inserted or updated, so sums and labels show no binary tails.
+#include "platform/db/backend.h"
 #include "platform/db/connection.h"
 #include "platform/db/value.h"
 #include "test_plant.h"
@@ -91,3 +92,23 @@ TEST_P(EscalaDaColuna, TaraDaCaixaSomaETexto) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, EscalaDaColuna, ::testing::Values(Backend::File, Backend::Server),
                          [](const auto& info) { return testing_support::backendName(info.param); });
+
+// A plant file made before its tables kept the scale gets it for every table at once, and doing
+// it again changes nothing.
+TEST(EscalaDaColunaArquivo, PlantaFeitaAntesGanhaAEscalaDeTodasAsTabelas) {
+  TestPlant plant{Backend::File};
+  db::Connection& c = plant.connection();
+  c.execute(QStringLiteral("CREATE TABLE ANTIGA (ID NUMBER(5), PESO NUMBER(15,3))"));
+  c.execNative(QStringLiteral("DROP TRIGGER \"plantdb_scale_insert_ANTIGA\"; DROP TRIGGER \"plantdb_scale_update_ANTIGA\";"
+                              " DROP TRIGGER \"plantdb_scale_insert_ZENTA_PCP__LOTE_ENTRADA\""));
+  c.execute(QStringLiteral("INSERT INTO ANTIGA (ID, PESO) VALUES (1, :P)"), {{QStringLiteral("P"), 0.012 * 6}});
+  EXPECT_EQ(db::toFloat(c.selectValue(QStringLiteral("SELECT PESO FROM ANTIGA WHERE ID = 1"))), 0.012 * 6) << "no trigger left";
+  db::keepDeclaredScales(c.handle());
+  db::keepDeclaredScales(c.handle());
+  c.execute(QStringLiteral("INSERT INTO ANTIGA (ID, PESO) VALUES (2, :P)"), {{QStringLiteral("P"), 0.012 * 6}});
+  EXPECT_EQ(db::toFloat(c.selectValue(QStringLiteral("SELECT PESO FROM ANTIGA WHERE ID = 2"))), 0.072);
+  c.execute(QStringLiteral("INSERT INTO ZENTA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, PESO)"
+                           " VALUES (1, 'ANTIGA-1', 1, :P)"),
+            {{QStringLiteral("P"), 0.012 * 6}});
+  EXPECT_EQ(db::toFloat(c.selectValue(QStringLiteral("SELECT PESO FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_LOTE_ENTRADA = 1"))), 0.072);
+}
