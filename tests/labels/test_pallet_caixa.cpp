@@ -8,6 +8,7 @@
 #include "support/station_process.h"
 
 #include "labels/numeracao_caixa.h"
+#include "station/pallets/pallet_banco.h"
 
 #include <QFile>
 #include <QProcess>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <map>
 #include <thread>
 
@@ -217,4 +219,127 @@ TEST_P(PalletCaixaConcorrencia, TwoStationsPackingOneItemNeverOverfillAPallet) {
   EXPECT_EQ(static_cast<int>(porPallet.size()), Total / 3);
   EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM ZENTA_PCP.PALLET WHERE SITUACAO = 'I' AND ID_ITEM_TABELA_PCP = 11"), Total / 3)
       << "no pallet opened that took no box";
+}
+
+// ---- Two stations opening a pallet for one item at the same moment
+
+namespace {
+
+// A program of the ERP on the item's row: it holds the row (SELECT ... FOR UPDATE) until it
+// lets go, and it sees who waits on a lock.
+class ProgramaDoErp {
+ public:
+  explicit ProgramaDoErp(const QString& endereco) : c_(PQconnectdb(endereco.toUtf8().constData())) {}
+  ~ProgramaDoErp() { PQfinish(c_); }
+  QString valor(const QString& sql) {
+    PGresult* r = PQexec(c_, sql.toUtf8().constData());
+    const QString v = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+    PQclear(r);
+    return v;
+  }
+  // The connections of the plant's database that wait on a lock, up to `quantas` in 30 s.
+  int esperamTrava(int quantas) {
+    int n = 0;
+    for (int i = 0; i < 300 && n < quantas; ++i, std::this_thread::sleep_for(100ms)) {
+      valor(QStringLiteral("SELECT pg_stat_clear_snapshot()"));   // a transaction sees one snapshot otherwise
+      n = valor(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+                               " AND wait_event_type = 'Lock' AND pid <> pg_backend_pid()"))
+              .toInt();
+    }
+    return n;
+  }
+
+ private:
+  PGconn* c_;
+};
+
+}  // namespace
+
+// A station process that opens a pallet for item 11 once PA_LARGADA exists, the station's way
+// (PA_MODO "estacao": the pallet refresh opens one only while none is open) or the label job's
+// ("caixa": a box whose item's only pallet is full).
+TEST(PalletAberturaFilho, Abre) {
+  const QString planta = qEnvironmentVariable("PA_PLANTA");
+  if (planta.isEmpty()) GTEST_SKIP() << "runs only as a child of PalletAbertura";
+  testing_support::StationProcess processo(planta);
+  const auto parametros = labels::LeParametrosNumeroCaixa(processo.module->Database1, 1);
+  ASSERT_TRUE(parametros);
+  const QString terminal = qEnvironmentVariable("PA_TERMINAL");
+  const QString largada = qEnvironmentVariable("PA_LARGADA");
+  while (!QFile::exists(largada)) std::this_thread::sleep_for(1ms);
+  if (qEnvironmentVariable("PA_MODO") == QLatin1String("estacao")) {
+    db::Connection& c = processo.connection();
+    station::pallet::NovoPallet novo;
+    novo.idItemTabelaPcp = Item;
+    novo.nomeTerminal = terminal;
+    novo.sequencialProduto = 1;
+    novo.codigoAlmoxarifado = 7;
+    const double id = db::toFloat(c.selectValue(QStringLiteral("SELECT ZENTA_PCP.SQ_PALLET.NEXTVAL FROM DUAL")));
+    station::pallet::abrir(c, id, novo);
+    return;
+  }
+  labels::OpcoesJob opcoes;
+  opcoes.pausaConfirmacao = 0ms;
+  TEtiqueta e = testing_support::etiquetaDemo(qEnvironmentVariable("PA_PORTA"), testing_support::TestPlant::defaultClock().date());
+  e.nomeTerminal = terminal;
+  e.palletItem = palletsDe3(terminal);
+  e.idPallet = 801;
+  e.numeroCaixa = labels::GeraNumeroCaixaEstacao(*parametros, e.codigoFabricaCodBar);
+  auto job = labels::CriarEtq(e, false, std::make_shared<DelegateGravador>(), opcoes);
+  ASSERT_TRUE(job->WaitFor(120s));
+  ASSERT_EQ(job->fim(), TGeraEtiquetaTesteira::Fim::Concluido) << job->motivoFim().toStdString();
+}
+
+namespace {
+
+class PalletAbertura : public ::testing::TestWithParam<const char*> {};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Modos, PalletAbertura, ::testing::Values("estacao", "caixa"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Two station processes on a server open a pallet for one item at once while a program of the
+// ERP holds the item's row: both wait on that lock, and once it is let go one pallet is opened,
+// which takes every box.
+TEST_P(PalletAbertura, DuasEstacoesAoMesmoTempoAbremUmPalletSo) {
+  JobPlant p(testing_support::Backend::Server);
+  const bool caixa = QLatin1String(GetParam()) == QLatin1String("caixa");
+  if (caixa) pallet(p.c(), 801, "I", 3);
+  ProgramaDoErp erp(p.lib.plant.path());
+  erp.valor(QStringLiteral("BEGIN"));
+  erp.valor(QStringLiteral("SELECT 1 FROM zenta_pcp.item_tabela_pcp WHERE id_item_tabela_pcp = 11 FOR UPDATE"));
+  QTemporaryDir pasta;
+  const QString largada = pasta.filePath(QStringLiteral("largada"));
+  std::vector<std::unique_ptr<QProcess>> filhos;
+  for (int i = 0; i < 2; ++i) {
+    auto f = std::make_unique<QProcess>();
+    auto ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("PLANTDB_CLOCK"), testing_support::TestPlant::defaultClock().toString(Qt::ISODate));
+    ambiente.insert(QStringLiteral("PA_PLANTA"), p.lib.plant.path());
+    ambiente.insert(QStringLiteral("PA_PORTA"), p.porta());
+    ambiente.insert(QStringLiteral("PA_TERMINAL"), QStringLiteral("ABRE-%1").arg(i));
+    ambiente.insert(QStringLiteral("PA_MODO"), QString::fromLatin1(GetParam()));
+    ambiente.insert(QStringLiteral("PA_LARGADA"), largada);
+    f->setProcessEnvironment(ambiente);
+    f->start(programa(), {QStringLiteral("--gtest_filter=PalletAberturaFilho.Abre")});
+    ASSERT_TRUE(f->waitForStarted(10000));
+    filhos.push_back(std::move(f));
+  }
+  QFile(largada).open(QIODevice::WriteOnly);
+  const int esperando = erp.esperamTrava(2);
+  erp.valor(QStringLiteral("COMMIT"));
+  for (auto& f : filhos) {
+    ASSERT_TRUE(f->waitForFinished(120000));
+    ASSERT_EQ(f->exitCode(), 0) << f->readAllStandardOutput().toStdString() << f->readAllStandardError().toStdString();
+  }
+  EXPECT_EQ(esperando, 2) << "the stations did not wait for the item's lock";
+  const db::Rows abertos = p.c().select(QStringLiteral(
+      "SELECT ID_PALLET FROM ZENTA_PCP.PALLET WHERE ID_ITEM_TABELA_PCP = 11 AND SITUACAO = 'I' AND ID_PALLET <> 801"));
+  ASSERT_EQ(abertos.rows.size(), 1u) << "pallets opened for one item at once";
+  if (caixa)
+    EXPECT_EQ(p.inteiro("SELECT COUNT(1) FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_PALLET = :P AND NOME_TERMINAL LIKE 'ABRE-%'",
+                        {{"P", abertos.rows[0][0]}}),
+              2)
+        << "both boxes on the one new pallet";
 }

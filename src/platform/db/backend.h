@@ -44,6 +44,11 @@ class Backend {
 bool isServerAddress(const QString& address);
 
 std::unique_ptr<Backend> makeSqliteBackend(Connection& connection);
+// On a plant file, makes `table` (or every table) store its numbers rounded to the scale their
+// columns declare, as NUMBER(p,s) does; safe to run again. Tables made through a connection get
+// it when they are made; a plant file made before needs keepDeclaredScales once.
+void keepDeclaredScale(sqlite3* db, const QString& table);
+void keepDeclaredScales(sqlite3* db);
 std::unique_ptr<Backend> makeServerBackend(Connection& connection);
 
 }  // namespace db

@@ -61,7 +61,12 @@ class ServerBackend final : public Backend {
 
   void begin() override {
     if (inTransaction()) throw Error(1, QStringLiteral("a transaction is already active"));
-    guarded([&](PgLink& l) { l.exec(QStringLiteral("BEGIN")); });
+    guarded([&](PgLink& l) {
+      // Settings go before the transaction, where no rollback can undo them.
+      l.setStatementLimit(serverStatementLimit());
+      syncClock(l);
+      l.exec(QStringLiteral("BEGIN"));
+    });
   }
   void commit() override {
     if (transactionCut_) {
@@ -116,9 +121,15 @@ class ServerBackend final : public Backend {
   }
 
   void setUpSession(PgLink& l, bool first) {
-    // The dialect's functions come first, then the server's own, then the plant's tables.
-    l.exec(QStringLiteral("SET search_path = plantdb, pg_catalog, public"));
-    l.query(QStringLiteral("SELECT set_config('plantdb.user', $1, false)"), {c_.user()});
+    // The session's settings, outside any transaction (the link keeps them so): the dialect's
+    // functions come first, then the server's own, then the plant's tables; the user, the
+    // package variables and the clock.
+    std::vector<std::pair<QString, QString>> settings{
+        {QStringLiteral("search_path"), QStringLiteral("plantdb, pg_catalog, public")},
+        {QStringLiteral("plantdb.user"), c_.user()}};
+    for (const auto& [name, value] : c_.packageVariables()) settings.push_back(packageVariableSetting(name, value));
+    settings.emplace_back(QStringLiteral("plantdb.clock"), c_.plant().clock().setting());
+    l.setSessionSettings(settings);
     // The session-private tables of the plant, as temporary tables of this session.
     for (const auto& row : l.query(QStringLiteral("SELECT name, ddl FROM public.sys_session_tables")).rows) {
       l.exec(toText(row[1]));
@@ -127,8 +138,6 @@ class ServerBackend final : public Backend {
     if (first)
       for (const auto& row : l.query(QStringLiteral("SELECT name FROM public.sys_server_units")).rows)
         catalog_.serverUnits.insert(toText(row[0]).toUpper());
-    for (const auto& [name, value] : c_.packageVariables()) sendPackageVariable(l, name, value);
-    clockSent_.reset();
   }
 
   // The rows of the session tables live and die with the server's session. The rows they held at
@@ -162,9 +171,13 @@ class ServerBackend final : public Backend {
               {json});
   }
 
+  static std::pair<QString, QString> packageVariableSetting(const QString& name, const QVariant& value) {
+    return {QStringLiteral("plantdb.v_") + QString(name).toLower().replace(QLatin1Char('.'), QLatin1String("__")),
+            isNull(value) ? QString() : toText(value)};
+  }
   void sendPackageVariable(PgLink& l, const QString& name, const QVariant& value) {
-    const QString setting = QStringLiteral("plantdb.v_") + QString(name).toLower().replace(QLatin1Char('.'), QLatin1String("__"));
-    l.query(QStringLiteral("SELECT set_config($1, $2, false)"), {setting, isNull(value) ? QString() : toText(value)});
+    const auto [setting, text] = packageVariableSetting(name, value);
+    l.setSessionSetting(setting, text);
   }
 
   // Opens the connection again, attempt after attempt with growing pauses, for up to
@@ -205,12 +218,7 @@ class ServerBackend final : public Backend {
   }
 
   // The session's clock setting follows the plant's clock (fixed or shifted by tests and demos).
-  void syncClock(PgLink& l) {
-    const QString setting = c_.plant().clock().setting();
-    if (clockSent_ && setting == *clockSent_) return;
-    l.query(QStringLiteral("SELECT set_config('plantdb.clock', $1, false)"), {setting.isEmpty() ? QVariant() : setting});
-    clockSent_ = setting;
-  }
+  void syncClock(PgLink& l) { l.setSessionSetting(QStringLiteral("plantdb.clock"), c_.plant().clock().setting()); }
 
   QVariant unitValue(const UnitSite& site, const Params& params) {
     if (site.variable) return c_.packageVariable(site.name);
@@ -265,7 +273,6 @@ class ServerBackend final : public Backend {
   std::unique_ptr<PgLink> link_;
   bool transactionCut_ = false;
   std::unordered_map<QString, Rewritten> cache_;
-  std::optional<QString> clockSent_;
   std::map<QString, QString> sessionRows_;  // session table -> its rows as JSON
   QStringList writtenInTransaction_;
   ServerCatalog catalog_;

@@ -4,10 +4,13 @@
 #include "platform/db/espera_ocupado.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QUrl>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <poll.h>
 
@@ -237,26 +240,104 @@ Rows rowsOf(PGresult* r, int* affected) {
 void setServerStatementLimit(std::chrono::milliseconds limit) { statementLimitMs = std::max<long long>(0, limit.count()); }
 std::chrono::milliseconds serverStatementLimit() { return std::chrono::milliseconds(statementLimitMs.load()); }
 
-PgLink::PgLink(const QString& address) : address_(address) {
-  // The plant's address comes last, so that what it says wins over these defaults: a connection
-  // attempt gives up after a while, and a peer that went away without a word is noticed.
+namespace {
+
+// Settings every connection has from its start: UTF-8 text, dates as ISO text, numbers with a
+// '.', no chatter; a commit returns only once it is durable on the server, whatever the server's
+// default (a box label must never be printed for an entry the server could still lose). Names
+// in small letters, values as the server shows them.
+const std::pair<const char*, const char*> kFixedSettings[] = {
+    {"datestyle", "ISO, DMY"},
+    {"extra_float_digits", "3"},
+    {"client_min_messages", "warning"},
+    {"synchronous_commit", "on"},
+};
+
+QString limitSetting(std::chrono::milliseconds limit) { return QString::number(std::max<long long>(0, limit.count())); }
+
+// A value in the server's command-line options: blanks and backslashes escaped.
+QString optionValue(QString v) { return v.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char(' '), QLatin1String("\\ ")); }
+
+// The keywords libpq knows, and those it marks as secret (shown as '*' in a form).
+struct Keywords {
+  QStringList all;
+  QStringList secret;
+};
+
+const Keywords& keywords() {
+  static const Keywords k = [] {
+    Keywords out;
+    if (PQconninfoOption* d = PQconndefaults()) {
+      for (PQconninfoOption* o = d; o->keyword; ++o) {
+        out.all << QString::fromUtf8(o->keyword);
+        if (o->dispchar && std::strchr(o->dispchar, '*')) out.secret << QString::fromUtf8(o->keyword);
+      }
+      PQconninfoFree(d);
+    }
+    // Without libpq's list (out of memory), the secrets every libpq has.
+    if (out.secret.isEmpty()) out.secret = {QStringLiteral("password"), QStringLiteral("sslpassword")};
+    return out;
+  }();
+  return k;
+}
+
+bool isSecretKeyword(const char* keyword) { return keywords().secret.contains(QString::fromUtf8(keyword)); }
+
+// The address as libpq reads it (null when it cannot), and libpq's reason when it cannot.
+PQconninfoOption* parseAddress(const QString& address, QString* why = nullptr) {
+  const QByteArray text = address.trimmed().toUtf8();
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(text.constData(), &error);
+  if (error) {
+    if (why) *why = QString::fromUtf8(error).trimmed();
+    PQfreemem(error);
+  }
+  return options;
+}
+
+}  // namespace
+
+PgLink::PgLink(const QString& address, std::chrono::milliseconds statementLimit) : limit_(statementLimit), address_(address) {
+  QString unreadable;
+  PQconninfoOption* parsed = parseAddress(address, &unreadable);
+  if (!parsed)
+    throw Error(Error::NotConnected, QStringLiteral("the plant database server address cannot be read: %1")
+                                         .arg(scrubbedMessage(unreadable, address)));
+  QString theirOptions;
+  for (PQconninfoOption* o = parsed; o->keyword; ++o)
+    if (qstrcmp(o->keyword, "options") == 0 && o->val) theirOptions = QString::fromUtf8(o->val);
+  PQconninfoFree(parsed);
+
+  // The session's fixed settings and its statement limit are options of the connection: in
+  // force from the first statement (the set-up and the first BEGIN included), and no rollback
+  // can undo them. They come after the address's own options, so they win over those.
+  settings_.emplace(QStringLiteral("client_encoding"), QStringLiteral("UTF8"));
+  for (const auto& [name, value] : kFixedSettings) settings_.emplace(QString::fromLatin1(name), QString::fromLatin1(value));
+  settings_.emplace(QStringLiteral("statement_timeout"), limitSetting(limit_));
+  QStringList ours;
+  if (!theirOptions.trimmed().isEmpty()) ours << theirOptions.trimmed();
+  for (const auto& [name, value] : settings_)
+    if (name != QLatin1String("client_encoding")) ours << QStringLiteral("-c %1=%2").arg(name, optionValue(value));
+  const QByteArray options = ours.join(QLatin1Char(' ')).toUtf8();
+
+  // The plant's address comes after these defaults, so that what it says wins over them: a
+  // connection attempt gives up after a while, and a peer that went away without a word is
+  // noticed. The session's settings come after the address.
   const QByteArray expanded = address.toUtf8();
   const char* keys[] = {"connect_timeout", "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
-                        "dbname", nullptr};
-  const char* values[] = {"10", "1", "30", "10", "3", expanded.constData(), nullptr};
+                        "dbname", "options", "client_encoding", nullptr};
+  const char* values[] = {"10", "1", "30", "10", "3", expanded.constData(), options.constData(), "UTF8", nullptr};
   conn_ = PQconnectdbParams(keys, values, 1);
   if (PQstatus(conn_) != CONNECTION_OK) {
-    const QString why = QString::fromUtf8(PQerrorMessage(conn_)).trimmed();
+    const QString why = scrubbedMessage(QString::fromUtf8(PQerrorMessage(conn_)).trimmed(), address);
     PQfinish(conn_);
     conn_ = nullptr;
     throw Error(Error::NotConnected,
                 QStringLiteral("cannot connect to the plant database server %1: %2").arg(displayAddress(address), why));
   }
-  // Plain Oracle-like session: UTF-8 text, dates as ISO text, numbers with a '.'.
-  // A commit returns only once it is durable on the server, whatever the server's default: a box
-  // label must never be printed for an entry the server could still lose.
-  exec(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, DMY'; SET extra_float_digits = 3; "
-                      "SET client_min_messages = warning; SET synchronous_commit = on"));
+  std::set<QString> all;
+  for (const auto& [name, value] : settings_) all.insert(name);
+  checkSettings(all);
 }
 
 PgLink::~PgLink() {
@@ -279,8 +360,96 @@ bool PgLink::lostWhileIdle() {
 
 void PgLink::setStatementLimit(std::chrono::milliseconds limit) {
   if (limit == limit_) return;
-  exec(QStringLiteral("SET statement_timeout = %1").arg(limit.count()));
-  limit_ = limit;
+  limit_ = limit;   // already for the statement that sets it
+  setSessionSetting(QStringLiteral("statement_timeout"), limitSetting(limit));
+}
+
+void PgLink::setSessionSettings(const std::vector<std::pair<QString, QString>>& settings) {
+  std::set<QString> changed;
+  for (const auto& [name, value] : settings) {
+    auto it = settings_.find(name);
+    if (it != settings_.end() && it->second == value) continue;
+    settings_[name] = value;
+    changed.insert(name);
+  }
+  if (changed.empty()) return;
+  if (lost()) fail(nullptr);
+  // Until the server is known to hold them for good they count as unsure: sent again before the
+  // next statement outside a transaction (also when sending them now fails).
+  unsure_.insert(changed.begin(), changed.end());
+  if (PQtransactionStatus(conn_) == PQTRANS_IDLE) return keepSession();
+  sendInTransaction(changed);
+}
+
+void PgLink::keepSession() {
+  if (unsure_.empty()) return;
+  if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+    // The transaction that made them ended (a rollback would have undone them).
+    const std::set<QString> names = std::exchange(unsure_, {});
+    resendInTransaction_ = false;
+    try {
+      settle(names);
+    } catch (...) {
+      unsure_.insert(names.begin(), names.end());
+      throw;
+    }
+  } else if (resendInTransaction_) {
+    resendInTransaction_ = false;
+    sendInTransaction(unsure_);
+  }
+}
+
+namespace {
+
+QString literal(PGconn* c, const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  char* quoted = PQescapeLiteral(c, utf8.constData(), static_cast<size_t>(utf8.size()));
+  if (!quoted) throw Error(1, QStringLiteral("cannot quote a session setting: %1").arg(QString::fromUtf8(PQerrorMessage(c))));
+  const QString out = QString::fromUtf8(quoted);
+  PQfreemem(quoted);
+  return out;
+}
+
+}  // namespace
+
+void PgLink::sendInTransaction(const std::set<QString>& names) {
+  QStringList calls;
+  for (const QString& name : names)
+    calls << QStringLiteral("set_config(%1, %2, false)").arg(literal(conn_, name), literal(conn_, settings_[name]));
+  run(QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")));
+}
+
+void PgLink::settle(const std::set<QString>& names) {
+  if (names.empty()) return;
+  if (PQtransactionStatus(conn_) != PQTRANS_IDLE)
+    throw Error(1, QStringLiteral("session settings can be made lasting only outside a transaction"));
+  sendInTransaction(names);   // idle: a statement of its own, committed at once
+  checkSettings(names);
+}
+
+void PgLink::checkSettings(const std::set<QString>& names) {
+  // The server's own form of each value: pg_settings holds numbers in their base unit (the
+  // statement limit in milliseconds); the layer's own parameters are read as they were set.
+  QStringList rows;
+  for (const QString& name : names) rows << QStringLiteral("(%1)").arg(literal(conn_, name));
+  if (PQsendQuery(conn_, QStringLiteral("SELECT n, COALESCE((SELECT s.setting FROM pg_catalog.pg_settings s WHERE s.name = n),"
+                                        " current_setting(n, true), '') FROM (VALUES %1) AS v(n)")
+                             .arg(rows.join(QStringLiteral(", ")))
+                             .toUtf8()
+                             .constData()) != 1)
+    fail(nullptr);
+  PGresult* r = collect();
+  if (!r || PQresultStatus(r) != PGRES_TUPLES_OK) fail(r);
+  QStringList wrong;
+  for (int i = 0; i < PQntuples(r); ++i) {
+    const QString name = QString::fromUtf8(PQgetvalue(r, i, 0));
+    const QString held = QString::fromUtf8(PQgetvalue(r, i, 1));
+    if (held != settings_[name]) wrong << QStringLiteral("%1 is '%2', not '%3'").arg(name, held, settings_[name]);
+  }
+  PQclear(r);
+  if (!wrong.isEmpty())
+    throw Error(1, QStringLiteral("the plant database server did not keep the session's settings: %1")
+                       .arg(wrong.join(QStringLiteral("; "))));
 }
 
 void PgLink::fail(PGresult* r) {
@@ -353,6 +522,7 @@ PGresult* PgLink::collect() {
 
 Rows PgLink::query(const QString& sql, const std::vector<QVariant>& params, int* affected) {
   if (lost()) fail(nullptr);
+  keepSession();
   const Bound b = bindValues(params);
   const QByteArray text = sql.toUtf8();
   if (PQsendQueryParams(conn_, text.constData(), static_cast<int>(params.size()), b.types.data(), b.values.data(),
@@ -395,6 +565,7 @@ const std::string& PgLink::prepare(const QString& sql, const std::vector<QVarian
 
 Rows PgLink::queryPrepared(const QString& sql, const std::vector<QVariant>& params, int* affected) {
   if (lost()) fail(nullptr);
+  keepSession();
   const Bound b = bindValues(params);
   const std::string& name = prepare(sql, params, &b);
   if (PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(params.size()), b.values.data(), b.lengths.data(),
@@ -407,6 +578,7 @@ Rows PgLink::queryPrepared(const QString& sql, const std::vector<QVariant>& para
 
 Rows PgLink::queryPreparedInSavepoint(const QString& sql, const std::vector<QVariant>& params, int* affected) {
   if (lost()) fail(nullptr);
+  keepSession();
   const Bound b = bindValues(params);
   const std::string& name = prepare(sql, params, &b);
   // SAVEPOINT, the statement and RELEASE go to the server together and come back together: one
@@ -465,7 +637,7 @@ Rows PgLink::queryPreparedInSavepoint(const QString& sql, const std::vector<QVar
     clearFrom(2);
     if (!lost()) {
       try {
-        exec(QStringLiteral("ROLLBACK TO SAVEPOINT plantdb_statement; RELEASE SAVEPOINT plantdb_statement"));
+        run(QStringLiteral("ROLLBACK TO SAVEPOINT plantdb_statement; RELEASE SAVEPOINT plantdb_statement"));
       } catch (...) {
       }
     }
@@ -480,6 +652,15 @@ Rows PgLink::queryPreparedInSavepoint(const QString& sql, const std::vector<QVar
 }
 
 void PgLink::exec(const QString& sql) {
+  if (lost()) fail(nullptr);
+  keepSession();
+  run(sql);
+  // A rollback to a savepoint undoes the settings made since it, and the transaction goes on.
+  static const QRegularExpression rollbackTo(QStringLiteral("\\bROLLBACK\\s+TO\\b"), QRegularExpression::CaseInsensitiveOption);
+  if (!unsure_.empty() && inTransaction() && sql.contains(rollbackTo)) resendInTransaction_ = true;
+}
+
+void PgLink::run(const QString& sql) {
   if (lost()) fail(nullptr);
   if (PQsendQuery(conn_, sql.toUtf8().constData()) != 1) fail(nullptr);
   PGresult* r = collect();
@@ -500,16 +681,14 @@ bool PgLink::tableExists(const QString& name) {
 QString PgLink::displayAddress() const { return displayAddress(address_); }
 
 QString PgLink::displayAddress(const QString& address) {
-  // libpq reads the address (a URL or keywords, quoted values and all); the password keyword
-  // is left out of what is shown. An address libpq cannot read is not shown at all.
+  // libpq reads the address (a URL or keywords, quoted values and all); its secret keywords
+  // are left out of what is shown. An address libpq cannot read is not shown at all.
   const QByteArray text = address.trimmed().toUtf8();
-  char* error = nullptr;
-  PQconninfoOption* options = PQconninfoParse(text.constData(), &error);
-  if (error) PQfreemem(error);
+  PQconninfoOption* options = parseAddress(address);
   if (!options) return QStringLiteral("(unreadable server address)");
   std::vector<std::pair<QString, QString>> given;
   for (PQconninfoOption* o = options; o->keyword; ++o)
-    if (o->val && *o->val && qstrcmp(o->keyword, "password") != 0)
+    if (o->val && *o->val && !isSecretKeyword(o->keyword))
       given.emplace_back(QString::fromUtf8(o->keyword), QString::fromUtf8(o->val));
   PQconninfoFree(options);
   auto take = [&](const char* key) {
@@ -548,6 +727,36 @@ QString PgLink::displayAddress(const QString& address) {
   }
   for (const auto& [k, v] : given) add(k, v);
   return parts.join(QLatin1Char(' '));
+}
+
+QString PgLink::scrubbedMessage(const QString& message, const QString& address) {
+  QString out = message;
+  if (PQconninfoOption* options = parseAddress(address)) {
+    // Longest first, so that a secret inside another one is not left half shown.
+    QStringList secrets;
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+      if (o->val && *o->val && isSecretKeyword(o->keyword)) secrets << QString::fromUtf8(o->val);
+    PQconninfoFree(options);
+    std::sort(secrets.begin(), secrets.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& secret : secrets) out.replace(secret, QStringLiteral("********"));
+    return out;
+  }
+  // Unreadable: what libpq quotes may be any piece of the address, a secret or the whole URL. A
+  // quote inside a piece would pair the marks wrongly: then nothing after the first mark is shown.
+  if (out.count(QLatin1Char('"')) % 2 != 0) return out.left(out.indexOf(QLatin1Char('"'))) + QStringLiteral("\"…\"");
+  static const QRegularExpression quoted(QStringLiteral("\"([^\"]*)\""));
+  QString kept;
+  qsizetype from = 0;
+  for (auto it = quoted.globalMatch(out); it.hasNext();) {
+    const auto m = it.next();
+    kept += out.mid(from, m.capturedStart() - from);
+    const QString piece = m.captured(1);
+    const bool harmless = keywords().all.contains(piece) || (piece.size() == 1 && !piece.at(0).isLetterOrNumber());
+    kept += harmless ? m.captured(0) : QStringLiteral("\"…\"");
+    from = m.capturedEnd();
+  }
+  kept += out.mid(from);
+  return kept;
 }
 
 }  // namespace db

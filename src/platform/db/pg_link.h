@@ -6,7 +6,10 @@
 
 #include <QString>
 #include <chrono>
+#include <map>
+#include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct pg_conn;
@@ -20,10 +23,19 @@ namespace db {
 // and a server that does not answer at all a few seconds after the limit (a paused backend, a
 // network cut without a reset) costs the connection: it is closed and the statement fails.
 // TCP keepalives are on, so a dead peer is also noticed on an idle connection.
+//
+// Session settings (the statement limit, and what the layer keeps in the server's configuration
+// parameters: package variables, the clock, the user) are kept so that no rollback undoes them.
+// The fixed ones and the statement limit are connection options, in force from the first
+// statement on. A setting made outside a transaction is sent on its own and read back. One made
+// inside a transaction is in force at once, but the server would undo it with the transaction (or
+// with a rollback to a savepoint): it is sent again after a rollback to a savepoint, and again
+// outside any transaction, and read back, before the first statement after the transaction ends.
 class PgLink {
  public:
-  // Connects; throws Error(NotConnected) with the server's reason (never the password).
-  explicit PgLink(const QString& address);
+  // Connects with `statementLimit` in force from the start; throws Error(NotConnected) with the
+  // server's reason. No message holds a secret of the address (see scrubbedMessage).
+  explicit PgLink(const QString& address, std::chrono::milliseconds statementLimit = serverStatementLimit());
   ~PgLink();
   PgLink(const PgLink&) = delete;
   PgLink& operator=(const PgLink&) = delete;
@@ -45,12 +57,20 @@ class PgLink {
   // Looks, without waiting, whether an idle connection was closed by the server meanwhile (a
   // restart, the backend ended): a statement not yet sent can then go to a new connection.
   bool lostWhileIdle();
-  // The statement limit of this connection (0: none, the default; see serverStatementLimit).
+  // The statement limit of this connection (0: none; see serverStatementLimit).
   void setStatementLimit(std::chrono::milliseconds limit);
+  std::chrono::milliseconds statementLimit() const { return limit_; }
+  // Server configuration parameters the session keeps (see above); unchanged values cost nothing.
+  void setSessionSettings(const std::vector<std::pair<QString, QString>>& settings);
+  void setSessionSetting(const QString& name, const QString& value) { setSessionSettings({{name, value}}); }
   bool tableExists(const QString& lowerCaseName);
-  // The address without its password, for messages.
+  // The address without its secrets (every keyword libpq marks as secret), for messages.
   QString displayAddress() const;
   static QString displayAddress(const QString& address);
+  // A message of libpq about `address` without any secret of it: the values of its secret
+  // keywords are masked, and when the address cannot be read at all, every quoted part of the
+  // message that is not a keyword (libpq quotes the piece it could not read, or the whole URL).
+  static QString scrubbedMessage(const QString& message, const QString& address);
   pg_conn* raw() const { return conn_; }
 
  private:
@@ -63,12 +83,22 @@ class PgLink {
   // The next result, waiting for the server as described above.
   pg_result* nextResult(std::chrono::steady_clock::time_point sent);
   [[noreturn]] void fail(pg_result* r);
+  // Sends text as it is (no session upkeep), and the upkeep itself.
+  void run(const QString& sql);
+  void keepSession();
+  // Sends the settings outside any transaction and reads them back (throws on a difference).
+  void settle(const std::set<QString>& names);
+  void sendInTransaction(const std::set<QString>& names);
+  void checkSettings(const std::set<QString>& names);
 
   pg_conn* conn_ = nullptr;
   bool dropped_ = false;
   std::chrono::milliseconds limit_{0};
   QString address_;
   std::unordered_map<std::string, std::string> prepared_;   // SQL text -> statement name
+  std::map<QString, QString> settings_;   // name -> the value the session must hold
+  std::set<QString> unsure_;              // set inside the open transaction: it could undo them
+  bool resendInTransaction_ = false;      // a rollback to a savepoint came after them
 };
 
 }  // namespace db

@@ -4,9 +4,14 @@
 #include "platform/db/error.h"
 #include "platform/db/oracle_functions.h"
 #include "platform/db/plant_file.h"
+#include "platform/db/sql_lexer.h"
 #include "platform/db/statement.h"
 #include "platform/db/stored_units.h"
 
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <unordered_map>
 #include <sqlite3.h>
@@ -130,7 +135,153 @@ void dateArithmetic(sqlite3_context* ctx, sqlite3_value** argv, bool minus) {
   sqlite3_result_double(ctx, minus ? x - y : x + y);
 }
 
+// ---- SUM of decimal numbers
+
+// Oracle adds NUMBERs as decimals: three tares of 0.072 make 0.216. Doubles added one by one
+// make 0.21599999999999997. This SUM adds with a compensation term (Neumaier), whole numbers
+// exactly, and gives a sum with a fraction to the 15 significant digits a double holds for sure
+// (DBL_DIG): the decimal the numbers added mean, without the binary tail. Also a window function.
+struct DecimalSum {
+  sqlite3_int64 whole;
+  double sum, compensation;
+  sqlite3_int64 count;   // values that were not NULL
+  int fraction;          // a number with a fraction (or a text) was added
+  void add(double x) {
+    const double t = sum + x;
+    compensation += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+    sum = t;
+  }
+};
+
+void decimalSumStep(sqlite3_context* ctx, sqlite3_value* v, int sign) {
+  auto* a = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, sizeof(DecimalSum)));   // zero-filled
+  if (!a) return sqlite3_result_error_nomem(ctx);
+  const int type = sqlite3_value_numeric_type(v);
+  if (type == SQLITE_NULL) return;
+  a->count += sign;
+  if (type == SQLITE_INTEGER) {
+    const sqlite3_int64 x = sqlite3_value_int64(v);
+    sqlite3_int64 r = 0;
+    if (!(sign > 0 ? __builtin_add_overflow(a->whole, x, &r) : __builtin_sub_overflow(a->whole, x, &r))) {
+      a->whole = r;
+      return;
+    }
+    a->fraction = 1;   // beyond 64 bits: a double from here on
+  }
+  if (type != SQLITE_INTEGER) a->fraction = 1;
+  a->add(sign * sqlite3_value_double(v));
+}
+
+void decimalSumResult(sqlite3_context* ctx) {
+  auto* a = static_cast<DecimalSum*>(sqlite3_aggregate_context(ctx, 0));
+  if (!a || a->count == 0) return sqlite3_result_null(ctx);
+  if (!a->fraction) return sqlite3_result_int64(ctx, a->whole);
+  DecimalSum total = *a;
+  total.add(static_cast<double>(a->whole));
+  const double exact = total.sum + total.compensation;
+  if (!std::isfinite(exact) || exact == 0) return sqlite3_result_double(ctx, exact);
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", exact);
+  sqlite3_result_double(ctx, std::strtod(text, nullptr));
+}
+
+// ---- Numbers kept with the scale of their column
+
+// The table a CREATE TABLE or ALTER TABLE statement makes or changes; empty for any other
+// statement and for temporary tables (they live and die with the session).
+QString tableOfDdl(const QString& sql) {
+  const auto t = tokenize(sql);
+  int i = nextSignificant(t, 0);
+  if (i < 0) return {};
+  const bool create = t[i].is("CREATE");
+  if (!create && !t[i].is("ALTER")) return {};
+  i = nextSignificant(t, i + 1);
+  if (i < 0 || !t[i].is("TABLE")) return {};
+  i = nextSignificant(t, i + 1);
+  if (create && i >= 0 && t[i].is("IF")) {
+    for (int k = 0; k < 2 && i >= 0; ++k) i = nextSignificant(t, i + 1);   // NOT EXISTS
+    if (i >= 0) i = nextSignificant(t, i + 1);
+  }
+  auto name = [&](int at) {
+    QString n = t[at].text;
+    if (t[at].kind == Token::QuotedIdent) n = n.mid(1, n.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    return n;
+  };
+  if (i < 0 || (t[i].kind != Token::Ident && t[i].kind != Token::QuotedIdent)) return {};
+  QString table = name(i);
+  const int dot = nextSignificant(t, i + 1);
+  if (dot >= 0 && t[dot].isPunct(".")) {   // schema.table: only the main database holds plant tables
+    const int n = nextSignificant(t, dot + 1);
+    if (n < 0 || table.compare(QLatin1String("main"), Qt::CaseInsensitive) != 0) return {};
+    table = name(n);
+  }
+  return table;
+}
+
+QString quotedName(QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
+
+void execOrThrow(sqlite3* db, const QString& sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+    const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
+    sqlite3_free(err);
+    throw Error(sqlite3_extended_errcode(db), msg);
+  }
+}
+
 }  // namespace
+
+// Oracle stores a number in a NUMBER(p,s) column rounded to s decimal places (NUMBER(p): to a
+// whole number), so a tare computed as 0.0720000000000001 is kept as 0.072; SQLite keeps any
+// number as it is given. Two triggers of the table round, right after a row is written, every
+// number with more decimals than its column declares (ROUND is the dialect's: half away from
+// zero on the decimal value). Rows written with clean numbers only cost the check.
+void keepDeclaredScale(sqlite3* db, const QString& table) {
+  static const QRegularExpression scaled(
+      QStringLiteral("^\\s*(?:NUMBER|NUMERIC|DECIMAL)\\s*\\(\\s*\\d+\\s*(?:,\\s*(-?\\d+)\\s*)?\\)\\s*$"),
+      QRegularExpression::CaseInsensitiveOption);
+  std::vector<std::pair<QString, int>> columns;
+  {
+    sqlite3_stmt* info = nullptr;
+    const QByteArray sql = QStringLiteral("PRAGMA main.table_info(%1)").arg(quotedName(table)).toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), sql.size(), &info, nullptr) != SQLITE_OK)
+      throw Error(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    while (sqlite3_step(info) == SQLITE_ROW) {
+      const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 1)));
+      const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 2)));
+      const auto m = scaled.match(type);
+      if (m.hasMatch()) columns.emplace_back(column, m.captured(1).isEmpty() ? 0 : m.captured(1).toInt());
+    }
+    sqlite3_finalize(info);
+  }
+  const QString insertTrigger = quotedName(QStringLiteral("plantdb_scale_insert_") + table);
+  const QString updateTrigger = quotedName(QStringLiteral("plantdb_scale_update_") + table);
+  execOrThrow(db, QStringLiteral("DROP TRIGGER IF EXISTS main.%1; DROP TRIGGER IF EXISTS main.%2").arg(insertTrigger, updateTrigger));
+  if (columns.empty()) return;
+  QStringList tails, rounded, names;
+  for (const auto& [column, scale] : columns) {
+    const QString c = quotedName(column);
+    tails << QStringLiteral("(typeof(NEW.%1) = 'real' AND NEW.%1 <> ROUND(NEW.%1, %2))").arg(c).arg(scale);
+    rounded << QStringLiteral("%1 = CASE WHEN typeof(%1) = 'real' THEN ROUND(%1, %2) ELSE %1 END").arg(c).arg(scale);
+    names << c;
+  }
+  const QString body = QStringLiteral("FOR EACH ROW WHEN %1 BEGIN UPDATE %2 SET %3 WHERE rowid = NEW.rowid; END")
+                           .arg(tails.join(QStringLiteral(" OR ")), quotedName(table), rounded.join(QStringLiteral(", ")));
+  execOrThrow(db, QStringLiteral("CREATE TRIGGER main.%1 AFTER INSERT ON %2 %3").arg(insertTrigger, quotedName(table), body));
+  execOrThrow(db, QStringLiteral("CREATE TRIGGER main.%1 AFTER UPDATE OF %2 ON %3 %4")
+                      .arg(updateTrigger, names.join(QStringLiteral(", ")), quotedName(table), body));
+}
+
+void keepDeclaredScales(sqlite3* db) {
+  QStringList tables;
+  sqlite3_stmt* list = nullptr;
+  const char* sql = "SELECT name FROM main.sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
+  if (sqlite3_prepare_v2(db, sql, -1, &list, nullptr) != SQLITE_OK)
+    throw Error(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+  while (sqlite3_step(list) == SQLITE_ROW) tables << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+  sqlite3_finalize(list);
+  for (const QString& table : tables) keepDeclaredScale(db, table);
+}
 
 // A plant file: one native SQLite connection with the Oracle dialect, the function pack and the
 // stored units registered on it.
@@ -158,7 +309,11 @@ class SqliteBackend final : public Backend {
     st->bindAll(params);
     while (st->step()) {
     }
-    return st->changes();
+    const int changed = st->changes();
+    // A table made or changed keeps its numbers with their columns' scale from now on.
+    if (sql.contains(QLatin1String("TABLE"), Qt::CaseInsensitive))
+      if (const QString table = tableOfDdl(st->sql()); !table.isEmpty()) keepDeclaredScale(db_, table);
+    return changed;
   }
 
   void execNative(const QString& sql) override {
@@ -299,6 +454,10 @@ void SqliteBackend::registerFunctions() {
   sqlite3_create_function_v2(
       db_, "ORA_PLUS", 2, utf8 | SQLITE_DETERMINISTIC, nullptr,
       [](sqlite3_context* ctx, int, sqlite3_value** argv) { dateArithmetic(ctx, argv, false); }, nullptr, nullptr, nullptr);
+  sqlite3_create_window_function(
+      db_, "SUM", 1, utf8 | SQLITE_DETERMINISTIC, nullptr,
+      [](sqlite3_context* ctx, int, sqlite3_value** argv) { decimalSumStep(ctx, argv[0], 1); }, decimalSumResult,
+      decimalSumResult, [](sqlite3_context* ctx, int, sqlite3_value** argv) { decimalSumStep(ctx, argv[0], -1); }, nullptr);
   // Oracle's LIKE tells capitals from small letters.
   execNative(QStringLiteral("PRAGMA case_sensitive_like=ON"));
   registerOracleFunctions(db_, [plant = c_.plantShared()] { return plant->clock().now(); });

@@ -109,6 +109,8 @@ void Statement::clearBindings() {
 
 std::vector<Column> Statement::columns() const { return columns_; }
 
+QString Statement::sql() const { return stmt_ ? QString::fromUtf8(sqlite3_sql(stmt_)) : QString(); }
+
 QVariant Statement::columnValue(int i) const {
   switch (sqlite3_column_type(stmt_, i)) {
     case SQLITE_NULL: return QVariant();

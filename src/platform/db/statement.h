@@ -22,6 +22,7 @@ class Statement {
   void reset();
   void clearBindings();
   bool hasMoreStatements() const { return !tail_.trimmed().isEmpty(); }
+  QString sql() const;                  // the native text prepared
   const QString& tail() const { return tail_; }
 
  private:

@@ -22,6 +22,16 @@ auto transacao(db::Connection& c, F corpo) {
   }
 }
 
+// The row of the pallet's order item, locked until the transaction ends: changing which pallet of
+// an item is open waits for, and is waited on by, a station choosing the item's pallet
+// (labels::InserePallet, labels::PalletDaCaixa lock the same row first).
+void travaItemDoPallet(db::Connection& c, double idPallet) {
+  const QVariant item = c.selectValue(QStringLiteral("SELECT /*PRG# 4902*/ ID_ITEM_TABELA_PCP FROM ZENTA_PCP.PALLET"
+                                                     " WHERE ID_PALLET = :ID_PALLET"),
+                                      {{QStringLiteral("ID_PALLET"), idPallet}});
+  if (!db::isNull(item)) labels::TravaItem(c, db::toFloat(item), "/*PRG# 4902*/");
+}
+
 }  // namespace
 
 QString sqlBuscaPallet() {
@@ -59,8 +69,8 @@ QString sqlLayoutPallet() {
 }
 
 double abrir(db::Connection& c, double idPallet, const NovoPallet& n) {
-  // The row goes in only while the item (or this station) has no open pallet, so two stations
-  // that see no pallet at the same moment do not open two.
+  // The row goes in only while the item (or this station) has no open pallet, looked at with the
+  // item's row locked: two stations that open at the same moment open one pallet.
   labels::TPalletItem item;
   item.idItemTabelaPcp = n.idItemTabelaPcp;
   item.distinto = n.palletDistinto;
@@ -97,6 +107,7 @@ bool concluir(db::Connection& c, double idPallet, const QVariant& idEndereco, co
 
 bool reabrirAnterior(db::Connection& c, double idAtual, double idAnterior) {
   return transacao(c, [&] {
+    travaItemDoPallet(c, idAtual);
     const int n = c.execute(
         QStringLiteral("UPDATE /*PRG# 4902*/ ZENTA_PCP.PALLET SET SITUACAO = 'E' WHERE ID_PALLET = :ID_PALLET"
                        " AND SITUACAO = 'I' AND NOT EXISTS (SELECT 1 FROM ZENTA_PCP.LOTE_ENTRADA LE"
@@ -110,9 +121,20 @@ bool reabrirAnterior(db::Connection& c, double idAtual, double idAnterior) {
 }
 
 void reabrir(db::Connection& c, double idPallet) {
-  c.execute(QStringLiteral("BEGIN UPDATE /*PRG# 4902*/ ZENTA_PCP.PALLET SET SITUACAO = 'I' WHERE ID_PALLET = :ID_PALLET;"
-                           " COMMIT; END;"),
-            {{QStringLiteral("ID_PALLET"), idPallet}});
+  // Committed at once, also a transaction the caller has open (the block commits it), with the
+  // item locked until then.
+  const bool propria = !c.inTransaction();
+  if (propria) c.begin();
+  try {
+    travaItemDoPallet(c, idPallet);
+    c.execute(QStringLiteral("BEGIN UPDATE /*PRG# 4902*/ ZENTA_PCP.PALLET SET SITUACAO = 'I' WHERE ID_PALLET = :ID_PALLET;"
+                             " COMMIT; END;"),
+              {{QStringLiteral("ID_PALLET"), idPallet}});
+    if (propria) c.commit();
+  } catch (...) {
+    if (propria && c.inTransaction()) c.rollback();
+    throw;
+  }
 }
 
 }  // namespace station::pallet

@@ -233,8 +233,13 @@ TEST(PlantAddress, ChoosesTheBackendAndHidesThePassword) {
       {"host=db user='dono do banco'", true, "host=db user='dono do banco'"},
       {"postgresql://estacao:se%40gredo@db:5432/plant?sslmode=require", true,
        "postgresql://estacao@db:5432/plant?sslmode=require"},
+      // Every keyword libpq holds secret is left out, not only the password.
+      {"host=db sslpassword=segredo sslmode=require dbname=plant", true, "host=db dbname=plant sslmode=require"},
+      {"postgresql://estacao:segredo@db/plant?sslpassword=segredo2&sslmode=require", true,
+       "postgresql://estacao@db/plant?sslmode=require"},
       // An address libpq cannot read is not shown at all (it could hold a password).
       {"host=db password='segredo", true, "(unreadable server address)"},
+      {"postgresql://estacao:Pw%zzsegredo@db/plant", true, "(unreadable server address)"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(db::isServerAddress(c.address), c.server) << c.address;
