@@ -207,6 +207,9 @@ QStringList upgradeFilePlant(const QString& path) {
       }
     }
     grantStationRole(c, contract::builtIn());
+    // Numbers are kept with their column's scale by triggers that files made before lack; rows
+    // stored before keep their values.
+    db::keepDeclaredScales(c.handle());
     const QStringList changes = differences(before, fileSnapshot(c));
     if (changes.isEmpty()) c.rollback();
     else c.commit();

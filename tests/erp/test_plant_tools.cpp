@@ -183,6 +183,8 @@ TEST(PlantdbUpgrade, CompletesTheStationsTablesOnAFile) {
        "created table SAIDA_PRODUCAO__IMPRESSAO_PENDENTE"},
       {"WithoutAColumn", "ALTER TABLE SAIDA_PRODUCAO__IMPRESSAO_PENDENTE DROP COLUMN PROCESSO_ESTACAO",
        "replaced table SAIDA_PRODUCAO__IMPRESSAO_PENDENTE"},
+      {"WithoutTheScaleTriggers", "DROP TRIGGER plantdb_scale_insert_ZENTA_PCP__LOTE_ENTRADA",
+       "plantdb_scale_insert_ZENTA_PCP__LOTE_ENTRADA"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
