@@ -13,7 +13,8 @@ PACKAGES := build-essential cmake ninja-build pkg-config \
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools \
   libgl-dev libsqlite3-dev libsodium-dev libcups2-dev cups cups-client cups-bsd \
   libgtest-dev libgmock-dev libbenchmark-dev clang-14 libclang-rt-14-dev xvfb xauth sqlite3 \
-  poppler-utils postgresql-15 libpq-dev openbox x11-utils x11-apps netpbm python3
+  poppler-utils postgresql-15 libpq-dev openbox x11-utils x11-apps netpbm python3 \
+  libzint-dev libzxing-dev libzbar-dev fonts-dejavu-core
 
 .PHONY: all deps configure build test demo demo-postgres bench clean
 

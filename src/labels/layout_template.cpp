@@ -50,8 +50,8 @@ QString vazioAviso(const QString& campo, const QString& chave) {
          QStringLiteral(") está vazio. Por favor verifique.");
 }
 
-bool ImprimeModeloSemTraduzir(const TParametrosEtiquetaList& parametros, const QString& porta, const QString& sqlSubstituto,
-                              double idLayout, const QString& resolucaoDada) {
+ModeloPreparado PreparaModeloSemTraduzir(const TParametrosEtiquetaList& parametros, const QString& sqlSubstituto,
+                                         double idLayout, const QString& resolucaoDada) {
   using Tipo = ErroModelo::Tipo;
   const QString chave = textoChave(idLayout);
 
@@ -109,14 +109,22 @@ bool ImprimeModeloSemTraduzir(const TParametrosEtiquetaList& parametros, const Q
     }
   }
 
-  // 7. One text per row.
+  // 7. The rows.
   dados.open();
-  for (size_t linha = 0; linha < dados.result().rows.size(); ++linha) {
-    const QString texto = SubstituiMarcadores(modelo, dados.result(), linha);
+  return ModeloPreparado{modelo, dados.result()};
+}
+
+bool ImprimeModeloSemTraduzir(const TParametrosEtiquetaList& parametros, const QString& porta, const QString& sqlSubstituto,
+                              double idLayout, const QString& resolucaoDada) {
+  const ModeloPreparado preparado = PreparaModeloSemTraduzir(parametros, sqlSubstituto, idLayout, resolucaoDada);
+  db::Database& database = host::dataBase();
+  // One text per row.
+  for (size_t linha = 0; linha < preparado.dados.rows.size(); ++linha) {
+    const QString texto = SubstituiMarcadores(preparado.modelo, preparado.dados, linha);
     try {
       print::EnviaTextoPorta(texto, porta);
     } catch (const print::TransportError& e) {
-      throw ErroModelo(Tipo::Transporte, e.message(), e.delivery());
+      throw ErroModelo(ErroModelo::Tipo::Transporte, e.message(), e.delivery());
     }
     // The layout's last use is bookkeeping: the row was printed whether or not it is stamped.
     try {
@@ -128,17 +136,28 @@ bool ImprimeModeloSemTraduzir(const TParametrosEtiquetaList& parametros, const Q
   return true;
 }
 
-}  // namespace
-
-bool ImprimeModelo(const TParametrosEtiquetaList& parametros, const QString& porta, const QString& sqlSubstituto,
-                   double idLayout, const QString& resolucao) {
+// Errors other than ErroModelo (the database's) reach the caller as ErroModelo Banco.
+template <class F>
+auto traduzErros(F&& f) {
   try {
-    return ImprimeModeloSemTraduzir(parametros, porta, sqlSubstituto, idLayout, resolucao);
+    return f();
   } catch (const ErroModelo&) {
     throw;
   } catch (const std::exception& e) {
     throw ErroModelo(ErroModelo::Tipo::Banco, QString::fromUtf8(e.what()));
   }
+}
+
+}  // namespace
+
+bool ImprimeModelo(const TParametrosEtiquetaList& parametros, const QString& porta, const QString& sqlSubstituto,
+                   double idLayout, const QString& resolucao) {
+  return traduzErros([&] { return ImprimeModeloSemTraduzir(parametros, porta, sqlSubstituto, idLayout, resolucao); });
+}
+
+ModeloPreparado PreparaModelo(const TParametrosEtiquetaList& parametros, const QString& sqlSubstituto, double idLayout,
+                              const QString& resolucao) {
+  return traduzErros([&] { return PreparaModeloSemTraduzir(parametros, sqlSubstituto, idLayout, resolucao); });
 }
 
 }  // namespace labels

@@ -51,6 +51,17 @@ class ErroModelo : public std::runtime_error {
 bool ImprimeModelo(const TParametrosEtiquetaList& parametros, const QString& porta, const QString& sqlSubstituto,
                    double idLayout, const QString& resolucao = {});
 
+// Steps 1 to 7 of ImprimeModelo without sending anything and without stamping the layout's use:
+// the template of the resolution and the rows of the data query, read as ImprimeModelo reads
+// them (the same statements with the same parameters). The text of row i is
+// SubstituiMarcadores(modelo, dados, i). Throws ErroModelo as ImprimeModelo does.
+struct ModeloPreparado {
+  QString modelo;     // empty for a resolution other than "1", "2" or "3"
+  db::Rows dados;
+};
+ModeloPreparado PreparaModelo(const TParametrosEtiquetaList& parametros, const QString& sqlSubstituto, double idLayout,
+                              const QString& resolucao = {});
+
 // The station's print resolution (RESOLUCAO_IMPRESSORA_ZEBRA of the session company and the
 // workstation), "1" when the workstation has no row.
 QString ResolucaoEstacao();

@@ -1,8 +1,11 @@
 #include "label_sink.h"
 
+#include "labels/render/zpl_render.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <cerrno>
@@ -69,11 +72,36 @@ QString summarize(const QByteArray& data) {
 }
 
 QString summaryLine(const Job& job) {
-  return QStringLiteral("job %1: %2 from %3 -> %4").arg(job.number).arg(summarize(job.data), job.source, job.path);
+  QString line = QStringLiteral("job %1: %2 from %3 -> %4").arg(job.number).arg(summarize(job.data), job.source, job.path);
+  for (const QString& picture : job.pictures) line += QStringLiteral(", ") + QFileInfo(picture).fileName();
+  return line;
 }
+
+namespace {
+
+// The pictures of a job's labels, drawn before the job is filed.
+struct Pictures {
+  std::vector<QImage> images;
+  QStringList notes;
+};
+
+Pictures drawPictures(const QByteArray& data, int dpi, zpl::GraphicStore& graphics) {
+  Pictures out;
+  try {
+    zpl::Rendering r = zpl::render(data, {.dpi = dpi, .graphics = &graphics});
+    for (const zpl::LabelPicture& label : r.labels) out.images.push_back(zpl::monochrome(label.image));
+    out.notes = r.warnings;
+  } catch (const std::exception& e) {
+    out.notes << QStringLiteral("no picture: %1").arg(QString::fromUtf8(e.what()));
+  }
+  return out;
+}
+
+}  // namespace
 
 LabelSink::LabelSink(Options options) : options_(std::move(options)) {
   setFaults(options_.paperOut, options_.headOpen, options_.paused);
+  pictures_ = options_.pictures;
 }
 
 QByteArray LabelSink::hostStatusAnswer(bool paperOut, bool headOpen, bool paused) {
@@ -193,6 +221,8 @@ void LabelSink::note(const QString& text) {
 }
 
 void LabelSink::store(const QByteArray& data, const QString& source) {
+  Pictures pictures;
+  if (pictures_) pictures = drawPictures(data, options_.pictureDpi, graphics_);
   std::unique_lock lock(mutex_);
   Job job;
   job.number = static_cast<int>(jobs_.size()) + 1;
@@ -224,6 +254,13 @@ void LabelSink::store(const QByteArray& data, const QString& source) {
     ::close(fd);
     break;
   }
+  const QString base = job.path.left(job.path.size() - 4);
+  for (size_t i = 0; i < pictures.images.size(); ++i) {
+    const QString picture = base + (i ? QStringLiteral("-%1.png").arg(i + 1) : QStringLiteral(".png"));
+    if (pictures.images[i].save(picture, "PNG")) job.pictures << picture;
+    else job.pictureNotes << QStringLiteral("cannot write the picture %1").arg(picture);
+  }
+  job.pictureNotes += pictures.notes;
   jobs_.push_back(job);
   lock.unlock();
   changed_.notify_all();

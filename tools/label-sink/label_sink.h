@@ -9,6 +9,13 @@
 // Like a ZPL printer on its raw port it answers the host status request "~HS" on the connection
 // at once (three lines framed by STX/ETX, followed by CR LF) and does not store the request with
 // the label; the answer can report paper out, head open and pause.
+//
+// With pictures on it also draws each ZPL label it stores (labels/render) and writes the picture
+// beside the job's file ("label-...-0001.png"; a job of several labels gets "-2", "-3"... for the
+// later ones). Graphics uploaded with ~DG are kept for the later jobs, as a printer keeps them.
+// Drawing needs a QGuiApplication.
+#include "labels/render/zpl_graphics.h"
+
 #include <QByteArray>
 #include <QString>
 #include <atomic>
@@ -26,6 +33,8 @@ struct Job {
   QString path;      // the stored file
   QByteArray data;
   QString source;    // "tcp 127.0.0.1:40312" or "fifo /path"
+  QStringList pictures;      // the pictures written beside the file
+  QStringList pictureNotes;  // what the renderer did not draw, or why there is no picture
 };
 
 // One line about a job: size, the first ZPL field texts (^FD) or else the first line.
@@ -49,12 +58,17 @@ class LabelSink {
     bool paperOut = false;
     bool headOpen = false;
     bool paused = false;
+    // A picture (PNG) of each ZPL label beside its file, drawn for a print head of `pictureDpi`.
+    bool pictures = false;
+    int pictureDpi = 203;
   };
 
   // The answer to "~HS" with these faults.
   static QByteArray hostStatusAnswer(bool paperOut, bool headOpen, bool paused);
   // Changes the faults reported from now on.
   void setFaults(bool paperOut, bool headOpen, bool paused);
+  // Turns the pictures on or off for the jobs stored from now on.
+  void setPictures(bool on) { pictures_ = on; }
   // Host status requests answered so far.
   int statusRequests() const { return statusRequests_.load(); }
 
@@ -100,6 +114,8 @@ class LabelSink {
   std::atomic<bool> paperOut_{false};
   std::atomic<bool> headOpen_{false};
   std::atomic<bool> paused_{false};
+  std::atomic<bool> pictures_{false};
+  zpl::GraphicStore graphics_;
   std::thread tcpThread_;
   std::thread fifoThread_;
   mutable std::mutex mutex_;

@@ -1,6 +1,6 @@
 // label-sink: stands in for network label printers and printer devices; stores every job.
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 #include <chrono>
 #include <csignal>
@@ -35,7 +35,9 @@ void say(FILE* stream, const QString& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // The pictures are drawn without a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("label-sink"));
 
   QCommandLineParser parser;
@@ -43,7 +45,8 @@ int main(int argc, char** argv) {
       "Stands in for label printers: listens like a raw network printer (each TCP connection is one job)\n"
       "and/or reads a device-like FIFO (each writer's open..close is one job), stores every job in its own\n"
       "time-stamped file and prints one summary line per label. Answers the ZPL host status request (~HS)\n"
-      "on the connection as a Zebra printer does."));
+      "on the connection as a Zebra printer does. Writes a picture (PNG) of each ZPL label beside its file\n"
+      "and reports on standard error what the picture does not show."));
   parser.addHelpOption();
   const QCommandLineOption tcp(QStringLiteral("tcp"), QStringLiteral("Listen on HOST:PORT (port 0: any free port)."), QStringLiteral("HOST:PORT"));
   const QCommandLineOption fifo(QStringLiteral("fifo"), QStringLiteral("Read jobs from the FIFO at PATH (created when missing)."), QStringLiteral("PATH"));
@@ -56,7 +59,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption headOpen(QStringLiteral("head-open"), QStringLiteral("Report the print head open in the host status answer."));
   const QCommandLineOption paused(QStringLiteral("paused"), QStringLiteral("Report the printer paused in the host status answer."));
   const QCommandLineOption idle(QStringLiteral("idle"), QStringLiteral("End a job silent for S seconds (default 30)."), QStringLiteral("S"));
-  parser.addOptions({tcp, fifo, dir, expect, timeout, stall, dropAfter, paperOut, headOpen, paused, idle});
+  const QCommandLineOption noPictures(QStringLiteral("no-pictures"), QStringLiteral("Store the jobs without pictures."));
+  const QCommandLineOption dpi(QStringLiteral("dpi"), QStringLiteral("Draw the pictures for a print head of 203, 300 or 600 dpi (default 203)."), QStringLiteral("DPI"));
+  parser.addOptions({tcp, fifo, dir, expect, timeout, stall, dropAfter, paperOut, headOpen, paused, idle, noPictures, dpi});
   parser.process(app);
 
   const auto usageError = [&](const QString& text) {
@@ -92,6 +97,12 @@ int main(int argc, char** argv) {
     if (!ok || s <= 0) return usageError(QStringLiteral("--idle wants seconds"));
     options.idleTimeout = std::chrono::milliseconds(static_cast<long long>(s * 1000));
   }
+  options.pictures = !parser.isSet(noPictures);
+  if (parser.isSet(dpi)) {
+    options.pictureDpi = parser.value(dpi).toInt();
+    if (options.pictureDpi != 203 && options.pictureDpi != 300 && options.pictureDpi != 600)
+      return usageError(QStringLiteral("--dpi wants 203, 300 or 600"));
+  }
   int expected = 0;
   if (parser.isSet(expect)) {
     bool ok = false;
@@ -114,7 +125,10 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   labelsink::LabelSink sink(options);
-  sink.setOnJob([](const labelsink::Job& job) { say(stdout, labelsink::summaryLine(job)); });
+  sink.setOnJob([](const labelsink::Job& job) {
+    say(stdout, labelsink::summaryLine(job));
+    for (const QString& note : job.pictureNotes) say(stderr, QStringLiteral("label-sink: job %1: %2").arg(job.number).arg(note));
+  });
   sink.setOnNote([](const QString& text) { say(stderr, QStringLiteral("label-sink: %1").arg(text)); });
   try {
     sink.start();

@@ -148,7 +148,9 @@ TEST_F(LabelSinkProgram, ExitsAfterTheExpectedJobsWithOneLinePerLabel) {
   ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("job 1: 32 bytes, ^FD: Lombo | 12,5 kg from tcp 127.0.0.1:"))) << lines[0].toStdString();
   EXPECT_TRUE(lines[1].startsWith(QStringLiteral("job 2: "))) << lines[1].toStdString();
-  EXPECT_EQ(QDir(dir.filePath("jobs")).entryList(QDir::Files).size(), 2);
+  EXPECT_EQ(QDir(dir.filePath("jobs")).entryList({QStringLiteral("*.prn")}, QDir::Files).size(), 2);
+  // Beside each label its picture.
+  EXPECT_EQ(QDir(dir.filePath("jobs")).entryList({QStringLiteral("*.png")}, QDir::Files).size(), 2);
 }
 
 TEST_F(LabelSinkProgram, FailsWhenTheJobsDoNotArriveInTime) {
