@@ -389,8 +389,9 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
   // 34.
   if (tela_.isVisible() && tela_.Edit2->isEnabled()) tela_.Edit2->setFocus();
   // The job is recording the box meanwhile: until it has, the list keeps the box's local row. The
-  // list is read again only when something since step 32 (the product box taking the focus, say)
-  // read it without the box; otherwise it still shows it, and the job rereads it once recorded.
+  // list is read again only when something since the reading above (the product box taking the
+  // focus, say) read it without the box; otherwise it still shows the box, and the job rereads the
+  // list once the box is recorded.
   if (!listaMostraCaixa(numero)) tela_.lerListaCaixas(tela_.ordemSelecionada(), caixaEmGravacao);
   AtualizaPermissaoDataImpressa();
   s.vPreEtiquetasID = 0;
