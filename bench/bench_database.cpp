@@ -3,6 +3,10 @@
 // cost side by side: a point lookup by key on raw SQLite (one prepared statement) against the
 // same lookup through the layer, on the plant file and on a plant server (BENCH_SERVER, or a
 // private server; BENCH_NO_SERVER=1 leaves the server out), with the ratio server/file at the end.
+// The raw and the layer lookups run as a pair in the same state of the file: first before any
+// benchmark writes (/Antes), then after the sequence benchmarks' draws (/AposSorteios).
+// BM_LookupAposSorteios/N draws N numbers as a station does (one per box) and then times the
+// layer's lookup: the write-ahead log the draws leave (wal_mb) and what it costs the readers.
 // --boxes N (or BENCH_BOXES) sets the size of the plant, 2 million by default.
 #include "bench_plant.h"
 #include "host/data_module.h"
@@ -10,8 +14,10 @@
 #include "platform/db/session.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <string>
 
 namespace {
 
@@ -93,30 +99,56 @@ void nextValLayer(benchmark::State& state, const QString& address) {
     benchmark::DoNotOptimize(c.selectValue(QStringLiteral("SELECT ZENTA_PCP.SQ_NUMERO_CAIXA.NEXTVAL FROM DUAL")));
 }
 
-BENCHMARK(BM_PointLookupRawSqlite)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_NextVal)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_BuscaValorByKey)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LeConfiguracao)->Repetitions(5)->ReportAggregatesOnly(true);
+double walMb() {
+  return QFileInfo(bench_support::benchPlantPath() + QStringLiteral("-wal")).size() / (1024.0 * 1024.0);
+}
+
+// `sorteios` numbers drawn through the session service (the station's path), then the point
+// lookup through the layer on the file in the state they leave.
+void lookupAposSorteios(benchmark::State& state, int sorteios) {
+  plant();
+  for (int i = 0; i < sorteios; ++i) host::ProximoSequencial(QStringLiteral("ZENTA_PCP.SQ_NUMERO_CAIXA"));
+  state.counters["wal_mb"] = walMb();
+  pointLookupLayer(state, bench_support::benchPlantPath());
+  state.counters["wal_mb_fim"] = walMb();
+}
+
+template <class F>
+void registra(const std::string& nome, F f) {
+  benchmark::RegisterBenchmark(nome.c_str(), f)->Repetitions(5)->ReportAggregatesOnly(true);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bench_support::takeBoxesOption(argc, argv);
   QCoreApplication app(argc, argv);
-  benchmark::RegisterBenchmark("BM_PointLookupLayer/File", [](benchmark::State& s) {
-    pointLookupLayer(s, bench_support::benchPlantPath());
-  })->Repetitions(5)->ReportAggregatesOnly(true);
-  benchmark::RegisterBenchmark("BM_NextValLayer/File", [](benchmark::State& s) {
-    nextValLayer(s, bench_support::benchPlantPath());
-  })->Repetitions(5)->ReportAggregatesOnly(true);
-  if (qEnvironmentVariableIntValue("BENCH_NO_SERVER") == 0) {
-    benchmark::RegisterBenchmark("BM_PointLookupLayer/Server", [](benchmark::State& s) {
-      pointLookupLayer(s, bench_support::benchServerPlant());
-    })->Repetitions(5)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_NextValLayer/Server", [](benchmark::State& s) {
-      nextValLayer(s, bench_support::benchServerPlant());
-    })->Repetitions(5)->ReportAggregatesOnly(true);
-  }
+  const bool servidor = qEnvironmentVariableIntValue("BENCH_NO_SERVER") == 0;
+  // The benchmarks run in the order they are registered.
+  auto parDeLookups = [&](const char* estado) {
+    registra(std::string("BM_PointLookupRawSqlite/") + estado, [](benchmark::State& s) {
+      s.counters["wal_mb"] = walMb();
+      BM_PointLookupRawSqlite(s);
+    });
+    registra(std::string("BM_PointLookupLayer/File/") + estado, [](benchmark::State& s) {
+      s.counters["wal_mb"] = walMb();
+      pointLookupLayer(s, bench_support::benchPlantPath());
+    });
+  };
+  parDeLookups("Antes");
+  if (servidor)
+    registra("BM_PointLookupLayer/Server/Antes", [](benchmark::State& s) { pointLookupLayer(s, bench_support::benchServerPlant()); });
+  registra("BM_NextVal", BM_NextVal);
+  registra("BM_BuscaValorByKey", BM_BuscaValorByKey);
+  registra("BM_LeConfiguracao", BM_LeConfiguracao);
+  registra("BM_NextValLayer/File", [](benchmark::State& s) { nextValLayer(s, bench_support::benchPlantPath()); });
+  if (servidor)
+    registra("BM_NextValLayer/Server", [](benchmark::State& s) { nextValLayer(s, bench_support::benchServerPlant()); });
+  parDeLookups("AposSorteios");
+  for (const int sorteios : {10000, 100000})
+    benchmark::RegisterBenchmark(("BM_LookupAposSorteios/" + std::to_string(sorteios)).c_str(),
+                                 [sorteios](benchmark::State& s) { lookupAposSorteios(s, sorteios); })
+        ->Iterations(200000);
   benchmark::Initialize(&argc, argv);
   bench_support::RatioReporter report;
   benchmark::RunSpecifiedBenchmarks(&report);

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -107,20 +109,20 @@ int estacaoFilha() {
   return 0;
 }
 
-// 20 stations issuing boxes at once on the plant server, each its own process, all warmed up and
-// started together: boxes per second of all of them together and the median and 99th percentile
-// of the issue-to-label time. `intervaloMs` 0: each station issues its next box as soon as the
-// last one is printed (the most the server and this machine give); otherwise each station issues
-// one box every `intervaloMs` (1000: 20 boxes a second together, a busy plant).
-void vinteEstacoes(benchmark::State& state, int intervaloMs) {
+// `estacoes` stations issuing boxes at once on the plant server, each its own process, all warmed
+// up and started together: boxes per second of all of them together and the median and 99th
+// percentile of the issue-to-label time. `intervaloMs` 0: each station issues its next box as
+// soon as the last one is printed (the most the server and this machine give); otherwise each
+// station issues one box every `intervaloMs` (1000 with 50 stations: 50 boxes a second together,
+// a busy plant).
+void estacoesServidor(benchmark::State& state, int estacoes, int intervaloMs) {
   const QString plant = bench_support::benchServerPlant();
-  constexpr int Estacoes = 20;
   const int porEstacao = qEnvironmentVariableIsSet("BENCH_STATION_LABELS") ? qEnvironmentVariableIntValue("BENCH_STATION_LABELS")
                          : intervaloMs > 0                                ? 15
                                                                           : 50;
   for (auto _ : state) {
     std::vector<std::unique_ptr<QProcess>> filhas;
-    for (int i = 0; i < Estacoes; ++i) {
+    for (int i = 0; i < estacoes; ++i) {
       auto p = std::make_unique<QProcess>();
       auto env = QProcessEnvironment::systemEnvironment();
       env.insert(QStringLiteral("BENCH_STATION_PLANT"), plant);
@@ -128,7 +130,7 @@ void vinteEstacoes(benchmark::State& state, int intervaloMs) {
       env.insert(QStringLiteral("BENCH_STATION_LABELS"), QString::number(porEstacao));
       env.insert(QStringLiteral("BENCH_STATION_INTERVAL_MS"), QString::number(intervaloMs));
       // Stations are not in step: each starts its beat at its own point of the interval.
-      env.insert(QStringLiteral("BENCH_STATION_OFFSET_MS"), QString::number(intervaloMs * i / Estacoes));
+      env.insert(QStringLiteral("BENCH_STATION_OFFSET_MS"), QString::number(intervaloMs * i / estacoes));
       p->setProcessEnvironment(env);
       p->start(QCoreApplication::applicationFilePath(), {});
       filhas.push_back(std::move(p));
@@ -176,10 +178,13 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_EtiquetaCompleta/Server", [](benchmark::State& s) {
       etiquetaCompleta(s, bench_support::benchServerPlant());
     })->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("BM_VinteEstacoesServidor/SemPausa", [](benchmark::State& s) { vinteEstacoes(s, 0); })
-        ->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
-    benchmark::RegisterBenchmark("BM_VinteEstacoesServidor/UmaPorSegundo", [](benchmark::State& s) { vinteEstacoes(s, 1000); })
-        ->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
+    for (const int estacoes : {20, 50})
+      for (const auto& [ritmo, intervaloMs] : {std::pair{"SemPausa", 0}, std::pair{"UmaPorSegundo", 1000}}) {
+        const std::string nome = "BM_EstacoesServidor/" + std::to_string(estacoes) + "/" + ritmo;
+        const int ms = intervaloMs;
+        benchmark::RegisterBenchmark(nome.c_str(), [estacoes, ms](benchmark::State& s) { estacoesServidor(s, estacoes, ms); })
+            ->UseRealTime()->Unit(benchmark::kSecond)->Iterations(1);
+      }
   }
   benchmark::Initialize(&argc, argv);
   bench_support::RatioReporter report;

@@ -95,8 +95,8 @@ inline void takeBoxesOption(int& argc, char** argv) {
   }
 }
 
-// The console report, then for every benchmark run on both backends (".../File" and
-// ".../Server") the ratio server/file of their mean times.
+// The console report, then for every benchmark run on both backends (".../File..." and
+// ".../Server...", otherwise named alike) the ratio server/file of their mean times.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -109,7 +109,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       for (const char* backend : {"/File", "/Server"}) {
         const auto at = name.find(backend);
         if (at == std::string::npos) continue;
-        auto& pair = times_[name.substr(0, at)];
+        // The pair is the name without its backend: ".../File/X" goes with ".../Server/X".
+        auto& pair = times_[name.substr(0, at) + name.substr(at + std::strlen(backend))];
         (backend[1] == 'F' ? pair.first : pair.second) = r.GetAdjustedRealTime();
       }
     }

@@ -8,8 +8,15 @@
 //                           at label-sink (automatic weighing, the label job without its 800 ms
 //                           confirmation pause), on the plant file (/File) and on the same plant
 //                           on a server (/Server, unless BENCH_NO_SERVER=1; the ratio server/file
-//                           is printed at the end); the resident memory after the boxes is reported
-//                           (memoria_mb), and BM_MemoriaMilCaixas issues 1000 boxes and reports it
+//                           is printed at the end); beside the mean it reports the median and the
+//                           99th percentile of the frame-to-label time (p50_ms, p99_ms), the
+//                           statements the screen and the label job send per box
+//                           (sentencas_por_caixa, from the second box on), the processor time per
+//                           box summed over all threads of the process (cpu_ms_por_caixa: the
+//                           station, its label job and the in-process printer; not the server's)
+//                           and the resident memory after the boxes (memoria_mb);
+//                           BENCH_LIST_STATEMENTS=1 prints every statement of one box to stderr.
+//                           BM_MemoriaMilCaixas issues 1000 boxes and reports the memory
 // The products panel and the box list run on the demo plant's deboning order, to which the
 // benchmark adds a day of that order: 4 000 boxes of this workstation, as many as the history
 // generator gives each of its orders (kept in the benchmark plant).
@@ -37,6 +44,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTcpSocket>
@@ -45,8 +53,14 @@
 
 #include "platform/ui/prompter.h"
 
+#include "platform/db/statement_count.h"
+
 #include <QApplication>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <vector>
 #include <cstdlib>
 #include <benchmark/benchmark.h>
 #include <atomic>
@@ -207,9 +221,48 @@ struct Linha : bench_support::EstacaoMiudos {
   std::atomic<qint64> chegada_{-1};
 };
 
+// Processor time of the whole process (every thread), in seconds.
+double tempoProcessador() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// The statements of one box, in the order they were sent, with the thread that sent them.
+std::mutex listaMutex;
+std::vector<std::pair<Qt::HANDLE, QString>> listaSentencas;
+void anotaSentenca(const QString& sql) {
+  std::lock_guard lock(listaMutex);
+  listaSentencas.emplace_back(QThread::currentThreadId(), sql.simplified());
+}
+
+void imprimeSentencas(const Qt::HANDLE telaThread) {
+  std::lock_guard lock(listaMutex);
+  std::fprintf(stderr, "statements of one box (%zu):\n", listaSentencas.size());
+  for (const auto& [thread, sql] : listaSentencas)
+    std::fprintf(stderr, "  %s %s\n", thread == telaThread ? "screen" : "job   ", qPrintable(sql.left(220)));
+  listaSentencas.clear();
+}
+
 void pesoAteEtiqueta(benchmark::State& state, const QString& endereco) {
   Linha linha(planta(endereco));
   double peso = 10.5;
+  // The first box reads what the station keeps afterwards: the counts start with the second.
+  if (linha.caixa(peso) < 0) {
+    state.SkipWithError("no label reached the printer");
+    return;
+  }
+  linha.iniciador->aguardar(std::chrono::seconds(30));
+  if (qEnvironmentVariableIntValue("BENCH_LIST_STATEMENTS") == 1) {
+    db::watchStatements(anotaSentenca);
+    linha.caixa(peso + 0.01);
+    linha.iniciador->aguardar(std::chrono::seconds(30));
+    db::watchStatements(nullptr);
+    imprimeSentencas(QThread::currentThreadId());
+  }
+  std::vector<double> tempos;
+  const quint64 sentencas = db::statementsSent();
+  const double processador = tempoProcessador();
   for (auto _ : state) {
     const double s = linha.caixa(peso);
     if (s < 0) {
@@ -217,8 +270,18 @@ void pesoAteEtiqueta(benchmark::State& state, const QString& endereco) {
       break;
     }
     state.SetIterationTime(s);
+    tempos.push_back(s * 1000);
     peso = peso > 14 ? 10.5 : peso + 0.01;
   }
+  // The last box's job finishes its work after the label (the list, the print-pending row).
+  linha.iniciador->aguardar(std::chrono::seconds(30));
+  if (tempos.empty()) return;
+  const double caixas = static_cast<double>(tempos.size());
+  std::sort(tempos.begin(), tempos.end());
+  state.counters["p50_ms"] = tempos[tempos.size() / 2];
+  state.counters["p99_ms"] = tempos[std::min(tempos.size() - 1, tempos.size() * 99 / 100)];
+  state.counters["sentencas_por_caixa"] = (db::statementsSent() - sentencas) / caixas;
+  state.counters["cpu_ms_por_caixa"] = (tempoProcessador() - processador) * 1000 / caixas;
   state.counters["memoria_mb"] = memoriaResidenteMb();
 }
 

@@ -1,6 +1,7 @@
 #include "host/session_services.h"
 
 #include "host/data_module.h"
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
 
@@ -47,8 +48,10 @@ QDateTime DataHoraServidor() {
 }
 
 QString UsuarioAtual() {
-  const auto r = selectOnce({QStringLiteral("select user \"USER\" from dual")});
-  return db::toText(r.value(0, QStringLiteral("USER")));
+  // The database user of the session is the one its connection logged in with ("select user from
+  // dual" answers with it): known here without a round trip, which the station would otherwise
+  // make several times for every box.
+  return dataBase().connection().user();
 }
 
 int EmpresaAtual() {

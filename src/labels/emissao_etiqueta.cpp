@@ -1,5 +1,6 @@
 #include "labels/emissao_etiqueta.h"
 
+#include "labels/leituras_guardadas.h"
 #include "platform/db/query.h"
 
 namespace labels {
@@ -15,10 +16,10 @@ void parametroNumero(db::Query& q, const QString& nome, const QVariant& valor) {
 
 bool igualUm(const db::Field& f) { return !f.isNull() && f.asFloat() == 1; }
 
-}  // namespace
+QString textoChave(const QVariant& v) { return db::isNull(v) ? QStringLiteral("-") : db::toText(v).trimmed(); }
 
-bool ImprimirEtiqueta(db::Database& database, const QString& codigoProduto, bool painelProcessoVisivel,
-                      const QVariant& idProcesso, const QVariant& idLinhaProducao) {
+bool leImprimirEtiqueta(db::Database& database, const QString& codigoProduto, bool painelProcessoVisivel,
+                        const QVariant& idProcesso, const QVariant& idLinhaProducao) {
   db::Query produto(database);
   produto.setSql(QStringLiteral("SELECT /*PRG# 4902*/ IMPRIMIR_ETIQUETA_PRODUCAO FROM ZENTA_VEN.PRODUTO WHERE CODIGO_PRODUTO = :codigo_produto"));
   produto.paramByName(QStringLiteral("codigo_produto")).setText(codigoProduto.trimmed());
@@ -37,7 +38,7 @@ bool ImprimirEtiqueta(db::Database& database, const QString& codigoProduto, bool
   return igualUm(processo.fieldByName(QStringLiteral("IMPRIMIR_ETIQUETA")));
 }
 
-double buscaLayoutImpressaoSecundario(db::Database& database, const QVariant& codigoProduto, const QVariant& idTabelaPcp) {
+double leLayoutSecundario(db::Database& database, const QVariant& codigoProduto, const QVariant& idTabelaPcp) {
   db::Query q(database);
   q.setSql(QStringList{
       QStringLiteral("SELECT /*PRG# 4902*/ I.ID_LAYOUT_EXP_SECUNDARIO, L.ATIVO"),
@@ -55,6 +56,24 @@ double buscaLayoutImpressaoSecundario(db::Database& database, const QVariant& co
   if (q.isEmpty() || !igualUm(q.fieldByName(QStringLiteral("ATIVO")))) return 0;
   const db::Field chave = q.fieldByName(QStringLiteral("ID_LAYOUT_EXP_SECUNDARIO"));
   return chave.isNull() ? 0 : chave.asFloat();
+}
+
+}  // namespace
+
+bool ImprimirEtiqueta(db::Database& database, const QString& codigoProduto, bool painelProcessoVisivel,
+                      const QVariant& idProcesso, const QVariant& idLinhaProducao) {
+  const QString chave = QStringLiteral("ImprimirEtiqueta|%1|%2|%3|%4")
+                            .arg(codigoProduto.trimmed(), painelProcessoVisivel ? QStringLiteral("1") : QStringLiteral("0"),
+                                 textoChave(idProcesso), textoChave(idLinhaProducao));
+  return LeiturasGuardadas::instancia().lembra<bool>(database, chave, [&] {
+    return leImprimirEtiqueta(database, codigoProduto, painelProcessoVisivel, idProcesso, idLinhaProducao);
+  });
+}
+
+double buscaLayoutImpressaoSecundario(db::Database& database, const QVariant& codigoProduto, const QVariant& idTabelaPcp) {
+  const QString chave = QStringLiteral("LayoutSecundario|%1|%2").arg(textoChave(codigoProduto), textoChave(idTabelaPcp));
+  return LeiturasGuardadas::instancia().lembra<double>(database, chave,
+                                                        [&] { return leLayoutSecundario(database, codigoProduto, idTabelaPcp); });
 }
 
 }  // namespace labels

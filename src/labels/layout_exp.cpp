@@ -1,12 +1,15 @@
 #include "labels/layout_exp.h"
 
+#include "labels/leituras_guardadas.h"
 #include "platform/db/query.h"
 
 namespace labels {
 
 bool TLayoutExp::inativo() const { return !db::isNull(ATIVO) && db::toFloat(ATIVO) == 0; }
 
-std::optional<TLayoutExp> LeLayoutExp(db::Database& database, double idLayout) {
+namespace {
+
+std::optional<TLayoutExp> leLayout(db::Database& database, double idLayout) {
   db::Query q(database);
   q.setSql(QStringList{
       QStringLiteral("SELECT /*PRG #8214*/ ID_LAYOUT_EXP, DESCRICAO, PREFIXO, EXTENSAO, TIPO, ID_IDIOMA, SQL, ATIVO,"),
@@ -27,6 +30,15 @@ std::optional<TLayoutExp> LeLayoutExp(db::Database& database, double idLayout) {
   l.ATIVO = q.fieldByName(QStringLiteral("ATIVO")).value();
   l.NOVO_LAYOUT = static_cast<int>(q.fieldByName(QStringLiteral("NOVO_LAYOUT")).asInteger());
   return l;
+}
+
+}  // namespace
+
+std::optional<TLayoutExp> LeLayoutExp(db::Database& database, double idLayout) {
+  // A missing layout is looked for again at the next label.
+  return LeiturasGuardadas::instancia().lembra<std::optional<TLayoutExp>>(
+      database, QStringLiteral("LayoutExp|") + textoChave(idLayout), [&] { return leLayout(database, idLayout); },
+      [](const std::optional<TLayoutExp>& l) { return l.has_value(); });
 }
 
 QString textoChave(double idLayout) { return QString::number(idLayout, 'g', 15); }

@@ -1,6 +1,7 @@
 #include "labels/layout_fixed.h"
 
 #include "host/session_services.h"
+#include "labels/leituras_guardadas.h"
 #include "labels/parametros_etiqueta.h"
 #include "platform/config/settings.h"
 #include "platform/db/error.h"
@@ -107,7 +108,9 @@ QString MensagemLayoutInativo(double idLayout) {
 
 // ---- Pieces
 
-std::vector<CampoLayout> LeCamposLayout(db::Database& database, double idLayout) {
+namespace {
+
+std::vector<CampoLayout> leCampos(db::Database& database, double idLayout) {
   db::Query q(database);
   q.setSql(QStringList{
       QStringLiteral("SELECT /*PRG #8214*/ r.ordem ordem_registro, l.ID_LAYOUT_EXP_CAMPO, l.ID_LAYOUT_EXP_REGISTRO, l.ORDEM,"),
@@ -132,6 +135,13 @@ std::vector<CampoLayout> LeCamposLayout(db::Database& database, double idLayout)
     campos.push_back(std::move(c));
   }
   return campos;
+}
+
+}  // namespace
+
+std::vector<CampoLayout> LeCamposLayout(db::Database& database, double idLayout) {
+  return LeiturasGuardadas::instancia().lembra<std::vector<CampoLayout>>(
+      database, QStringLiteral("CamposLayout|") + textoChave(idLayout), [&] { return leCampos(database, idLayout); });
 }
 
 QString MontaColunaFormatada(const CampoLayout& campo, const std::vector<db::Column>& colunasDados, bool& impressaoDireta) {
@@ -347,7 +357,7 @@ ResultadoLayout ImprimeLayoutCampos(db::Database& database, const TEtiqueta& eti
   // The layout's last use is bookkeeping: a failure to stamp it never costs the label.
   if (chave != 0) {
     try {
-      host::MarcaUsoLayout(database, chave);
+      MarcaUsoLayoutGuardado(database, chave);
     } catch (const std::exception& e) {
       qCWarning(lcLayout) << "the use of layout" << chave << "was not stamped:" << e.what();
     }

@@ -2,6 +2,7 @@
 
 #include "host/session_services.h"
 #include "labels/layout_exp.h"
+#include "labels/leituras_guardadas.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/print/codepage.h"
@@ -128,7 +129,7 @@ bool ImprimeModeloSemTraduzir(const TParametrosEtiquetaList& parametros, const Q
     }
     // The layout's last use is bookkeeping: the row was printed whether or not it is stamped.
     try {
-      host::MarcaUsoLayout(database, idLayout);
+      MarcaUsoLayoutGuardado(database, idLayout);
     } catch (const std::exception& e) {
       qCWarning(lcModelo) << "the use of layout" << idLayout << "was not stamped:" << e.what();
     }

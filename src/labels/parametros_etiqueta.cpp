@@ -1,6 +1,7 @@
 #include "labels/parametros_etiqueta.h"
 
 #include "host/session_services.h"
+#include "labels/leituras_guardadas.h"
 #include "platform/db/query.h"
 
 #include <cmath>
@@ -60,8 +61,13 @@ QVariant maquina() {
 // gives none.
 QVariant empresa(const TEtiqueta& e, bool recordFallback) {
   if (static_cast<double>(e.idLinhaProducao) == 0) return e.codigoEmpresa;
-  const QVariant v = host::BuscaValor(QStringLiteral("ZENTA_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
-                                      QStringLiteral("ID_LINHA_PRODUCAO"), numero(e.idLinhaProducao));
+  // The line's company: kept while the station keeps its product (a line never changes company
+  // during a production run).
+  const QVariant v = LeiturasGuardadas::instancia().lembra<QVariant>(
+      host::dataBase(), QStringLiteral("EmpresaLinha|") + db::toText(numero(e.idLinhaProducao)), [&] {
+        return host::BuscaValor(QStringLiteral("ZENTA_PCP.LINHA_PRODUCAO"), QStringLiteral("CODIGO_EMPRESA"),
+                                QStringLiteral("ID_LINHA_PRODUCAO"), numero(e.idLinhaProducao));
+      });
   if (recordFallback && db::toText(v).trimmed().isEmpty()) return e.codigoEmpresa;
   return v;
 }

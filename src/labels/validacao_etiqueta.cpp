@@ -4,6 +4,7 @@
 
 #include "host/session_services.h"
 #include "labels/formato_numero.h"
+#include "labels/leituras_guardadas.h"
 #include "labels/parametros_etiqueta.h"
 #include "platform/db/query.h"
 
@@ -174,9 +175,13 @@ class Validacao {
   // 3, 4. Order, lot, product and pieces.
   void ordemELote() {
     if (!valida_) return;
-    const auto busca = [](const QString& tabela, const QString& coluna, const QVariant& chave) {
+    // The order and the lot the station named exist for as long as it keeps them: found once,
+    // they are not looked for again until the station names another product, order or lot.
+    const auto busca = [this](const QString& tabela, const QString& coluna, const QVariant& chave) {
       try {
-        return host::BuscaValor(tabela, coluna, coluna, chave);
+        return LeiturasGuardadas::instancia().lembra<QVariant>(
+            db_, QStringLiteral("Existe|%1|%2").arg(tabela, db::toText(chave)),
+            [&] { return host::BuscaValor(tabela, coluna, coluna, chave); }, [](const QVariant& v) { return !db::isNull(v); });
       } catch (const std::exception& ex) {
         qCWarning(lcValidacao) << "lookup in" << tabela << "failed:" << ex.what();
         return QVariant();

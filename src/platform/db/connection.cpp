@@ -15,9 +15,17 @@ namespace db {
 
 namespace {
 std::atomic<quint64> statementCount{0};
+std::atomic<StatementWatcher> statementWatcher{nullptr};
+
+void countStatement(const QString& sql) {
+  statementCount.fetch_add(1, std::memory_order_relaxed);
+  if (const StatementWatcher w = statementWatcher.load(std::memory_order_relaxed)) w(sql);
+}
 }  // namespace
 
 quint64 statementsSent() { return statementCount.load(std::memory_order_relaxed); }
+
+void watchStatements(StatementWatcher watcher) { statementWatcher.store(watcher); }
 
 Connection::Connection(std::shared_ptr<PlantFile> plant, QString user, qint64 userId)
     : plant_(std::move(plant)), user_(std::move(user)), userId_(userId) {
@@ -29,7 +37,7 @@ Connection::~Connection() = default;
 sqlite3* Connection::handle() const { return backend_->sqliteHandle(); }
 
 Rows Connection::select(const QString& sql, const Params& params) {
-  statementCount.fetch_add(1, std::memory_order_relaxed);
+  countStatement(sql);
   return backend_->select(sql, params);
 }
 
@@ -40,7 +48,7 @@ QVariant Connection::selectValue(const QString& sql, const Params& params) {
 }
 
 int Connection::execute(const QString& sql, const Params& params) {
-  statementCount.fetch_add(1, std::memory_order_relaxed);
+  countStatement(sql);
   if (isAnonymousBlock(sql)) return runBlock(*this, sql, params);
   if (isSetRoleStatement(sql)) {
     setRole(*this, sql);

@@ -7,10 +7,16 @@
 #include "platform/db/pg_link.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QRegularExpression>
+#include <chrono>
+#include <condition_variable>
 #include <limits>
 #include <map>
 #include <sqlite3.h>
+#include <thread>
+
+Q_LOGGING_CATEGORY(lcPlantFile, "saida.db.plantfile")
 
 namespace db {
 
@@ -61,6 +67,93 @@ sqlite3* PlantFile::openNative(const QString& path, bool create) {
   }
   return db;
 }
+
+// Copies the write-ahead log that sequence draws leave back into the plant file and empties it,
+// on a thread and connection of its own, a moment after it is asked to. A draw runs while its
+// caller's statement still reads the file, so at that moment the log can neither be copied whole
+// nor started afresh; a moment later that statement has ended. Without it a station that draws a
+// number per box would leave a log that grows without end (a page a draw) and that every reader
+// searches and a crash has to replay.
+class LogCheckpointer {
+ public:
+  explicit LogCheckpointer(QString path) : path_(std::move(path)), thread_([this] { run(); }) {}
+  ~LogCheckpointer() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  LogCheckpointer(const LogCheckpointer&) = delete;
+  LogCheckpointer& operator=(const LogCheckpointer&) = delete;
+
+  void request() {
+    {
+      std::lock_guard lock(mutex_);
+      requested_ = true;
+    }
+    wake_.notify_all();
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kPause{20};
+  static constexpr int kAttempts = 10;
+  // How long the checkpoint waits for the statements reading the log to end. It holds the write
+  // lock meanwhile, so the wait is kept short: a draw or a box waits at most this long, and a
+  // statement that waits for a draw of its own makes the checkpoint give up, not wait for it.
+  static constexpr int kReadersWaitMs = 100;
+
+  // Waits `d` unless the checkpointer is stopped meanwhile; false when it was.
+  bool pause(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds d) {
+    return !wake_.wait_for(lock, d, [this] { return stop_; });
+  }
+
+  void run() {
+    sqlite3* db = nullptr;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || requested_; });
+      if (stop_) break;
+      requested_ = false;
+      // Readers that hold an older state of the file keep part of the log; they end soon.
+      for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        if (!pause(lock, kPause * attempt)) break;
+        lock.unlock();
+        bool complete = true;
+        try {
+          if (!db) {
+            db = PlantFile::openNative(path_, false);
+            sqlite3_busy_timeout(db, kReadersWaitMs);   // no busy notices for this short wait
+          }
+          int log = 0;
+          int copied = 0;
+          // Copies the log back, waits briefly for its readers and empties the file.
+          const int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log, &copied);
+          complete = (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED;
+          qCDebug(lcPlantFile) << "checkpoint of" << path_ << "attempt" << attempt << "rc" << rc << ":" << copied << "of" << log
+                               << "frames copied";
+          if (rc != SQLITE_OK && complete)
+            qCWarning(lcPlantFile) << "write-ahead log of" << path_ << "not checkpointed:" << sqlite3_errmsg(db);
+        } catch (const Error& e) {
+          qCWarning(lcPlantFile) << "write-ahead log of" << path_ << "not checkpointed:" << e.message();
+        }
+        lock.lock();
+        if (complete || stop_) break;
+      }
+      if (stop_) break;
+    }
+    lock.unlock();
+    if (db) sqlite3_close(db);
+  }
+
+  QString path_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool requested_ = false;
+  bool stop_ = false;
+  std::thread thread_;   // last: it starts once the rest is set up
+};
 
 bool isServerAddress(const QString& address) {
   const QString a = address.trimmed();
@@ -115,6 +208,7 @@ std::shared_ptr<PlantFile> PlantFile::open(const QString& path) {
 PlantFile::PlantFile(QString path, bool server) : path_(std::move(path)), server_(server) {}
 
 PlantFile::~PlantFile() {
+  checkpointer_.reset();
   if (sequenceDb_) sqlite3_close(sequenceDb_);
 }
 
@@ -184,12 +278,27 @@ qint64 PlantFile::nextValue(Connection& caller, const QString& sequenceName) {
     // later with a full flush of the same write-ahead log, which carries the earlier sequence
     // update to disk with it. A number lost in a power cut was never used by a durable record.
     execOrThrow(sequenceDb_, "PRAGMA synchronous=NORMAL");
-    // Numbers are drawn while the caller's statement still reads the file, so a checkpoint
-    // started here could never reset the log and would run again on every draw. The callers'
-    // own connections checkpoint instead.
-    execOrThrow(sequenceDb_, "PRAGMA wal_autocheckpoint=0");
+    // Numbers are drawn while the caller's statement still reads the file, so a checkpoint on
+    // this connection could never copy the whole log back nor start it afresh. The hook (which
+    // replaces SQLite's automatic checkpoint) only counts the log's frames; the checkpointer
+    // empties the log a moment later.
+    sqlite3_wal_hook(
+        sequenceDb_,
+        [](void* self, sqlite3*, const char*, int frames) {
+          static_cast<PlantFile*>(self)->logFrames_.store(frames);
+          return SQLITE_OK;
+        },
+        this);
   }
-  return remember(drawOn(sequenceDb_, name, true, floor()));
+  const qint64 value = remember(drawOn(sequenceDb_, name, true, floor()));
+  const int frames = logFrames_.load();
+  if (frames < framesAtRequest_) framesAtRequest_ = 0;   // the log was started afresh
+  if (frames - framesAtRequest_ >= CheckpointFrames) {
+    framesAtRequest_ = frames;
+    if (!checkpointer_) checkpointer_ = std::make_unique<LogCheckpointer>(path_);
+    checkpointer_->request();
+  }
+  return value;
 }
 
 }  // namespace db

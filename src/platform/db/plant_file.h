@@ -5,6 +5,7 @@
 #include "platform/db/clock.h"
 
 #include <QString>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@ struct sqlite3;
 namespace db {
 
 class Connection;
+class LogCheckpointer;
 
 class PlantFile {
  public:
@@ -38,6 +40,9 @@ class PlantFile {
   static sqlite3* openNative(const QString& path, bool create);
 
   static constexpr int BusyTimeoutMs = 10000;
+  // Frames the sequence connection adds to the write-ahead log before it has the log copied back
+  // into the file (as SQLite's own automatic checkpoint would).
+  static constexpr int CheckpointFrames = 1000;
 
  private:
   PlantFile(QString path, bool server);
@@ -48,6 +53,9 @@ class PlantFile {
   std::mutex issuedMutex_;
   std::map<QString, qint64> issued_;   // highest number handed out per sequence
   sqlite3* sequenceDb_ = nullptr;
+  std::atomic<int> logFrames_{0};       // frames in the log after the sequence connection's last commit
+  int framesAtRequest_ = 0;             // the log's frames when a checkpoint was last asked for
+  std::unique_ptr<LogCheckpointer> checkpointer_;
 };
 
 }  // namespace db

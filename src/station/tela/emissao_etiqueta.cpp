@@ -2,8 +2,11 @@
 
 #include "host/session_services.h"
 #include "labels/emissao_etiqueta.h"
+#include "labels/leituras_guardadas.h"
 #include "labels/numeracao_caixa.h"
+#include "platform/db/connection.h"
 #include "platform/db/database.h"
+#include "platform/db/plant_file.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/query_model.h"
 #include "station/iniciador_etiqueta.h"
@@ -30,19 +33,96 @@
 
 namespace station {
 
+namespace {
+
+labels::LeiturasGuardadas& guardadas() { return labels::LeiturasGuardadas::instancia(); }
+
+QString textoChave(const QVariant& v) { return db::isNull(v) ? QStringLiteral("-") : db::toText(v).trimmed(); }
+
+// The flags of the lot parameters a label takes (Q_ParametroLote of the company and lot).
+struct FlagsLote {
+  double retornoMateriaPrima = 0;
+  double validaPeso = 0;
+  double validaQtdePeca = 0;
+};
+
+// The company's box-number parameters (Q_ParametroNumeroEtiqueta, read for every box: the mask
+// is the company's and the following labels of the job read it too).
+struct NumeracaoEmpresa {
+  bool existe = false;
+  labels::ParametrosNumeroCaixa parametros;
+  double imprimeEmpresa = 0;
+};
+
+// The line process row of a label.
+struct ProcessoLinha {
+  bool existe = false;
+  QString agrupar;
+  double idProcesso = 0;
+  double irmaos = 0;
+};
+
+// The primary layout found for a product and order, with its ATIVO flag.
+struct LayoutPrimario {
+  double id = 0;
+  bool inativo = false;
+};
+
+}  // namespace
+
 EmissaoEtiqueta::EmissaoEtiqueta(TF_ImpressaoEtiquetas& tela) : tela_(tela) {}
+
+EmissaoEtiqueta::~EmissaoEtiqueta() {
+  if (vigiando_) guardadas().ativar(false);
+}
+
+void EmissaoEtiqueta::renovaLeiturasDoProduto() {
+  if (!vigiando_) {
+    // A product named in the product box (typed, picked, read by a reader, even the same one
+    // again) is a new choice: what was kept for the last one is read anew.
+    QObject::connect(tela_.Edit2, &QLineEdit::textChanged, &vigiaProduto_, [this] { esquecerLeiturasDoProduto(); });
+    vigiando_ = true;
+    guardadas().ativar(true);
+  }
+  const bool detalhes = tela_.produtoCarregado();
+  auto det = [&](const char* c) {
+    const QString nome = QString::fromLatin1(c);
+    return detalhes && tela_.Q_DetalhesProduto.hasField(nome) ? textoChave(tela_.Q_DetalhesProduto.fieldByName(nome).value())
+                                                              : QStringLiteral("-");
+  };
+  const QStringList chave{host::dataBase().connection().plant().path(),
+                          e().codigo_produto_new.isEmpty() ? tela_.Edit2->text().trimmed() : e().codigo_produto_new,
+                          det("CODIGO_PRODUTO"),
+                          det("ID_TABELA_PCP"),
+                          det("ID_ITEM_TABELA_PCP"),
+                          tela_.Label22->text().trimmed(),
+                          textoChave(tela_.codigoEmpresa()),
+                          textoChave(tela_.idLinha()),
+                          textoChave(tela_.idProcesso()),
+                          host::UsuarioAtual()};
+  const QString k = chave.join(QLatin1Char('\n'));
+  if (k == chaveLeituras_) return;
+  chaveLeituras_ = k;
+  guardadas().esquecer();
+}
+
+bool EmissaoEtiqueta::listaMostraCaixa(const QString& numero) {
+  const db::Query& r = tela_.Q_Resumo;
+  if (!r.active()) return false;
+  for (int i = 0; i < r.recordCount(); ++i)
+    if (db::toText(r.result().value(static_cast<size_t>(i), QStringLiteral("NUMERO_CAIXA"))) == numero) return true;
+  return false;
+}
+
+void EmissaoEtiqueta::esquecerLeiturasDoProduto() {
+  chaveLeituras_.clear();
+  guardadas().esquecer();
+}
 
 EstadoEstacao& EmissaoEtiqueta::e() { return tela_.estado; }
 
-QString EmissaoEtiqueta::primeiroNumeroCaixa() {
+QString EmissaoEtiqueta::primeiroNumeroCaixa(const labels::ParametrosNumeroCaixa& parametros) {
   // The same builder as the job's following labels (labels/numeracao_caixa), with the first-label rule.
-  db::Query& n = tela_.Q_ParametroNumeroEtiqueta;
-  labels::ParametrosNumeroCaixa parametros;
-  if (!n.isEmpty()) {
-    parametros.formatoNumeroCaixa = n.fieldByName(QStringLiteral("FORMATO_NUMERO_CAIXA")).asString();
-    parametros.imprimeEmpresa = n.fieldByName(QStringLiteral("IMPRIME_EMPRESA")).asFloat() == 1;
-    parametros.sif = n.fieldByName(QStringLiteral("SIF")).asString();
-  }
   return labels::GeraNumeroCaixaEstacao(parametros, db::toText(tela_.linha(QStringLiteral("CODIGO_FABRICA"))));
 }
 
@@ -50,6 +130,8 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
   EstadoEstacao& s = e();
   // 1.
   if (tela_.Edit2->text().trimmed().isEmpty()) return {};
+  // What was kept for the product, order and lot of the last box is read again for another one.
+  renovaLeiturasDoProduto();
   const db::Query& d = tela_.Q_DetalhesProduto;
   const bool detalhes = tela_.produtoCarregado();
   auto det = [&](const char* c) -> QVariant {
@@ -76,15 +158,22 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
   etq.pesoPadraoReal = s.vPesoPadraoReal;
   etq.qtdEtiquetas = qtdEtiquetas;
   // 6. Weights.
-  tela_.Q_ParametroLote.close();
-  tela_.Q_ParametroLote.paramByName(QStringLiteral("CODIGO_EMPRESA")).setFloat(tela_.codigoEmpresa());
-  tela_.Q_ParametroLote.paramByName(QStringLiteral("NUMERO_LOTE")).setFloat(lerPeso(tela_.Label22->text()).value_or(0));
-  tela_.Q_ParametroLote.open();
-  const db::Query& lote = tela_.Q_ParametroLote;
-  auto campoLote = [&lote](const char* c) { return lote.isEmpty() ? 0.0 : lote.fieldByName(QString::fromLatin1(c)).asFloat(); };
+  // The lot's parameters: read once while the station keeps its product, order and lot.
+  const double numeroLote = lerPeso(tela_.Label22->text()).value_or(0);
+  const FlagsLote flagsLote = guardadas().lembra<FlagsLote>(
+      host::dataBase(), QStringLiteral("ParametroLote|%1|%2").arg(textoChave(tela_.codigoEmpresa())).arg(numeroLote, 0, 'g', 15),
+      [&] {
+        db::Query& lote = tela_.Q_ParametroLote;
+        lote.close();
+        lote.paramByName(QStringLiteral("CODIGO_EMPRESA")).setFloat(tela_.codigoEmpresa());
+        lote.paramByName(QStringLiteral("NUMERO_LOTE")).setFloat(numeroLote);
+        lote.open();
+        auto campo = [&lote](const char* c) { return lote.isEmpty() ? 0.0 : lote.fieldByName(QString::fromLatin1(c)).asFloat(); };
+        return FlagsLote{campo("RETORNO_MATERIA_PRIMA"), campo("VALIDA_PESO"), campo("VALIDA_QTDE_PECA")};
+      });
   const int pecas = tela_.AdrockSpinEdit1->value();
   const bool porPeca = detalhes && db::toFloat(det("RETORNO_MP_ETIQUETA_POR_PECA")) == 1 &&
-                       campoLote("RETORNO_MATERIA_PRIMA") == 1 && pecas > 1;
+                       flagsLote.retornoMateriaPrima == 1 && pecas > 1;
   const PesosEtiqueta p = pesosEtiqueta(s, porPeca, pecas);
   etq.pesoLiquido = p.pesoLiquido;
   etq.pesoBruto = p.pesoBruto;
@@ -102,7 +191,15 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
   n.close();
   n.paramByName(QStringLiteral("CODIGO_EMPRESA")).setFloat(tela_.codigoEmpresa());
   n.open();
-  const QString numero = numeroCaixaInformado.isEmpty() ? primeiroNumeroCaixa() : numeroCaixaInformado;
+  NumeracaoEmpresa numeracao;
+  numeracao.existe = !n.isEmpty();
+  if (numeracao.existe) {
+    numeracao.parametros.formatoNumeroCaixa = n.fieldByName(QStringLiteral("FORMATO_NUMERO_CAIXA")).asString();
+    numeracao.imprimeEmpresa = n.fieldByName(QStringLiteral("IMPRIME_EMPRESA")).asFloat();
+    numeracao.parametros.imprimeEmpresa = numeracao.imprimeEmpresa == 1;
+    numeracao.parametros.sif = n.fieldByName(QStringLiteral("SIF")).asString();
+  }
+  const QString numero = numeroCaixaInformado.isEmpty() ? primeiroNumeroCaixa(numeracao.parametros) : numeroCaixaInformado;
   etq.numeroCaixa = numero;
   // 8. Production day and label date of this moment (a night shift may have crossed midnight or
   // the start of the production day since the product was entered).
@@ -118,7 +215,7 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
   }
   etq.tipoPrateleira = s.tipo_prateleira;
   // 10-11.
-  etq.imprimeCodigoFabricaCodBar = !n.isEmpty() && n.fieldByName(QStringLiteral("IMPRIME_EMPRESA")).asFloat() == 1;
+  etq.imprimeCodigoFabricaCodBar = numeracao.existe && numeracao.imprimeEmpresa == 1;
   etq.codigoFabricaCodBar = db::toText(tela_.linha(QStringLiteral("CODIGO_FABRICA")));
   etq.dataProducao = db::toDateTime(s.data_producao);
   etq.dataImpressa = QDateTime(s.p_data, QTime(0, 0));
@@ -138,13 +235,13 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
   etq.idLayoutImpressaoSecundaria = buscaLayoutImpressaoSecundario();
   etq.portaImpressora = tela_.sessao().portaImpressora().trimmed();
   // 14. Lot parameters.
-  s.validaPesoMinimoMaximo = campoLote("VALIDA_PESO") == 1;
+  s.validaPesoMinimoMaximo = flagsLote.validaPeso == 1;
   etq.validaPesoMinimoMaximo = s.validaPesoMinimoMaximo;
-  etq.validaQtdMinima = etq.validaQtdMaxima = campoLote("VALIDA_QTDE_PECA") == 1;
+  etq.validaQtdMinima = etq.validaQtdMaxima = flagsLote.validaQtdePeca == 1;
   etq.pesoMinimo = s.peso_minimo;
   etq.pesoMaximo = s.peso_maximo;
   // 15.
-  etq.codigoSif = n.isEmpty() ? QString() : n.fieldByName(QStringLiteral("SIF")).asString();
+  etq.codigoSif = numeracao.existe ? numeracao.parametros.sif : QString();
   etq.idParametroLote = s.parametro_lote;
   etq.tipoEmbalagem = 1;
   etq.tipoMovimento = s.tipo_movimento;
@@ -218,16 +315,27 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
   }
   // 26. Line process.
   if (tela_.painelProcessoVisivel()) {
-    const db::Rows r = host::dataBase().connection().select(
-        QStringLiteral("SELECT /*PRG# 4902*/ LP.AGRUPAR, LP.ID_PROCESSO,"
-                       " (SELECT COUNT(*) FROM ZENTA_PCP.LINHA_PRODUCAO_PROCESSO X"
-                       "   WHERE X.ID_LINHA_PRODUCAO = LP.ID_LINHA_PRODUCAO AND X.AGRUPAR = LP.AGRUPAR) POSSUI_PROCESSO_IRMAO"
-                       " FROM ZENTA_PCP.LINHA_PRODUCAO_PROCESSO LP WHERE LP.ID_PROCESSO = :P AND LP.ID_LINHA_PRODUCAO = :L"),
-        {{QStringLiteral("P"), db::toFloat(tela_.idProcesso())}, {QStringLiteral("L"), tela_.idLinha()}});
-    if (!r.empty()) {
-      etq.agruparProcesso = db::toText(r.rows[0][0]);
-      etq.idProcesso = db::toFloat(r.rows[0][1]);
-      etq.utilizaProcessoProducao = db::toFloat(r.rows[0][2]) > 1;
+    const ProcessoLinha processo = guardadas().lembra<ProcessoLinha>(
+        host::dataBase(), QStringLiteral("ProcessoLinha|%1|%2").arg(textoChave(tela_.idProcesso()), textoChave(tela_.idLinha())), [&] {
+          const db::Rows r = host::dataBase().connection().select(
+              QStringLiteral("SELECT /*PRG# 4902*/ LP.AGRUPAR, LP.ID_PROCESSO,"
+                             " (SELECT COUNT(*) FROM ZENTA_PCP.LINHA_PRODUCAO_PROCESSO X"
+                             "   WHERE X.ID_LINHA_PRODUCAO = LP.ID_LINHA_PRODUCAO AND X.AGRUPAR = LP.AGRUPAR) POSSUI_PROCESSO_IRMAO"
+                             " FROM ZENTA_PCP.LINHA_PRODUCAO_PROCESSO LP WHERE LP.ID_PROCESSO = :P AND LP.ID_LINHA_PRODUCAO = :L"),
+              {{QStringLiteral("P"), db::toFloat(tela_.idProcesso())}, {QStringLiteral("L"), tela_.idLinha()}});
+          ProcessoLinha p;
+          p.existe = !r.empty();
+          if (p.existe) {
+            p.agrupar = db::toText(r.rows[0][0]);
+            p.idProcesso = db::toFloat(r.rows[0][1]);
+            p.irmaos = db::toFloat(r.rows[0][2]);
+          }
+          return p;
+        });
+    if (processo.existe) {
+      etq.agruparProcesso = processo.agrupar;
+      etq.idProcesso = processo.idProcesso;
+      etq.utilizaProcessoProducao = processo.irmaos > 1;
     }
     tela_.edtEtiqueta->clear();
   }
@@ -280,8 +388,11 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
     s.clausula_in += (s.clausula_in.isEmpty() ? QString() : QStringLiteral(" , ")) + QLatin1Char('\'') + numero + QLatin1Char('\'');
   // 34.
   if (tela_.isVisible() && tela_.Edit2->isEnabled()) tela_.Edit2->setFocus();
-  // The job is recording the box meanwhile: until it has, the list keeps the box's local row.
-  tela_.lerListaCaixas(tela_.ordemSelecionada(), caixaEmGravacao);
+  // The job is recording the box meanwhile: until it has, the list keeps the box's local row. The
+  // list is read again only when something since the reading above (the product box taking the
+  // focus, say) read it without the box; otherwise it still shows the box, and the job rereads the
+  // list once the box is recorded.
+  if (!listaMostraCaixa(numero)) tela_.lerListaCaixas(tela_.ordemSelecionada(), caixaEmGravacao);
   AtualizaPermissaoDataImpressa();
   s.vPreEtiquetasID = 0;
   emit tela_.etiquetaEmitida(numero);
@@ -299,35 +410,40 @@ double EmissaoEtiqueta::buscaLayoutImpressao() {
   const bool detalhes = tela_.produtoCarregado();
   const QString produto = detalhes ? tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString() : QString();
   const QVariant ordem = detalhes ? tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("ID_TABELA_PCP")).value() : QVariant();
-  db::Connection& c = host::dataBase().connection();
-  const db::Rows item = c.select(
-      QStringLiteral("SELECT /*PRG# 4902*/ DECODE(:LAYOUT_REPROCESSO, 'S', I.ID_LAYOUT_EXP_REPROCESSO, I.ID_LAYOUT_EXP)"
-                     " ID_LAYOUT_EXP, L.ATIVO FROM ZENTA_PCP.ITEM_TABELA_PCP I"
-                     " JOIN ZENTA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
-                     " LEFT JOIN ZENTA_VEN.LAYOUT_EXP L ON L.ID_LAYOUT_EXP ="
-                     "   DECODE(:LAYOUT_REPROCESSO, 'S', I.ID_LAYOUT_EXP_REPROCESSO, I.ID_LAYOUT_EXP)"
-                     " WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO AND I.ID_TABELA_PCP = :ID_TABELA_PCP"
-                     " AND DECODE(:LAYOUT_REPROCESSO, 'S', I.ID_LAYOUT_EXP_REPROCESSO, I.ID_LAYOUT_EXP) IS NOT NULL"),
-      {{QStringLiteral("LAYOUT_REPROCESSO"), QStringLiteral("N")},
-       {QStringLiteral("CODIGO_PRODUTO"), produto},
-       {QStringLiteral("ID_TABELA_PCP"), ordem}});
-  if (!item.empty()) return db::toFloat(item.rows[0][0]);
-  const db::Rows material = c.select(
-      QStringLiteral("SELECT /*PRG# 4902*/ M.ID_LAYOUT_EXP, L.ATIVO FROM ZENTA_VEN.PRODUTO P"
-                     " JOIN ZENTA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"
-                     " LEFT JOIN ZENTA_VEN.LAYOUT_EXP L ON L.ID_LAYOUT_EXP = M.ID_LAYOUT_EXP"
-                     " WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO"),
-      {{QStringLiteral("CODIGO_PRODUTO"), produto}});
-  if (material.empty()) return 0;
-  const double id = db::toFloat(material.rows[0][0]);
-  if (!db::isNull(material.rows[0][1]) && db::toFloat(material.rows[0][1]) == 0) {
+  // Read once while the station keeps its product and order; an inactive layout is told every time.
+  const LayoutPrimario layout = guardadas().lembra<LayoutPrimario>(
+      host::dataBase(), QStringLiteral("LayoutPrimario|%1|%2").arg(produto, textoChave(ordem)), [&] {
+        db::Connection& c = host::dataBase().connection();
+        const db::Rows item = c.select(
+            QStringLiteral("SELECT /*PRG# 4902*/ DECODE(:LAYOUT_REPROCESSO, 'S', I.ID_LAYOUT_EXP_REPROCESSO, I.ID_LAYOUT_EXP)"
+                           " ID_LAYOUT_EXP, L.ATIVO FROM ZENTA_PCP.ITEM_TABELA_PCP I"
+                           " JOIN ZENTA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
+                           " LEFT JOIN ZENTA_VEN.LAYOUT_EXP L ON L.ID_LAYOUT_EXP ="
+                           "   DECODE(:LAYOUT_REPROCESSO, 'S', I.ID_LAYOUT_EXP_REPROCESSO, I.ID_LAYOUT_EXP)"
+                           " WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO AND I.ID_TABELA_PCP = :ID_TABELA_PCP"
+                           " AND DECODE(:LAYOUT_REPROCESSO, 'S', I.ID_LAYOUT_EXP_REPROCESSO, I.ID_LAYOUT_EXP) IS NOT NULL"),
+            {{QStringLiteral("LAYOUT_REPROCESSO"), QStringLiteral("N")},
+             {QStringLiteral("CODIGO_PRODUTO"), produto},
+             {QStringLiteral("ID_TABELA_PCP"), ordem}});
+        if (!item.empty()) return LayoutPrimario{db::toFloat(item.rows[0][0]), false};
+        const db::Rows material = c.select(
+            QStringLiteral("SELECT /*PRG# 4902*/ M.ID_LAYOUT_EXP, L.ATIVO FROM ZENTA_VEN.PRODUTO P"
+                           " JOIN ZENTA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"
+                           " LEFT JOIN ZENTA_VEN.LAYOUT_EXP L ON L.ID_LAYOUT_EXP = M.ID_LAYOUT_EXP"
+                           " WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO"),
+            {{QStringLiteral("CODIGO_PRODUTO"), produto}});
+        if (material.empty()) return LayoutPrimario{};
+        return LayoutPrimario{db::toFloat(material.rows[0][0]),
+                              !db::isNull(material.rows[0][1]) && db::toFloat(material.rows[0][1]) == 0};
+      });
+  if (layout.inativo) {
     ui::StationMessage m;
-    m.panel = QStringLiteral("Layout (") + QString::number(id) +
+    m.panel = QStringLiteral("Layout (") + QString::number(layout.id) +
               QStringLiteral(") encontra-se Inativo! Alterar o layout no Produto Origem para prosseguir com a copia!");
     m.panelColor = QColor(Qt::red);
     ui::prompter().stationMessage(m);
   }
-  return id;
+  return layout.id;
 }
 
 double EmissaoEtiqueta::buscaLayoutImpressaoSecundario() {
@@ -349,11 +465,13 @@ void EmissaoEtiqueta::AtualizaPermissaoDataImpressa() {
   if (tela_.produtoCarregado() && s.utilizaControlePC)
     AbreRastreabilidadePecas(tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString(),
                              tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asFloat());
-  s.permite_alterar_data_impressa =
-      db::toFloat(host::dataBase().connection().selectValue(
-          QStringLiteral("SELECT /*PRG# 4902*/ PERMITE_ALTERAR_DATA_IMPRESSA FROM ZENTA_RH.FUNCIONARIO"
-                         " WHERE UPPER(USERNAME) = :U"),
-          {{QStringLiteral("U"), host::UsuarioAtual().toUpper()}})) == 1;
+  const QString usuario = host::UsuarioAtual().toUpper();
+  s.permite_alterar_data_impressa = guardadas().lembra<bool>(host::dataBase(), QStringLiteral("PermiteDataImpressa|") + usuario, [&] {
+    return db::toFloat(host::dataBase().connection().selectValue(
+               QStringLiteral("SELECT /*PRG# 4902*/ PERMITE_ALTERAR_DATA_IMPRESSA FROM ZENTA_RH.FUNCIONARIO"
+                              " WHERE UPPER(USERNAME) = :U"),
+               {{QStringLiteral("U"), usuario}})) == 1;
+  });
   const QString tipoLogin = tela_.sessao().Q_Processo().active() && !tela_.sessao().Q_Processo().isEmpty() &&
                                     tela_.sessao().Q_Processo().hasField(QStringLiteral("TIPO_PROCESSO"))
                                 ? tela_.sessao().Q_Processo().fieldByName(QStringLiteral("TIPO_PROCESSO")).asString()

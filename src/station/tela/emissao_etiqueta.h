@@ -3,7 +3,9 @@
 // first box number and starts the label job without waiting for it; the layouts of the label and
 // the printed-date permission after each label.
 #include "labels/etiqueta.h"
+#include "labels/numeracao_caixa.h"
 
+#include <QObject>
 #include <QString>
 
 namespace station {
@@ -14,6 +16,9 @@ struct EstadoEstacao;
 class EmissaoEtiqueta {
  public:
   explicit EmissaoEtiqueta(TF_ImpressaoEtiquetas& tela);
+  ~EmissaoEtiqueta();
+  EmissaoEtiqueta(const EmissaoEtiqueta&) = delete;
+  EmissaoEtiqueta& operator=(const EmissaoEtiqueta&) = delete;
 
   // Returns the box number of the first label (empty when no product is entered).
   QString ImprimeEtiqueta(int qtdEtiquetas, const QString& numeroCaixa, bool somenteImprime);
@@ -26,11 +31,23 @@ class EmissaoEtiqueta {
   // The record as the last ImprimeEtiqueta built it (kept for the screen's own checks).
   const labels::TEtiqueta& ultimaEtiqueta() const { return ultima_; }
 
+  // What a box reads that cannot change while the station keeps its product, order and lot
+  // (layouts, printing flags, lot and box-number parameters, ...) is read at the first box and
+  // kept (labels/leituras_guardadas.h). It is forgotten when the product box changes (a product
+  // named again, also the same one) and when a box is for another plant, product, order, item,
+  // lot, company, line, process or user than the last; esquecerLeiturasDoProduto forgets it at once.
+  void esquecerLeiturasDoProduto();
+
  private:
   EstadoEstacao& e();
-  QString primeiroNumeroCaixa();
+  QString primeiroNumeroCaixa(const labels::ParametrosNumeroCaixa& parametros);
+  void renovaLeiturasDoProduto();
+  bool listaMostraCaixa(const QString& numero);
   TF_ImpressaoEtiquetas& tela_;
   labels::TEtiqueta ultima_;
+  QString chaveLeituras_;
+  QObject vigiaProduto_;   // holds the watch on the product box for as long as this object lives
+  bool vigiando_ = false;
 };
 
 }  // namespace station

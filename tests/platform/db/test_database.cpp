@@ -9,7 +9,10 @@
 #include "test_plant.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -333,6 +336,31 @@ TEST(Sequences, AreUniqueAcrossProcesses) {
     }
   }
   EXPECT_EQ(total, 600);
+}
+
+// A station draws a number for every box, each as its own commit on the file's write-ahead log.
+// The log of the draws is copied back and started afresh (its file given back to the disk), so
+// that it does not grow without end; every reader of the file searches what is in it.
+TEST(Sequences, DrawsAloneDoNotLeaveAGrowingLog) {
+  TestPlant plant;
+  auto& c = plant.connection();
+  c.execute("CREATE SEQUENCE ZENTA_PCP.SQ_TESTE");
+  const auto logBytes = [&] { return QFileInfo(plant.path() + "-wal").size(); };
+  const auto draw = [&] { return db::toInteger(c.selectValue("SELECT ZENTA_PCP.SQ_TESTE.NEXTVAL FROM DUAL")); };
+  qint64 last = 0;
+  for (int i = 0; i < 5 * db::PlantFile::CheckpointFrames; ++i) last = draw();
+  EXPECT_EQ(last, 5 * db::PlantFile::CheckpointFrames);
+  // Nothing but draws: one frame each, far more than the limit below without a checkpoint.
+  constexpr qint64 limit = 8 * 1024 * 1024;
+  QElapsedTimer t;
+  t.start();
+  while (logBytes() > limit && t.elapsed() < 20000) {
+    QThread::msleep(20);
+    last = draw();
+  }
+  EXPECT_LE(logBytes(), limit) << "the log holds " << logBytes() << " bytes after " << last << " draws";
+  // The numbers go on where they were.
+  EXPECT_EQ(draw(), last + 1);
 }
 
 // ---- sessions, users and plant files
