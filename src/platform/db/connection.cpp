@@ -2,6 +2,7 @@
 
 #include "platform/db/backend.h"
 #include "platform/db/block_runner.h"
+#include "platform/db/commit_outcome.h"
 #include "platform/db/credentials.h"
 #include "platform/db/dialect.h"
 #include "platform/db/error.h"
@@ -9,13 +10,18 @@
 #include "platform/db/statement_count.h"
 #include "platform/db/stored_units.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace db {
 
 namespace {
 std::atomic<quint64> statementCount{0};
+std::atomic<long long> commitOutcomeWaitMs{10000};
 }  // namespace
+
+void setCommitOutcomeWait(std::chrono::milliseconds wait) { commitOutcomeWaitMs = std::max<long long>(0, wait.count()); }
+std::chrono::milliseconds commitOutcomeWait() { return std::chrono::milliseconds(commitOutcomeWaitMs.load()); }
 
 quint64 statementsSent() { return statementCount.load(std::memory_order_relaxed); }
 
@@ -56,6 +62,9 @@ void Connection::commit() { backend_->commit(); }
 void Connection::rollback() { backend_->rollback(); }
 bool Connection::inTransaction() const { return backend_->inTransaction(); }
 bool Connection::inWriteTransaction() const { return backend_->inWriteTransaction(); }
+TransactionOutcome transactionOutcome(Connection& c, const QString& transactionId) {
+  return c.backend().transactionOutcome(transactionId);
+}
 Backend& Connection::backend() const { return *backend_; }
 bool Connection::isServer() const { return plant_->isServer(); }
 
