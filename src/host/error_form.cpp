@@ -1,7 +1,9 @@
 #include "host/error_form.h"
 
 #include "host/accounting_inconsistency.h"
+#include "host/conexao_perdida.h"
 #include "host/session_services.h"
+#include "platform/db/commit_outcome.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/ui/prompter.h"
@@ -19,7 +21,10 @@
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcErro, "saida.host.error")
 
@@ -28,6 +33,26 @@ namespace host {
 namespace {
 
 QPointer<TF_Erro> errorForm;
+
+std::mutex mutexAvisos;
+std::map<int, AvisoConexaoPerdida>& avisosConexao() {
+  static std::map<int, AvisoConexaoPerdida> a;
+  return a;
+}
+int proximoAviso = 1;
+
+// Hands a lost connection to the listeners; false when there is none.
+bool avisaConexaoPerdida(const QString& tecnico) {
+  std::vector<AvisoConexaoPerdida> copia;
+  {
+    std::lock_guard lock(mutexAvisos);
+    for (const auto& [chave, a] : avisosConexao()) copia.push_back(a);
+  }
+  if (copia.empty()) return false;
+  qCWarning(lcErro).noquote() << "plant database connection lost, shown on the notice bar:" << QString(tecnico).replace('\n', QStringLiteral(" | "));
+  for (const auto& a : copia) a(tecnico);
+  return true;
+}
 
 // The technical detail a database error carries behind its operator text.
 QString detalheDoErro(const std::exception& e) {
@@ -191,7 +216,31 @@ void freeErrorForm() {
   delete form;
 }
 
-void handleUncaughtError(const std::exception& e) { handleUncaughtError(QString::fromUtf8(e.what()), detalheDoErro(e)); }
+int adicionarAvisoConexaoPerdida(AvisoConexaoPerdida aviso) {
+  std::lock_guard lock(mutexAvisos);
+  const int chave = proximoAviso++;
+  avisosConexao()[chave] = std::move(aviso);
+  return chave;
+}
+
+void removerAvisoConexaoPerdida(int chave) {
+  std::lock_guard lock(mutexAvisos);
+  avisosConexao().erase(chave);
+}
+
+void handleUncaughtError(const std::exception& e) {
+  if (db::isConnectionLoss(e)) {
+    const QString tecnico = textoTecnico(QString::fromUtf8(e.what()), detalheDoErro(e));
+    if (QCoreApplication* app = QCoreApplication::instance(); app && QThread::currentThread() != app->thread()) {
+      bool avisado = false;
+      QMetaObject::invokeMethod(app, [&] { avisado = avisaConexaoPerdida(tecnico); }, Qt::BlockingQueuedConnection);
+      if (avisado) return;
+    } else if (avisaConexaoPerdida(tecnico)) {
+      return;
+    }
+  }
+  handleUncaughtError(QString::fromUtf8(e.what()), detalheDoErro(e));
+}
 
 void handleUncaughtError(const QString& message) { handleUncaughtError(message, QString()); }
 

@@ -1,5 +1,6 @@
 #include "labels/impressao_pendente.h"
 
+#include "platform/db/commit_outcome.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/value.h"
@@ -19,7 +20,7 @@ namespace labels {
 
 namespace {
 
-const QString kSituacoesListadas = QStringLiteral("'PENDENTE', 'INCERTA', 'IMPRESSORA'");
+const QString kSituacoesListadas = QStringLiteral("'PENDENTE', 'INCERTA', 'IMPRESSORA', 'DUVIDA'");
 
 bool nulo(const QVariant& v) { return db::isNull(v) || db::toText(v).trimmed().isEmpty(); }
 
@@ -68,6 +69,7 @@ QString textoSituacao(SituacaoPendente s) {
     case SituacaoPendente::Desfeita: return QStringLiteral("DESFEITA");
     case SituacaoPendente::Estornada: return QStringLiteral("ESTORNADA");
     case SituacaoPendente::Conferida: return QStringLiteral("CONFERIDA");
+    case SituacaoPendente::Duvida: return QStringLiteral("DUVIDA");
   }
   return {};
 }
@@ -120,6 +122,16 @@ int MarcaEnvioImpressaoPendente(const TEtiqueta& e, db::Database& database) {
   return q.rowsAffected();
 }
 
+QString SituacaoImpressaoPendente(const TEtiqueta& e, db::Database& database) {
+  const QVariant id = entradaDaEtiqueta(e);
+  if (nulo(id)) return {};
+  db::Query q(database);
+  q.setSql(QStringLiteral("SELECT /*PRG #8214*/ SITUACAO FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE ID_LOTE_ENTRADA = :id_lote_entrada"));
+  chave(q, id);
+  q.open();
+  return q.isEmpty() ? QString() : q.field(0).asString();
+}
+
 void MarcaImpressaoPendente(const TEtiqueta& e, db::Database& database, SituacaoPendente situacao, const QString& motivo) {
   const QVariant id = entradaDaEtiqueta(e);
   if (nulo(id)) return;
@@ -146,6 +158,8 @@ void MarcaImpressaoPendente(const TEtiqueta& e, db::Database& database, Situacao
 }
 
 std::vector<ImpressaoPendente> ListaImpressoesPendentes(db::Database& database, const QString& nomeTerminal) {
+  // A box whose recording was in doubt is listed as such once the server has told.
+  ResolveDuvidas(database);
   db::Query q(database);
   q.setSql(QStringList{
       QStringLiteral("SELECT /*PRG# 4902*/ p.ID_LOTE_ENTRADA, p.NOME_TERMINAL, p.NUMERO_CAIXA, p.DATA_REGISTRO, p.SITUACAO,"),
@@ -201,6 +215,80 @@ void ConfereImpressaoPendente(db::Database& database, const QVariant& idLoteEntr
 
 void EstornaImpressaoPendente(db::Database& database, const QVariant& idLoteEntrada, const QString& usuario) {
   fechaLinha(database, idLoteEntrada, textoSituacao(SituacaoPendente::Estornada), usuario);
+}
+
+// ---- Boxes in doubt
+
+namespace {
+
+struct Duvida {
+  QString transactionId;
+  QVariant idLoteEntrada;
+  QString numeroCaixa;
+};
+
+std::mutex& mutexDuvidas() {
+  static std::mutex m;
+  return m;
+}
+std::vector<Duvida>& duvidas() {
+  static std::vector<Duvida> d;
+  return d;
+}
+
+}  // namespace
+
+QString MensagemGravacaoEmDuvida(const QString& numeroCaixa) {
+  return QStringLiteral("Não foi possível confirmar a gravação da caixa ") + numeroCaixa +
+         QStringLiteral(": o banco de dados não respondeu a tempo. A etiqueta não foi impressa e nada foi desfeito. "
+                        "Se a caixa foi registrada, ela aparecerá \"em dúvida\" na lista de etiquetas pendentes quando o "
+                        "banco voltar: confira-a lá antes de pesá-la novamente.");
+}
+
+QString MotivoGravacaoEmDuvida() {
+  return QStringLiteral("A gravação não teve resposta do banco de dados e o operador foi avisado de que ela estava em "
+                        "dúvida; a caixa foi registrada. Confira se a caixa foi pesada novamente antes de imprimir.");
+}
+
+void RegistraDuvida(const TEtiqueta& e, const QString& transactionId) {
+  std::lock_guard lock(mutexDuvidas());
+  duvidas().push_back({transactionId, entradaDaEtiqueta(e), e.numeroCaixa});
+}
+
+int ResolveDuvidas(db::Database& database) {
+  std::vector<Duvida> fila;
+  {
+    std::lock_guard lock(mutexDuvidas());
+    fila.swap(duvidas());
+  }
+  std::vector<Duvida> restantes;
+  for (const Duvida& d : fila) {
+    try {
+      switch (db::transactionOutcome(database.connection(), d.transactionId)) {
+        case db::TransactionOutcome::Committed: {
+          db::Query q(database);
+          q.setSql(QStringLiteral("UPDATE /*PRG #8214*/ SAIDA_PRODUCAO.IMPRESSAO_PENDENTE SET SITUACAO = 'DUVIDA', MOTIVO = :motivo, "
+                                  "DATA_SITUACAO = SYSDATE WHERE ID_LOTE_ENTRADA = :id_lote_entrada AND SITUACAO IN ('PENDENTE', 'INCERTA')"));
+          q.paramByName(QStringLiteral("motivo")).setText(MotivoGravacaoEmDuvida());
+          chave(q, d.idLoteEntrada);
+          q.execSql();
+          qCInfo(lcPendente) << "box" << d.numeroCaixa << "was recorded after all: listed in doubt";
+          continue;
+        }
+        case db::TransactionOutcome::Aborted:
+          qCInfo(lcPendente) << "box" << d.numeroCaixa << "was not recorded";
+          continue;
+        default: break;
+      }
+    } catch (const std::exception& ex) {
+      qCWarning(lcPendente) << "box" << d.numeroCaixa << "still in doubt:" << ex.what();
+    }
+    restantes.push_back(d);
+  }
+  std::lock_guard lock(mutexDuvidas());
+  auto& todas = duvidas();
+  todas.insert(todas.begin(), restantes.begin(), restantes.end());
+  return static_cast<int>(todas.size());
 }
 
 // ---- Processes

@@ -13,6 +13,9 @@
 //   ListaImpressoesPendentes    what the station shows: rows of the workstation that need the
 //                               operator, without the boxes a running label job is handling
 //   ConfereImpressaoPendente    the operator saw the label on the box
+//   RegistraDuvida / ResolveDuvidas
+//                               a box whose entry's commit had no answer: listed "em dúvida" once
+//                               the server says the commit landed
 //
 // Every operation runs its statements on `database` on the calling thread and throws on failure.
 #include "labels/etiqueta.h"
@@ -35,6 +38,9 @@ enum class SituacaoPendente {
   Desfeita,        // the label was undone with a reason (the entry is gone)
   Estornada,       // the operator reversed the box from the list
   Conferida,       // the operator checked the box and saw its label
+  Duvida,          // "em dúvida": the station could not learn in time whether the box was
+                   // recorded (its commit had no answer); recorded after all, it waits for the
+                   // operator to check it (it may have been weighed again meanwhile)
 };
 QString textoSituacao(SituacaoPendente s);
 
@@ -43,7 +49,7 @@ struct ImpressaoPendente {
   QString nomeTerminal;
   QString numeroCaixa;
   QDateTime dataRegistro;
-  QString situacao;                 // PENDENTE, INCERTA, IMPRESSORA
+  QString situacao;                 // PENDENTE, INCERTA, IMPRESSORA, DUVIDA
   QString motivo;
   QString processoEstacao;
   // From the entry.
@@ -69,6 +75,9 @@ int LimpaImpressaoPendente(const TEtiqueta& etiqueta, db::Database& database);
 // leaves the box listed as one to look at before reprinting. Returns the rows changed.
 int MarcaEnvioImpressaoPendente(const TEtiqueta& etiqueta, db::Database& database);
 
+// The situation of the row of the label's entry (empty when it has none).
+QString SituacaoImpressaoPendente(const TEtiqueta& etiqueta, db::Database& database);
+
 // Sets the situation and reason of the row of the label's entry. For INCERTA and IMPRESSORA a row
 // is inserted when there is none (a reprint of an existing box that could not be confirmed).
 void MarcaImpressaoPendente(const TEtiqueta& etiqueta, db::Database& database, SituacaoPendente situacao,
@@ -85,6 +94,23 @@ void ConfereImpressaoPendente(db::Database& database, const QVariant& idLoteEntr
 
 // The operator reversed the box from the list.
 void EstornaImpressaoPendente(db::Database& database, const QVariant& idLoteEntrada, const QString& usuario);
+
+// ---- Boxes whose recording is in doubt.
+
+// The operator's text for a box whose commit had no answer and whose fate the server could not
+// tell in time.
+QString MensagemGravacaoEmDuvida(const QString& numeroCaixa);
+// The reason written on the row of such a box once the server says it was recorded.
+QString MotivoGravacaoEmDuvida();
+
+// Remembers (for this process) that the commit of the label's entry, transaction
+// `transactionId`, had no answer.
+void RegistraDuvida(const TEtiqueta& etiqueta, const QString& transactionId);
+// Asks the server about each box remembered: recorded → its row becomes DUVIDA with
+// MotivoGravacaoEmDuvida (and the box is forgotten); not recorded → forgotten (nothing exists);
+// not known yet (server away, still committing) → kept for the next call. Never throws. Returns
+// the boxes still in doubt.
+int ResolveDuvidas(db::Database& database);
 
 // ---- The boxes being handled by this process's label jobs.
 

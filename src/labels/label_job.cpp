@@ -1,5 +1,6 @@
 #include "labels/label_job.h"
 
+#include "platform/db/commit_outcome.h"
 #include "platform/db/error.h"
 
 #include "host/session_services.h"
@@ -381,6 +382,9 @@ bool ExecucaoJob::Execute() {
   if (e.qtdEtiquetas <= 0) e.qtdEtiquetas = 1;
   if (e.BarraProgressao) naTela("gauge", [&](LabelJobDelegate& d) { d.progresso(e.BarraProgressao, e.qtdEtiquetas, 0); });
 
+  // Boxes of earlier jobs whose recording was in doubt: listed once the server tells.
+  if (e.geraLoteEntrada) ResolveDuvidas(db_);
+
   for (int n = 0; n < e.qtdEtiquetas; ++n) {
     if (job_.pararPedido_) return true;
 
@@ -455,12 +459,31 @@ void ExecucaoJob::imprime() {
   }
   // The box's row says "sent, not confirmed" while the printer takes the label: a station that
   // stops meanwhile (killed, disk full after printing) leaves it for the operator to look at
-  // before reprinting. A failure here does not keep the label from the printer.
+  // before reprinting. A row that may still say PENDENTE never sees its label sent: a reprint from
+  // the list would print it twice. A mark that failed (its answer lost) is tried once more, on a
+  // connection made again; no PENDENTE row left is what counts.
   marcouEnvio_ = false;
   try {
     marcouEnvio_ = MarcaEnvioImpressaoPendente(e, db_) > 0;
   } catch (const std::exception& ex) {
     qCWarning(lcJob) << "box" << e.numeroCaixa << "print-pending row not marked as being sent:" << ex.what();
+    try {
+      marcouEnvio_ = MarcaEnvioImpressaoPendente(e, db_) > 0 || SituacaoImpressaoPendente(e, db_) == textoSituacao(SituacaoPendente::Incerta);
+    } catch (const std::exception& again) {
+      qCWarning(lcJob) << "box" << e.numeroCaixa << "label not sent: its row may still say it was not sent:" << again.what();
+      if (e.seta2ViaImpressa) {
+        try {
+          marcaSegundaVia(0);
+        } catch (const std::exception& copia) {
+          qCWarning(lcJob) << "box" << e.numeroCaixa << "copy mark not cleared:" << copia.what();
+        }
+      }
+      mostra(QStringLiteral("A etiqueta da caixa ") + e.numeroCaixa +
+                 QStringLiteral(" não foi impressa: o banco de dados não confirmou o envio. A caixa continua registrada e "
+                                "aparece na lista de etiquetas pendentes: reimprima-a por lá."),
+             20, true);
+      return;
+    }
   }
   adiaMensagens_ = true;
   naTela("sending", [&](LabelJobDelegate& d) { d.envioEtiqueta(e.numeroCaixa, true); });
@@ -530,8 +553,23 @@ void ExecucaoJob::gravaLoteEntrada() {
   TEtiqueta& e = etiqueta;
   try {
     labels::GravaLoteEntrada(e, db_);
+  } catch (const db::CommitOutcomeUnknown& ex) {
+    // Whether the box was recorded is not known: nothing is undone (an undo could not see a
+    // commit still landing) and no label goes out. The box is listed "em dúvida" should the
+    // server say later that it was recorded.
+    qCWarning(lcJob) << "box" << e.numeroCaixa << "recording in doubt:" << ex.what();
+    RegistraDuvida(e, ex.transactionId());
+    atual_.idLoteEntrada = e.idLoteEntradaGerado;
+    atual_.emDuvida = true;
+    const QString m = MensagemGravacaoEmDuvida(e.numeroCaixa);
+    mostra(m, 20, true);
+    throw FimDoJob(m);
   } catch (const std::exception& ex) {
-    const QString m = kMensagemGravacao + QString::fromUtf8(ex.what());
+    // The entry's transaction did not commit (the server said so, or it was cut off before its
+    // commit): nothing of the box is recorded.
+    QString m = kMensagemGravacao + QString::fromUtf8(ex.what());
+    if (db::isConnectionLoss(ex))
+      m += QStringLiteral("\rA caixa ") + e.numeroCaixa + QStringLiteral(" não foi registrada: pese-a novamente.");
     qCWarning(lcJob) << "box" << e.numeroCaixa << "not recorded:" << ex.what();
     desfazEMostra(QStringLiteral("05-") + m, m, 12);
     throw FimDoJob(m);

@@ -63,6 +63,8 @@ struct ResultadoEtiqueta {
   QVariant idLoteEntrada;         // entry recorded for it (kept also when it was undone)
   bool impressa = false;          // every layout of the label was sent to the printer
   QString motivoDesfeita;         // the undo reason; empty when it was not undone
+  bool emDuvida = false;          // its entry's commit had no answer and the server could not
+                                  // tell in time whether it was recorded (nothing undone, not printed)
 };
 
 class TGeraEtiquetaTesteira : public std::enable_shared_from_this<TGeraEtiquetaTesteira> {

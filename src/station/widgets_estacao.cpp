@@ -1,10 +1,12 @@
 #include "station/widgets_estacao.h"
 
+#include "host/conexao_perdida.h"
 #include "host/languages.h"
 #include "platform/db/espera_ocupado.h"
 #include "platform/db/value.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QAction>
 #include <QThread>
 #include <QTimer>
@@ -255,7 +257,11 @@ AvisoBancoOcupado::AvisoBancoOcupado(const QString& objectName, QWidget* parent)
   f.setBold(true);
   setFont(f);
   setMargin(2);
-  setMinimumWidth(QFontMetrics(f).horizontalAdvance(texto(99.9)) + 8);
+  // Room for the longest notice, so that none is cut.
+  const QFontMetrics m(f);
+  int largura = 0;
+  for (const QString& t : {texto(99.9), textoReconexao(99), textoDesconectado()}) largura = std::max(largura, m.horizontalAdvance(t));
+  setMinimumWidth(largura + 2 * margin() + 8);
   QPalette p = palette();
   p.setColor(QPalette::Window, QColor(255, 176, 0));
   p.setColor(QPalette::WindowText, Qt::black);
@@ -268,13 +274,30 @@ AvisoBancoOcupado::AvisoBancoOcupado(const QString& objectName, QWidget* parent)
     if (QThread::currentThread() == thread()) mostrar(texto(static_cast<double>(esperado.count()) / 1000.0));
   });
   chaveReconexao_ = db::adicionarObservadorReconexao([this](int tentativa) {
-    if (QThread::currentThread() == thread()) mostrar(textoReconexao(tentativa));
+    if (QThread::currentThread() != thread()) return;
+    ultimaTentativa_ = tentativa;
+    mostrar(textoReconexao(tentativa));
+  });
+  chaveRefeita_ = db::adicionarObservadorConexaoRefeita([this] {
+    if (QThread::currentThread() != thread()) return;
+    // Made again: the station goes on by itself.
+    desconectado_ = false;
+    ultimaTentativa_ = 0;
+    if (!apagar_->isActive()) apagar();
+  });
+  // An error of the screen's work that only says the connection was lost stays here, in place
+  // of the error form, until the connection is made again.
+  chaveConexaoPerdida_ = host::adicionarAvisoConexaoPerdida([this](const QString&) {
+    desconectado_ = true;
+    if (!apagar_->isActive()) apagar();
   });
 }
 
 AvisoBancoOcupado::~AvisoBancoOcupado() {
   db::removerObservadorOcupado(chave_);
   db::removerObservadorReconexao(chaveReconexao_);
+  db::removerObservadorConexaoRefeita(chaveRefeita_);
+  host::removerAvisoConexaoPerdida(chaveConexaoPerdida_);
 }
 
 QString AvisoBancoOcupado::texto(double segundos) {
@@ -285,6 +308,8 @@ QString AvisoBancoOcupado::textoReconexao(int tentativa) {
   return QStringLiteral("Banco de dados desconectado - reconectando (tentativa %1)...").arg(tentativa);
 }
 
+QString AvisoBancoOcupado::textoDesconectado() { return QStringLiteral("Banco de dados desconectado - reconectando..."); }
+
 void AvisoBancoOcupado::mostrar(const QString& t) {
   setText(t);
   setAutoFillBackground(true);
@@ -294,6 +319,12 @@ void AvisoBancoOcupado::mostrar(const QString& t) {
 }
 
 void AvisoBancoOcupado::apagar() {
+  if (desconectado_) {
+    // Still lost: the notice stays, with the last attempt made.
+    setText(ultimaTentativa_ > 0 ? textoReconexao(ultimaTentativa_) : textoDesconectado());
+    setAutoFillBackground(true);
+    return;
+  }
   clear();
   setAutoFillBackground(false);
 }

@@ -112,13 +112,21 @@ class AvisoBancoOcupado : public QLabel {
   ~AvisoBancoOcupado() override;
   static QString texto(double segundos);
   static QString textoReconexao(int tentativa);
+  // The connection was lost and is made again at the next statement (the error that said so
+  // reached the error path): shown until it is made again.
+  static QString textoDesconectado();
   bool ocupado() const { return !text().isEmpty(); }
+  bool desconectado() const { return desconectado_; }
 
  private:
   void mostrar(const QString& texto);
   void apagar();
   int chave_ = 0;
   int chaveReconexao_ = 0;
+  int chaveConexaoPerdida_ = 0;
+  int chaveRefeita_ = 0;
+  bool desconectado_ = false;
+  int ultimaTentativa_ = 0;
   QTimer* apagar_ = nullptr;
 };
 

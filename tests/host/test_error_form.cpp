@@ -2,11 +2,13 @@
 // accounting path with its list and report, and the routing of uncaught errors.
 #include "host/accounting_inconsistency.h"
 #include "host/accounting_inconsistency_report.h"
+#include "host/conexao_perdida.h"
 #include "host/error_form.h"
 #include "host/session_services.h"
 #include "host_fixture.h"
 #include "message_fixture.h"
 #include "modal_script.h"
+#include "platform/db/error.h"
 #include "platform/db/plant_file.h"
 #include "platform/db/query.h"
 #include "qt_gtest.h"
@@ -29,6 +31,7 @@
 #include <QToolButton>
 #include <atomic>
 #include <functional>
+#include "platform/db/commit_outcome.h"
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <thread>
@@ -240,6 +243,43 @@ TEST_F(ErrorForm, UncaughtErrorsReachTheFormButSilentStopsNever) {
   }
   host::freeErrorForm();
   EXPECT_EQ(host::F_Erro(), nullptr);
+}
+
+// A lost plant connection is no error to close: with a notice bar listening it goes there (from
+// the interface thread and from another one), never to a modal form; other errors still reach the
+// form, and without a listener the loss is shown there as before.
+TEST_F(ErrorForm, ALostConnectionGoesToTheNoticeBarInsteadOfTheForm) {
+  host::createErrorForm();
+  const db::Error perdida(db::Error::NotConnected, QStringLiteral("the connection to the plant database server was lost"));
+  QStringList avisos;
+  const int chave = host::adicionarAvisoConexaoPerdida([&](const QString& t) {
+    EXPECT_EQ(QThread::currentThread(), qApp->thread());
+    avisos << t;
+  });
+  {
+    ModalScript nothingMayShow;
+    host::guarded([&] { throw perdida; });
+    host::handleUncaughtException(std::make_exception_ptr(db::CommitOutcomeUnknown(QStringLiteral("771"), QStringLiteral("sem resposta"))));
+    std::thread worker([&] { host::handleUncaughtError(perdida); });
+    QElapsedTimer t;
+    t.start();
+    while (avisos.size() < 3 && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    worker.join();
+    EXPECT_EQ(nothingMayShow.shown(), 0);
+  }
+  EXPECT_EQ(avisos, (QStringList{perdida.message(), QStringLiteral("sem resposta"), perdida.message()}));
+  for (const bool escutando : {true, false}) {
+    if (!escutando) host::removerAvisoConexaoPerdida(chave);
+    ModalScript script;
+    script.then<host::TF_Erro>([](host::TF_Erro* f) { f->SpeedButton1->click(); });
+    host::guarded([&] {
+      if (escutando) throw db::Error(QStringLiteral("ORA-00942: a tabela ou view não existe"));
+      throw perdida;
+    });
+    EXPECT_EQ(script.shown(), 1);
+  }
+  EXPECT_EQ(avisos.size(), 3);
+  host::freeErrorForm();
 }
 
 TEST_F(ErrorForm, AnErrorOfAnotherThreadIsShownOnTheInterfaceThread) {

@@ -166,6 +166,7 @@ class JobPlant : public LabelsPlant {
       : LabelsPlant(backend) {
     GanchoUsoLayout::instance().define({});
   }
+  explicit JobPlant(const QString& serverAddress) : LabelsPlant(serverAddress) { GanchoUsoLayout::instance().define({}); }
   ~JobPlant() { GanchoUsoLayout::instance().define({}); }
 
   QString porta() const { return impressora_.porta(); }

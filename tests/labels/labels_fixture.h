@@ -81,7 +81,10 @@ struct CanalGravado {
 
 class LabelsPlant {
  public:
-  explicit LabelsPlant(testing_support::Backend backend = testing_support::Backend::File) : lib(true, backend) {
+  explicit LabelsPlant(testing_support::Backend backend = testing_support::Backend::File) : lib(true, backend) { prepara(); }
+  // The demo plant that already exists on a server at `serverAddress`.
+  explicit LabelsPlant(const QString& serverAddress) : lib(serverAddress, true) { prepara(); }
+  void prepara() {
     if (!dir.isValid()) throw std::runtime_error("no temporary folder");
     // The temporary folder through its environment override (SAIDA_FOLDERS_TEMP).
     qputenv("SAIDA_FOLDERS_TEMP", QFile::encodeName(dir.path() + QStringLiteral("/")));

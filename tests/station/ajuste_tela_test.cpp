@@ -151,7 +151,8 @@ TEST_P(AjusteTela, TodosOsControlesCabemComTodosOsPaineis) {
 TEST_P(AjusteTela, AvisoDoBancoCabeInteiroNaBarra) {
   abrirComTodosOsPaineis();
   mostrarNoTamanho(GetParam());
-  for (const QString& aviso : {station::AvisoBancoOcupado::textoReconexao(12), station::AvisoBancoOcupado::texto(29.5)}) {
+  for (const QString& aviso : {station::AvisoBancoOcupado::textoReconexao(12), station::AvisoBancoOcupado::texto(29.5),
+                               station::AvisoBancoOcupado::textoDesconectado()}) {
     SCOPED_TRACE(aviso.toStdString());
     tela->lblBancoOcupado->setText(aviso);
     QCoreApplication::processEvents();

@@ -2,7 +2,11 @@
 // the last box (Alt+F11), through the real label job and a printer; and how a reversed box shows
 // in the box list and in the products panel.
 #include "estacao_fixture.h"
+#include "host/error_form.h"
+#include "host/conexao_perdida.h"
 #include "host/verifica_senha.h"
+#include "platform/db/error.h"
+#include "platform/db/espera_ocupado.h"
 #include "station/estorno/detalhe_etiqueta.h"
 #include "station/widgets_estacao.h"
 #include "support/modal_script.h"
@@ -10,6 +14,7 @@
 #include "support/test_plant.h"
 
 #include <QFrame>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -154,6 +159,30 @@ TEST_F(AvisosAoOperador, CaixaEmGravacaoFicaNoTopoDaListaEListaIgualNaoERedesenh
   EXPECT_EQ(redesenhos, aposReler) << "the same list was drawn again";
   // Read from the plant, which has not got the box: the local row is gone.
   EXPECT_NE(listaDeCaixas().index(0, 0).data().toString(), numero);
+}
+
+}  // namespace
+
+namespace {
+
+// A lost plant connection reported to the error path shows on the screen's notice bar, in
+// Portuguese and without a window to close, and stays there until the screen's connection is made
+// again; then the bar clears by itself.
+TEST_F(AvisosAoOperador, ConexaoPerdidaFicaNaBarraAteSerRefeita) {
+  abrir(101);
+  auto* aviso = static_cast<station::AvisoBancoOcupado*>(tela->lblBancoOcupado);
+  host::guarded([] { throw db::Error(db::Error::NotConnected, QStringLiteral("the connection to the plant database server was lost")); });
+  EXPECT_EQ(modais.shown(), 0);
+  EXPECT_EQ(aviso->text(), station::AvisoBancoOcupado::textoDesconectado());
+  // The layer's attempts show their number; between them the loss stays on the bar.
+  db::avisarReconexao(3);
+  EXPECT_EQ(aviso->text(), station::AvisoBancoOcupado::textoReconexao(3));
+  QTest::qWait(600);
+  EXPECT_EQ(aviso->text(), station::AvisoBancoOcupado::textoReconexao(3));
+  EXPECT_TRUE(aviso->desconectado());
+  db::avisarConexaoRefeita();
+  EXPECT_TRUE(aguardar([&] { return aviso->text().isEmpty(); }, 2000));
+  EXPECT_FALSE(aviso->desconectado());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // package variables) and hands statements and transactions to its backend: SQLite for a plant
 // file, PostgreSQL for a plant on a server. Another engine is another implementation of this
 // class; nothing above the layer sees which one runs.
+#include "platform/db/commit_outcome.h"
 #include "platform/db/connection.h"
 
 #include <QString>
@@ -24,6 +25,12 @@ class Backend {
   virtual void rollback() = 0;
   virtual bool inTransaction() const = 0;
   virtual bool inWriteTransaction() const = 0;
+  // The fate of a transaction named by CommitOutcomeUnknown; an engine whose commits are always
+  // known never names one.
+  virtual TransactionOutcome transactionOutcome(const QString& transactionId) {
+    (void)transactionId;
+    return TransactionOutcome::Unknown;
+  }
 
   virtual void savepoint(const QString& name) { execNative(QStringLiteral("SAVEPOINT ") + name); }
   virtual void releaseSavepoint(const QString& name) { execNative(QStringLiteral("RELEASE SAVEPOINT ") + name); }

@@ -2,6 +2,7 @@
 
 #include "platform/db/backend.h"
 #include "platform/db/block_runner.h"
+#include "platform/db/commit_outcome.h"
 #include "platform/db/credentials.h"
 #include "platform/db/dialect.h"
 #include "platform/db/error.h"
@@ -9,6 +10,7 @@
 #include "platform/db/statement_count.h"
 #include "platform/db/stored_units.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace db {
@@ -21,7 +23,11 @@ void countStatement(const QString& sql) {
   statementCount.fetch_add(1, std::memory_order_relaxed);
   if (const StatementWatcher w = statementWatcher.load(std::memory_order_relaxed)) w(sql);
 }
+std::atomic<long long> commitOutcomeWaitMs{10000};
 }  // namespace
+
+void setCommitOutcomeWait(std::chrono::milliseconds wait) { commitOutcomeWaitMs = std::max<long long>(0, wait.count()); }
+std::chrono::milliseconds commitOutcomeWait() { return std::chrono::milliseconds(commitOutcomeWaitMs.load()); }
 
 quint64 statementsSent() { return statementCount.load(std::memory_order_relaxed); }
 
@@ -64,6 +70,9 @@ void Connection::commit() { backend_->commit(); }
 void Connection::rollback() { backend_->rollback(); }
 bool Connection::inTransaction() const { return backend_->inTransaction(); }
 bool Connection::inWriteTransaction() const { return backend_->inWriteTransaction(); }
+TransactionOutcome transactionOutcome(Connection& c, const QString& transactionId) {
+  return c.backend().transactionOutcome(transactionId);
+}
 Backend& Connection::backend() const { return *backend_; }
 bool Connection::isServer() const { return plant_->isServer(); }
 

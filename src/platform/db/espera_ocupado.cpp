@@ -20,6 +20,10 @@ std::map<int, ObservadorReconexao>& observadoresReconexao() {
   static std::map<int, ObservadorReconexao> o;
   return o;
 }
+std::map<int, ObservadorConexaoRefeita>& observadoresRefeita() {
+  static std::map<int, ObservadorConexaoRefeita> o;
+  return o;
+}
 
 // The first report after this long, then every step.
 constexpr std::chrono::milliseconds kPrimeiroAviso{250};
@@ -99,6 +103,27 @@ void avisarReconexao(int tentativa) {
     for (const auto& [chave, o] : observadoresReconexao()) copia.push_back(o);
   }
   for (const ObservadorReconexao& o : copia) o(tentativa);
+}
+
+int adicionarObservadorConexaoRefeita(ObservadorConexaoRefeita observador) {
+  std::lock_guard lock(mutexObservadores);
+  const int chave = proximaChave++;
+  observadoresRefeita()[chave] = std::move(observador);
+  return chave;
+}
+
+void removerObservadorConexaoRefeita(int chave) {
+  std::lock_guard lock(mutexObservadores);
+  observadoresRefeita().erase(chave);
+}
+
+void avisarConexaoRefeita() {
+  std::vector<ObservadorConexaoRefeita> copia;
+  {
+    std::lock_guard lock(mutexObservadores);
+    for (const auto& [chave, o] : observadoresRefeita()) copia.push_back(o);
+  }
+  for (const ObservadorConexaoRefeita& o : copia) o();
 }
 
 void instalarEsperaOcupado(sqlite3* db, int limiteMs) {

@@ -32,4 +32,10 @@ int adicionarObservadorReconexao(ObservadorReconexao observador);
 void removerObservadorReconexao(int chave);
 void avisarReconexao(int tentativa);
 
+// The connection was made again (after a loss): called on the reconnecting thread.
+using ObservadorConexaoRefeita = std::function<void()>;
+int adicionarObservadorConexaoRefeita(ObservadorConexaoRefeita observador);
+void removerObservadorConexaoRefeita(int chave);
+void avisarConexaoRefeita();
+
 }  // namespace db

@@ -1,11 +1,14 @@
 #include "platform/db/backend.h"
 
+#include "platform/db/commit_outcome.h"
 #include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/espera_ocupado.h"
 #include "platform/db/pg_link.h"
 #include "platform/db/plant_file.h"
 #include "platform/db/stored_units.h"
+
+#include <libpq-fe.h>
 
 #include <map>
 #include <optional>
@@ -34,8 +37,15 @@ const QString kTransactionCut = QStringLiteral(
 // pauses, by the next statement that needs it; the session is set up again (user, package
 // variables, session tables with the rows they held, clock). A statement that was cut off is
 // never sent again: it fails, and when a transaction was open, the transaction fails as a whole
-// (the server undid it), so every later statement of it fails too until the caller rolls back. A
-// commit cut off fails with a text that says that the outcome is not known.
+// (the server undid it), so every later statement of it fails too until the caller rolls back.
+//
+// A commit whose answer is lost is never guessed at: the transaction's id is taken before COMMIT
+// is sent, and after the loss the server is asked (on a connection made again) whether that
+// transaction committed. While it is still being committed by the old session, that session is
+// asked to end (which decides the transaction at once) and the question is asked again. A commit
+// the server confirms is reported as recorded; one it undid fails saying that nothing was
+// recorded; one whose fate cannot be learned within commitOutcomeWait() fails with
+// CommitOutcomeUnknown, which names the transaction so that it can be asked about later.
 class ServerBackend final : public Backend {
  public:
   explicit ServerBackend(Connection& c) : c_(c) {
@@ -75,17 +85,57 @@ class ServerBackend final : public Backend {
     }
     if (!inTransaction()) return;
     if (link_->lostWhileIdle()) throw Error(Error::NotConnected, kTransactionCut);   // never sent: nothing committed
+    // The transaction's id (none when it wrote nothing), and the session that commits it.
+    QString xid;
     try {
-      link_->exec(QStringLiteral("COMMIT"));
+      const Rows r = link_->query(QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text"));
+      if (!r.rows.empty()) xid = toText(r.rows.front()[0]);
     } catch (const Error&) {
       writtenInTransaction_.clear();
-      if (!link_->lost()) throw;
-      throw Error(Error::NotConnected,
-                  QStringLiteral("the connection to the plant database server was lost during a commit: the "
-                                 "transaction may or may not have been recorded"));
+      if (link_->lost()) throw Error(Error::NotConnected, kTransactionCut);   // COMMIT never sent
+      throw;
     }
-    keepSessionRows(std::exchange(writtenInTransaction_, {}));
+    const int session = PQbackendPID(link_->raw());
+    const QStringList written = std::exchange(writtenInTransaction_, {});
+    try {
+      link_->exec(QStringLiteral("COMMIT"));
+    } catch (const Error& e) {
+      if (!link_->lost()) throw;
+      // A transaction that wrote nothing has nothing to lose.
+      if (xid.isEmpty()) return;
+      switch (fateOf(xid, session)) {
+        case TransactionOutcome::Committed:
+          // Recorded. The session's lists it wrote went with the old session.
+          for (const auto& table : written) markListLost(table);
+          return;
+        case TransactionOutcome::Aborted:
+          throw Error(Error::NotConnected,
+                      QStringLiteral("the connection to the plant database server was lost during a commit and the "
+                                     "server undid the transaction: nothing of it was recorded"),
+                      e.message());
+        default:
+          for (const auto& table : written) markListLost(table);
+          throw CommitOutcomeUnknown(
+              xid, QStringLiteral("the connection to the plant database server was lost during a commit and the "
+                                  "server could not be asked in time whether the transaction %1 was recorded")
+                       .arg(xid));
+      }
+    }
+    keepSessionRows(written);
   }
+
+  TransactionOutcome transactionOutcome(const QString& transactionId) override {
+    try {
+      if (!link_ || link_->lost() || link_->lostWhileIdle()) {
+        QString why;
+        if (!connectOnce(1, why)) return TransactionOutcome::Unknown;
+      }
+      return statusOf(transactionId);
+    } catch (const Error&) {
+      return TransactionOutcome::Unknown;
+    }
+  }
+
   void rollback() override {
     // A transaction cut off by a lost connection was undone by the server.
     transactionCut_ = false;
@@ -145,23 +195,47 @@ class ServerBackend final : public Backend {
   // session tables of a connection made again, so the lists a caller prepared (IN-lists, the
   // session's own settings) are still there. Rows written inside a transaction are kept when it
   // commits; a transaction that was undone or cut off leaves the rows as they were before it.
+  // A list whose rows could not be read after a write that succeeded (the connection went right
+  // after it) is lost: the write stands, the list is not restored, and the next statement that
+  // names it fails saying so. Lists not written keep their rows.
   void keepSessionRows(const QStringList& tables) {
-    for (const auto& table : tables) {
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+      const QString& table = tables[i];
       try {
         const Rows rows = link_->query(
             QStringLiteral("SELECT COALESCE(json_agg(t), '[]')::text FROM %1 t").arg(table));
         const QString json = rows.rows.empty() ? QString() : toText(rows.rows.front()[0]);
         if (json.isEmpty() || json == QLatin1String("[]")) sessionRows_.erase(table);
         else sessionRows_[table] = json;
-      } catch (const Error& e) {
-        // What the statement wrote went with the session: the caller must know.
-        sessionRows_.erase(table);
+      } catch (const Error&) {
         if (!link_->lost()) throw;
-        throw Error(Error::NotConnected,
-                    QStringLiteral("the connection to the plant database server was lost after the statement: "
-                                   "the session's list %1 it wrote was lost with it (%2)")
-                        .arg(table.section(QLatin1Char('.'), 1), e.message()));
+        for (qsizetype j = i; j < tables.size(); ++j) markListLost(tables[j]);
+        return;
       }
+    }
+  }
+
+  void markListLost(const QString& table) {
+    sessionRows_.erase(table);
+    lostLists_.insert(table);
+    // A connection made meanwhile has the rows from before: the list is empty, not stale.
+    if (link_ && !link_->lost() && !link_->inTransaction()) {
+      try {
+        link_->exec(QStringLiteral("DELETE FROM %1").arg(table));
+      } catch (const Error&) {
+      }
+    }
+  }
+
+  // A statement that names a lost list fails once, loudly; the list is empty from then on.
+  void refuseLostLists(const QStringList& tables) {
+    for (const auto& table : tables) {
+      if (!lostLists_.contains(table)) continue;
+      lostLists_.remove(table);
+      throw Error(Error::NotConnected,
+                  QStringLiteral("the connection to the plant database server was lost right after the session's "
+                                 "list %1 was written: the list was lost with it and must be prepared again")
+                      .arg(table.section(QLatin1Char('.'), 1).replace(QLatin1String("__"), QLatin1String(".")).toUpper()));
     }
   }
 
@@ -180,30 +254,77 @@ class ServerBackend final : public Backend {
     l.setSessionSetting(setting, text);
   }
 
+  // One attempt at opening the connection again (the observers hear of it first). The session's
+  // lists lost with the old one stay empty.
+  bool connectOnce(int attempt, QString& why) {
+    link_.reset();
+    avisarReconexao(attempt);
+    try {
+      auto l = std::make_unique<PgLink>(c_.plant().path());
+      setUpSession(*l, false);
+      restoreSessionRows(*l);
+      link_ = std::move(l);
+      avisarConexaoRefeita();
+      return true;
+    } catch (const Error& e) {
+      why = e.message();
+      return false;
+    }
+  }
+
   // Opens the connection again, attempt after attempt with growing pauses, for up to
   // kReconnectWindow; then the statement fails with the last reason.
   void reconnect() {
-    link_.reset();
     const auto start = std::chrono::steady_clock::now();
     auto pause = kFirstPause;
     QString why;
     for (int attempt = 1;; ++attempt) {
-      avisarReconexao(attempt);
-      try {
-        auto l = std::make_unique<PgLink>(c_.plant().path());
-        setUpSession(*l, false);
-        restoreSessionRows(*l);
-        link_ = std::move(l);
-        return;
-      } catch (const Error& e) {
-        why = e.message();
-      }
+      if (connectOnce(attempt, why)) return;
       if (std::chrono::steady_clock::now() - start + pause > kReconnectWindow)
         throw Error(Error::NotConnected,
                     QStringLiteral("the connection to the plant database server was lost and could not be made "
                                    "again (%1 attempts): %2")
                         .arg(attempt)
                         .arg(why));
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, kLongestPause);
+    }
+  }
+
+  TransactionOutcome statusOf(const QString& xid) {
+    const Rows r = link_->query(QStringLiteral("SELECT pg_xact_status($1::xid8)"), {xid});
+    const QString status = r.rows.empty() ? QString() : toText(r.rows.front()[0]);
+    if (status == QLatin1String("committed")) return TransactionOutcome::Committed;
+    if (status == QLatin1String("aborted")) return TransactionOutcome::Aborted;
+    if (status == QLatin1String("in progress")) return TransactionOutcome::InProgress;
+    return TransactionOutcome::Unknown;
+  }
+
+  // The fate of the transaction `xid` whose COMMIT was sent from the server session `session`
+  // and whose answer was lost, asked on connections made again for up to commitOutcomeWait().
+  TransactionOutcome fateOf(const QString& xid, int session) {
+    const auto start = std::chrono::steady_clock::now();
+    auto pause = kFirstPause;
+    QString why;
+    for (int attempt = 1;; ++attempt) {
+      if (link_ && !link_->lost() && !link_->inTransaction()) {
+        try {
+          const TransactionOutcome o = statusOf(xid);
+          if (o == TransactionOutcome::Committed || o == TransactionOutcome::Aborted) return o;
+          if (o == TransactionOutcome::InProgress) {
+            // The old session is still committing it (held up, or paused): asked to end, the
+            // server decides the transaction at once, either way.
+            link_->query(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid = $1 "
+                                        "AND backend_xid::text = ($2::numeric % 4294967296)::text"),
+                         {session, xid});
+          }
+        } catch (const Error&) {
+        }
+      } else {
+        connectOnce(attempt, why);
+        if (link_) continue;
+      }
+      if (std::chrono::steady_clock::now() - start + pause > commitOutcomeWait()) return TransactionOutcome::Unknown;
       std::this_thread::sleep_for(pause);
       pause = std::min(pause * 2, kLongestPause);
     }
@@ -250,6 +371,7 @@ class ServerBackend final : public Backend {
       auto it = byName.find(name);
       values.push_back(it == byName.end() ? QVariant() : it->second);
     }
+    refuseLostLists(r.sessionTables);
     Rows result = guarded([&](PgLink& l) {
       l.setStatementLimit(serverStatementLimit());
       syncClock(l);
@@ -275,6 +397,7 @@ class ServerBackend final : public Backend {
   std::unordered_map<QString, Rewritten> cache_;
   std::map<QString, QString> sessionRows_;  // session table -> its rows as JSON
   QStringList writtenInTransaction_;
+  QSet<QString> lostLists_;                 // session lists lost with a connection, see keepSessionRows
   ServerCatalog catalog_;
 };
 

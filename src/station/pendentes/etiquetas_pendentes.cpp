@@ -37,11 +37,22 @@ QString descricaoSituacao(const labels::ImpressaoPendente& p) {
   if (p.situacao == QLatin1String("PENDENTE")) return legenda("Etiqueta não enviada");
   if (p.situacao == QLatin1String("INCERTA")) return legenda("Enviada sem confirmação: confira a caixa");
   if (p.situacao == QLatin1String("IMPRESSORA")) return legenda("Falha na impressora: confira a caixa");
+  if (p.situacao == QLatin1String("DUVIDA")) return legenda("Em dúvida: confira se a caixa foi pesada de novo");
   return p.situacao;
 }
 
 // The label may already be on the box.
 bool podeEstarNaCaixa(const labels::ImpressaoPendente& p) { return p.situacao != QLatin1String("PENDENTE"); }
+
+// The question before reprinting a box whose label may be on it, or on another box.
+QString perguntaReimpressao(const labels::ImpressaoPendente& p) {
+  if (p.situacao == QLatin1String("DUVIDA"))
+    return QStringLiteral("A gravação da caixa %1 ficou em dúvida: a caixa pode ter sido pesada de novo e ter outra etiqueta. "
+                          "Confira a caixa: imprimir a etiqueta mesmo assim?")
+        .arg(p.numeroCaixa);
+  return QStringLiteral("A etiqueta da caixa %1 pode já estar na caixa. Confira a caixa: imprimir a etiqueta mesmo assim?")
+      .arg(p.numeroCaixa);
+}
 
 // Runs a workflow operation of the screen: its refusals (silent stops) and errors end it here.
 template <class F>
@@ -166,6 +177,9 @@ EtiquetasPendentes::EtiquetasPendentes(TF_ImpressaoEtiquetas& tela) : QObject(&t
     lblEnviandoEtiqueta->raise();
   });
   iniciador_.aoEnviarEtiqueta([this](const QString& caixa, bool emAndamento) { envioEtiqueta(caixa, emAndamento); });
+  fimReimpressao_ = new QTimer(this);
+  fimReimpressao_->setInterval(250);
+  connect(fimReimpressao_, &QTimer::timeout, this, &EtiquetasPendentes::aoFimReimpressao);
 
   formulario_ = new TF_EtiquetasPendentes(&tela);
   connect(formulario_->btnReimprimir, &QPushButton::clicked, this, [this] { reimprimir(formulario_->linhaAtual()); });
@@ -209,21 +223,40 @@ bool EtiquetasPendentes::reimprimir(int n) {
   const labels::ImpressaoPendente* p = linha(n);
   if (!p) return false;
   const labels::ImpressaoPendente alvo = *p;
+  if (reimpressoes_.count(alvo.numeroCaixa.trimmed())) {
+    // The list was not read again since (the database did not answer): the box's reprint runs.
+    ui::prompter().message(QStringLiteral("A etiqueta da caixa %1 já está sendo reimpressa: aguarde o fim da impressão.")
+                               .arg(alvo.numeroCaixa),
+                           ui::MessageType::Warning, {ui::Button::Ok});
+    return false;
+  }
   // The box's first label (not a second copy), released as the last-label reprint is. A label
   // that may already be on the box is printed only once the operator has looked.
   const bool iniciou = executa([&] {
     if (!tela_.reimpressao().liberarReimpressao()) return false;
     if (podeEstarNaCaixa(alvo) &&
-        ui::prompter().message(QStringLiteral("A etiqueta da caixa %1 pode já estar na caixa. Confira a caixa: imprimir a etiqueta "
-                                              "mesmo assim?")
-                                   .arg(alvo.numeroCaixa),
-                               ui::MessageType::Confirmation, {ui::Button::Yes, ui::Button::No}) != ui::Button::Yes)
+        ui::prompter().message(perguntaReimpressao(alvo), ui::MessageType::Confirmation, {ui::Button::Yes, ui::Button::No}) !=
+            ui::Button::Yes)
       return false;
     // The label job that prints it deletes the row once the printer took the label.
     return tela_.reimpressao().reimprimirCaixa(alvo.numeroCaixa);
   });
+  if (iniciou) {
+    // Off the list until its job has ended: a second click never prints the box twice.
+    const QString caixa = alvo.numeroCaixa.trimmed();
+    reimpressoes_.emplace(caixa, labels::EntradaEmImpressao(caixa));
+    fimReimpressao_->start();
+  }
   verificar();
   return iniciou;
+}
+
+void EtiquetasPendentes::aoFimReimpressao() {
+  if (iniciador_.jobsEmAndamento()) return;
+  // The jobs ended: the rows say what became of the boxes.
+  fimReimpressao_->stop();
+  reimpressoes_.clear();
+  verificar();
 }
 
 bool EtiquetasPendentes::estornar(int n) {

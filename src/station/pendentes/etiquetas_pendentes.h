@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QObject>
+#include <map>
 #include <vector>
 
 class QLabel;
@@ -59,7 +60,9 @@ class EtiquetasPendentes : public QObject {
   int verificar();
 
   // The actions on row `linha` of the list; false when nothing was done.
-  bool reimprimir(int linha);   // the screen's reprint of the box
+  // The screen's reprint of the box. A box whose reprint from the list is under way is left out
+  // of the list and refused until the label jobs have ended; the list is read again then.
+  bool reimprimir(int linha);
   bool estornar(int linha);     // the screen's reversal of the box
   bool conferir(int linha);     // the operator saw the label on the box (asks first)
 
@@ -80,6 +83,10 @@ class EtiquetasPendentes : public QObject {
   std::vector<labels::ImpressaoPendente> pendentes_;
   QTimer* atrasoAviso_ = nullptr;
   int enviando_ = 0;
+  // Boxes reprinted from the list whose job has not been seen to end, and the check for that end.
+  std::map<QString, labels::EntradaEmImpressao> reimpressoes_;
+  QTimer* fimReimpressao_ = nullptr;
+  void aoFimReimpressao();
 };
 
 }  // namespace station

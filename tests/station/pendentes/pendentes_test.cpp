@@ -324,6 +324,63 @@ TEST_F(EtiquetasPendentesTest, ABoxWhoseLabelMayBeOnItIsReprintedOnlyAfterTheOpe
   }
 }
 
+// A box whose recording was in doubt (its commit had no answer; the server said later that it was
+// recorded) is listed as such, and its reprint asks first: it may have been weighed again.
+TEST_F(EtiquetasPendentesTest, ABoxInDoubtIsListedSoAndReprintedOnlyAfterTheOperatorLooked) {
+  caixaPendente(914, QStringLiteral("000000914007"), QStringLiteral("DUVIDA"));
+  permissaoReimpressao(1, 1);
+  abrir(101);
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
+  EXPECT_EQ(celula(0, 4), "Em dúvida: confira se a caixa foi pesada de novo");
+  prompter.expectMessage(QStringLiteral("A gravação da caixa 000000914007 ficou em dúvida: a caixa pode ter sido pesada de novo e ter "
+                                        "outra etiqueta. Confira a caixa: imprimir a etiqueta mesmo assim?"),
+                         ui::Button::No);
+  reimprimirDaLista(0, QStringLiteral("DEMO"));
+  prompter.verifyAndClear();
+  EXPECT_TRUE(iniciador.etiquetas.empty());
+}
+
+// A box reprinted from the list leaves it at once, so that a second click cannot print it again,
+// and the list is read again when the label job ends: printed, the box is gone; taken by a
+// printer that did not confirm it, it is back with what is known of it.
+class ReimpressaoDaLista : public EtiquetasPendentesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReimpressaoDaLista, UnderWayOrDoneIsNotOfferedAgainAndTheListFollowsTheJobsEnd) {
+  const bool confirma = GetParam();
+  if (!confirma) {
+    qputenv("SAIDA_PRINTING_WRITE_TIMEOUT_MS", "1500");
+    prompter.expectStandardMessage(QStringLiteral("lista de etiquetas pendentes"), test_support::Match::Contains);
+  }
+  Impressora impressora(confirma ? labelsink::LabelSink::Mode::Normal : labelsink::LabelSink::Mode::Stall);
+  portaImpressora = impressora.porta();
+  JobReal jobs(*this, semPausa());
+  caixaPendente(915, QStringLiteral("000000915007"));
+  permissaoReimpressao(1, 0);
+  abrir(101);
+  ASSERT_EQ(lista().gridPendentes->rowCount(), 1);
+  reimprimirDaLista(0, QStringLiteral("DEMO"));
+  // Under way or done: not listed, and nothing to reprint.
+  EXPECT_EQ(lista().gridPendentes->rowCount(), 0);
+  EXPECT_FALSE(tela->pendentes().reimprimir(0));
+  ASSERT_TRUE(jobs->aguardar(30s));
+  if (confirma) {
+    EXPECT_TRUE(aguardar([&] { return !lista().isVisible(); }, 5000)) << "the list still shows the printed box";
+    ASSERT_TRUE(impressora.sink.waitForJobs(1, 10s));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(impressora.sink.jobCount(), 1);
+  } else {
+    // Read again at the job's end, without the timer: the box is back, as its row now says.
+    EXPECT_TRUE(aguardar([&] { return lista().gridPendentes->rowCount() == 1; }, 5000));
+    EXPECT_EQ(celula(0, 0), "000000915007");
+    const QString situacao = texto("SELECT SITUACAO FROM SAIDA_PRODUCAO.IMPRESSAO_PENDENTE WHERE ID_LOTE_ENTRADA = 915");
+    EXPECT_EQ(celula(0, 4), situacao == "INCERTA" ? "Enviada sem confirmação: confira a caixa" : "Etiqueta não enviada") << situacao.toStdString();
+    qunsetenv("SAIDA_PRINTING_WRITE_TIMEOUT_MS");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Impressoras, ReimpressaoDaLista, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "Confirma" : "NaoResponde"; });
+
 // A reversal from the list that only goes for approval keeps the box listed, with its state,
 // until the approval is decided: refused, the box waits for its label again; approved, it goes.
 TEST_F(EtiquetasPendentesTest, AReversalWaitingForApprovalKeepsTheBoxListedUntilDecided) {
