@@ -9,6 +9,7 @@
 #include "weighing/cliente_tcp_balanca.h"
 #include "weighing/conexao_balanca.h"
 #include "support/modal_script.h"
+#include "support/pty_pair.h"
 #include "support/nome_caso.h"
 
 #include <QCheckBox>
@@ -200,35 +201,64 @@ TEST_F(BalancaVerdade, ImpressoraParadaSeguraAProximaPesagem) {
 }
 
 TEST_F(BalancaVerdade, FormularioDeErroDuranteLeiturasNaoDeixaPesoVelho) {
-  // A model decoder: its errors reach the error form through the handler's guard.
-  balancaToledo();
-  produtoNaBalanca(true);
-  if (HasFatalFailure()) return;
+  // A Toledo scale on a serial port (a pseudo-terminal mapped to COM3), read by its model
+  // decoder: its errors reach the error form through the handler's guard.
+  test_support::PtyPair pty;
+  qputenv("SAIDA_PORTS_COM3", pty.slavePath().toLocal8Bit());
+  for (auto& [id, r] : fonte->registros) {
+    r.TipoRotinaBalanca = QStringLiteral("M");
+    r.balancaComunicacao = QStringLiteral("S");
+    r.PortaComunicacao = QStringLiteral("COM3");
+    r.BitsSegundos = 9600;
+    r.BitsDados = 8;
+    r.BitsParada = 1;
+  }
+  fonte->lista = {{QStringLiteral("COM3"), 1, 0}};
+  embalagem2002();
+  sql(QStringLiteral("UPDATE ZENTA_PCP.PARAMETRO_LOTE SET VALIDA_PESO = 0"));
+  abrir(102);
+  tela->activateWindow();
+  tecla(Qt::Key_F1);
+  ASSERT_TRUE(aguardar([&] { return tela->StatusBalanca->ligada(); })) << "the serial scale was not opened";
+  entrarProduto(QStringLiteral("2002"));
+  ASSERT_TRUE(tela->produtoCarregado());
+  tela->CheckBox2->setChecked(true);
+  auto toledo = [](double kg, bool estavel) {
+    return QByteArray("\x02") + "0" + (estavel ? "E" : "I") + "0" + QByteArray::number(qRound64(kg * 100)).rightJustified(6, '0') + "\r";
+  };
+  auto ler = [&](double kg, bool estavel) {
+    ASSERT_TRUE(pty.write(toledo(kg, estavel)));
+    const QString esperado = QString::number(kg, 'f', 3);
+    aguardar([&] { return tela->lblPesoBruto->text() == esperado; }, 2000);
+    QCoreApplication::processEvents();
+  };
   // The automatic confirmation of box 1 fails on the database: the error form opens from the
   // reading's handler. While it is open the operator lifts box 1 and weighs box 2 (21.11 kg),
-  // lifts it again and puts box 3 (11.11 kg) on the scale.
+  // lifts it again and puts box 3 (11.11 kg) on the scale: the port holds those frames.
   sql(QStringLiteral("ALTER TABLE ZENTA_PCP.PARAMETROS RENAME TO PARAMETROS_FORA"));
   testing_support::ModalScript modais;
   modais.then<host::TF_Erro>([&](host::TF_Erro* f) {
-    enviarSemEsperar(0, true);
-    for (int i = 0; i < 3; ++i) enviarSemEsperar(21.11, true);
-    enviarSemEsperar(0, true);
-    enviarSemEsperar(11.11, false);
+    for (const auto& [kg, estavel] : std::vector<std::pair<double, bool>>{
+             {0, true}, {21.11, true}, {21.11, true}, {21.11, true}, {0, true}, {11.11, false}})
+      pty.write(toledo(kg, estavel));
+    aguardar([] { return false; }, 300);
     sql(QStringLiteral("ALTER TABLE PARAMETROS_FORA RENAME TO ZENTA_PCP.PARAMETROS"));
     f->SpeedButton1->click();
   });
-  pesar(0, true);
-  pesar(15.5, true);
-  pesar(15.5, true);
+  ler(0, true);
+  ler(15.5, true);
+  ler(15.5, true);
   ASSERT_TRUE(modais.waitFinished());
   EXPECT_EQ(modais.shown(), 1);
+  aguardar([] { return false; }, 300);
   EXPECT_TRUE(iniciador.etiquetas.empty()) << "a weight read while the error form was open became a box";
   // Box 3 settles: it is the box weighed, not the one of the time the form was open (the zero
   // seen meanwhile still armed it).
-  pesar(11.11, true);
-  pesar(11.11, true);
+  ler(11.11, true);
+  ler(11.11, true);
   ASSERT_EQ(iniciador.etiquetas.size(), 1u);
   EXPECT_NEAR(liquidosGravados()[0], 11.11 - 0.85, 1e-6);
+  qunsetenv("SAIDA_PORTS_COM3");
 }
 
 TEST_F(BalancaVerdade, JanelaModalDeQualquerOrigemNaoConfirma) {

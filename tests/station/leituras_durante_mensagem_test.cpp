@@ -88,7 +88,6 @@ TEST_F(LeiturasDuranteMensagem, LeiturasRetidasPelaMensagemNaoViramCaixas) {
   });
   pesar(0, false);
   pesar(0.5, true);
-  pesar(0.5, true);
   EXPECT_TRUE(prompter.allShown());
   // The box of 11.11 kg settles after OK; the scale goes on sending it. Nothing read while the
   // message was open is weighed (not the 21.11 kg box), but the zero seen meanwhile armed the
