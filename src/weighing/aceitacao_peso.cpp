@@ -13,6 +13,7 @@ RegraModelo regraDoModelo(RotinaLeitura rotina) {
       r.liquidoMinimoValidando = 0;
       r.armaPorLimiteSemValidar = true;
       r.armaSemProduto = true;
+      r.estavelAbaixoDoLimiteArma = false;
       break;
     case RotinaLeitura::Lider:
       r.amostrasIguais = 4;
@@ -32,7 +33,8 @@ RegraModelo regraDoModelo(RotinaLeitura rotina) {
 
 bool AceitacaoPeso::arma(double peso, bool estavel, const SituacaoPesagem& s) const {
   if (peso <= 0) return true;
-  if (s.produtoCarregado && s.validaPesoMinimoMaximo && s.limitePeso > peso) return true;
+  if (s.produtoCarregado && s.validaPesoMinimoMaximo && s.limitePeso > peso && (!estavel || regra_.estavelAbaixoDoLimiteArma))
+    return true;
   if (estavel) return false;
   if (regra_.armaSemProduto && !s.produtoCarregado) return true;
   return regra_.armaPorLimiteSemValidar && s.produtoCarregado && s.limitePeso >= peso;

@@ -7,7 +7,8 @@
 // Rules shared by every scale model:
 //   - a reading at zero or below, or under the product's limit while the production lot
 //     validates the limits, arms the next weighing, stable or not, and resets the samples; such a
-//     reading is never confirmed itself;
+//     reading is never confirmed itself (the generic routine takes a stable reading under the
+//     limit as a weight, which the label's validation judges);
 //   - a weight is confirmed only while the weighing is armed, from a stable reading (the model's
 //     marker or its run of equal samples), positive, with a product loaded;
 //   - without a product the reading is shown and nothing is confirmed.
@@ -57,6 +58,8 @@ struct RegraModelo {
   bool armaPorLimiteSemValidar = false;   // generic: a moving reading at or under the limit arms
   bool armaSemProduto = false;            // generic: a moving reading without a product arms
   bool contaLigou = false;                // Lider: over-limit readings count as 0 after the switch-on
+  bool estavelAbaixoDoLimiteArma = true;  // a stable reading under the limit (validating) arms instead of
+                                          // being a weight; the generic routine takes it as a weight
 };
 
 RegraModelo regraDoModelo(RotinaLeitura rotina);

@@ -104,8 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Under the limit while the lot validates the limits: arms, never confirmed, also stable.
         Caso{"AbaixoDoLimiteValidandoArma", T, true, 5, true, false,
              {{'=', 3, false, true}, {'=', 3, false, true}, {'=', 7, false, true}, {'=', 7, true, true}}},
-        Caso{"GenericaAbaixoDoLimiteValidandoArma", G, true, 5, true, false,
-             {{'=', 3, false, true}, {'=', 7, true, true, true}, {'=', 7, false, false}}},
+        // The generic routine takes a stable weight under the limit as a weight (the label's
+        // validation judges it); a moving one under the limit arms.
+        Caso{"GenericaAbaixoDoLimiteValidandoEPeso", G, true, 5, true, false,
+             {{'=', 3, false, false}, {'~', 3, false, true}, {'=', 3, true, true, true}, {'=', 3, false, false},
+              {'=', 0, false, true}, {'=', 7, true, true, true}}},
         // Without validation the limit does not arm a stable reading (a box left on the scale
         // would be weighed again and again) but the generic routine's moving reading under it does.
         Caso{"GenericaLimiteSemValidarSoOscilante", G, true, 20, false, false,
