@@ -95,7 +95,9 @@ class BalancaNaEstrada : public ponta_a_ponta::Fixture {
       if (HasFatalFailure()) return;
       pesos("18.45 unstable for 0.4s, 18.45");
       ASSERT_TRUE(aguardar([&] { return tela->BitBtn3->isEnabled() && tela->lblPesoLiq->text() == QLatin1String("17.600"); },
-                           10000));
+                           10000))
+          << "gross " << tela->lblPesoBruto->text().toStdString() << ", net " << tela->lblPesoLiq->text().toStdString()
+          << ", armed " << tela->estado.Nova_Pesagem << ", status '" << tela->lblStatusBalanca->text().toStdString() << "'";
       desligar();
       ASSERT_TRUE(aguardar([&] { return !tela->StatusBalanca->ligada() && !tela->BitBtn3->isEnabled(); }, 5000));
       EXPECT_EQ(tela->lblPesoLiq->text(), QStringLiteral("0.000"));
@@ -160,13 +162,13 @@ class BalancaNaEstrada : public ponta_a_ponta::Fixture {
       emit tela->AdrockDateTimeEdit1->editingFinished();
       EXPECT_EQ(prompter.shown().size(), 1u);
       EXPECT_LE(tela->AdrockDateTimeEdit1->date(), QDate::currentDate().addDays(1));
-      // The scale goes 0 -> 20 kg stable: the box is recorded by itself.
-      pesos("20 unstable for 0.4s, 20");
+      // The scale goes 0 -> 15 kg stable: the box is recorded by itself.
+      pesos("15 unstable for 0.4s, 15");
       ASSERT_TRUE(aguardar([&] { return !numeroCaixa.isEmpty(); }, 10000)) << "automatic weighing did not go on";
       ASSERT_TRUE(impressora->waitForJobs(1, std::chrono::seconds(20)));
     });
     EXPECT_EQ(caixas(), 1);
-    EXPECT_DOUBLE_EQ(pesoDaCaixa(), 19.15);
+    EXPECT_DOUBLE_EQ(pesoDaCaixa(), 14.15);
     EXPECT_TRUE(prompter.allShown());
   }
 

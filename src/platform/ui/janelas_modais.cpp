@@ -24,6 +24,16 @@ class ContadorModais : public QObject {
     podar();
     return static_cast<int>(abertas_.size());
   }
+  int abertasSobre(const QWidget* tela) {
+    podar();
+    int n = 0;
+    for (const auto& w : abertas_) {
+      bool abaixo = false;
+      for (const QWidget* t = tela; t && !abaixo; t = t->parentWidget()) abaixo = t == w.data();
+      if (!abaixo) ++n;
+    }
+    return n;
+  }
   quint64 fechadas() {
     podar();
     return fechadas_;
@@ -82,6 +92,8 @@ int modaisAbertas() {
   // A prompt shows its own window, counted by both; the larger count is the truth.
   return std::max(contador().abertas(), openPrompts());
 }
+
+int modaisAbertasSobre(const QWidget* tela) { return std::max(contador().abertasSobre(tela), openPrompts()); }
 
 quint64 modaisFechadas() { return contador().fechadas() + closedPrompts(); }
 

@@ -9,10 +9,14 @@
 // prompter) count through the Prompter's own counts.
 #include <QtGlobal>
 
+class QWidget;
+
 namespace ui {
 
 // Modal windows and prompts open now.
 int modaisAbertas();
+// The same without `tela` and the windows it lies on (a screen that is itself shown modal).
+int modaisAbertasSobre(const QWidget* tela);
 // Modal windows and prompts closed so far; it only grows.
 quint64 modaisFechadas();
 

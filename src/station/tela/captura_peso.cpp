@@ -131,7 +131,7 @@ void CapturaPeso::mostrarPesos(double liquido, const QString& mascara) {
 void CapturaPeso::confirmacaoAutomatica() { tela_.pesagem().PesagemConfirmada(); }
 
 bool CapturaPeso::mensagemAberta() const {
-  if (ui::modaisAbertas() > 0) return true;
+  if (ui::modaisAbertasSobre(&tela_) > 0) return true;
   const QWidget* modal = QApplication::activeModalWidget();
   return modal && modal != &tela_;
 }
