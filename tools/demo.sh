@@ -6,7 +6,10 @@
 #              demo when it holds no plant yet), DEMO_USER (DEMO), DEMO_PASSWORD (demo),
 #              SCALE_PORT (4001), PRINTER_PORT (9100), DEMO_SCRIPT (the scale's weights; without
 #              it, and with a terminal, the weights are typed at the terminal while the station runs),
-#              DEMO_STATION (the workstation: DEMO-STATION, or LEITOR-STATION with a barcode reader).
+#              DEMO_STATION (the workstation: DEMO-STATION, LEITOR-STATION with a barcode reader, or
+#              SERIAL-STATION with its Toledo scale on the serial port COM3, played by scale-sim on
+#              a pseudo-terminal; SCALE_NOISE=1 makes that scale send line noise, as a scale set
+#              to another line speed than the port does).
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,6 +48,15 @@ export SAIDA_SETTINGS="$settings"
 # The demo workstation's scale and printer parameters are stored under this name; DEMO_STATION
 # picks another workstation of the demo plant (LEITOR-STATION has a serial barcode reader).
 export ClientName=${DEMO_STATION:-DEMO-STATION}
+# SERIAL-STATION reads its scale on COM3: the pseudo-terminal of scale-sim, through the port map.
+scale_args=(--tcp "127.0.0.1:$scale_port")
+scale_where="127.0.0.1:$scale_port"
+if [ "$ClientName" = SERIAL-STATION ]; then
+  export SAIDA_PORTS_COM3="$demo/balanca0"
+  scale_args=(--pty --link "$demo/balanca0")
+  scale_where="COM3 ($demo/balanca0)"
+  if [ "${SCALE_NOISE:-0}" = 1 ]; then scale_args+=(--noise); fi
+fi
 
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -f "${weights:-}"; }
@@ -65,14 +77,14 @@ if [ -x "$build/tools/scale-sim/scale-sim" ]; then
     rm -f "$weights"
     mkfifo "$weights"
     exec 3<>"$weights"
-    "$build/tools/scale-sim/scale-sim" --model toledo --tcp "127.0.0.1:$scale_port" <"$weights" &
+    "$build/tools/scale-sim/scale-sim" --model toledo "${scale_args[@]}" <"$weights" &
     pids+=($!)
     echo "0" >&3
   else
-    "$build/tools/scale-sim/scale-sim" --model toledo --tcp "127.0.0.1:$scale_port" --script "$script" --loop &
+    "$build/tools/scale-sim/scale-sim" --model toledo "${scale_args[@]}" --script "$script" --loop &
     pids+=($!)
   fi
-  echo "scale-sim: Toledo scale on 127.0.0.1:$scale_port"
+  echo "scale-sim: Toledo scale on $scale_where"
 fi
 
 echo "Opening the station as $user (password: $password)"

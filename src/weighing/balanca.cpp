@@ -26,6 +26,21 @@ bool ehDigito(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
 TBalanca::TBalanca() = default;
 
+void TBalanca::reiniciarLeituras() {
+  FPeso = FPesoAnterior = 0;
+  FPesoEstavel = FPesoEstavelAnterior = false;
+  FStringProcessada = false;
+  QuantidadeVezesPesoVerificado = 0;
+}
+
+bool TBalanca::marcaReconhecida(QStringView frame) const {
+  if (FUtilizaEstabilizacaoBalanca != 1 || FCaracterPesoEstavel.size() != 1 || FCaracterPesoOscilante.size() != 1)
+    return true;
+  const qsizetype p = FPosicaoCaracterEstabilizacao;
+  if (p < 1 || p > frame.size()) return false;
+  return frame[p - 1] == FCaracterPesoEstavel[0] || frame[p - 1] == FCaracterPesoOscilante[0];
+}
+
 double TBalanca::fatorDecimais() const { return std::pow(10.0, FCasasDecimaisPeso); }
 
 std::optional<double> TBalanca::lerPeso(QStringView frame) const {
@@ -40,6 +55,8 @@ std::optional<double> TBalanca::lerPeso(QStringView frame) const {
     if (pos >= fim) break;
     if (pos >= inicio) campo.append(c);
   }
+  // A frame cut short is no reading, whatever its first characters say.
+  if (FTamanhoPeso > 0 && campo.size() < FTamanhoPeso) return std::nullopt;
   removerPrimeiro(campo, QLatin1Char(','));
   removerPrimeiro(campo, QLatin1Char('.'));
 
@@ -84,7 +101,7 @@ void TBalanca::processarString(QStringView stringBalanca) {
   }
 
   const std::optional<double> peso = lerPeso(frame);
-  if (!peso) {
+  if (!peso || !marcaReconhecida(frame)) {
     // A rejected weight field is no reading: the previous weight keeps its stability and the
     // equal-reading count is not advanced by it.
     FPeso = FPesoAnterior;

@@ -58,10 +58,20 @@ class TBalanca {
   const QString& bufferTcp() const { return FStringSerial; }
   // Forgets a partial frame (a new connection starts a new stream).
   void limparBufferTcp() { FStringSerial.clear(); }
+  // Forgets the readings seen so far (previous weight, stability, equal-reading count): the next
+  // weight is decided by frames read from now on.
+  void reiniciarLeituras();
 
-  // Decodes one frame into Peso, PesoEstavel and StringProcessada. A frame that is too short
-  // or whose weight field is not a number leaves the previous weight and its stability, and
-  // StringProcessada false.
+  // The character that marks a moving weight. When it and the stable character are both set, a
+  // frame whose stability position holds neither is no reading (line noise, a scale at another
+  // speed).
+  const QString& CaracterPesoOscilante() const { return FCaracterPesoOscilante; }
+  void setCaracterPesoOscilante(const QString& v) { FCaracterPesoOscilante = v; }
+
+  // Decodes one frame into Peso, PesoEstavel and StringProcessada. A frame that is too short,
+  // whose weight field is cut short or not a number, or whose stability mark is neither the
+  // stable nor the moving character (when both are set), leaves the previous weight and its
+  // stability, and StringProcessada false: it is no reading.
   void processarString(QStringView stringBalanca);
 
   // The weight of a frame, or the previous weight when the weight field is not a number.
@@ -72,6 +82,8 @@ class TBalanca {
   // position lies outside the frame.
   QString extrairCaracterEstabilidade(QStringView frame) const;
   double fatorDecimais() const;
+  // The stability mark is one the scale sends (see CaracterPesoOscilante).
+  bool marcaReconhecida(QStringView frame) const;
 
   // Appends received TCP text to the buffer and returns the next complete frame (without its
   // start character), or empty.
@@ -91,6 +103,7 @@ class TBalanca {
   qint16 FCasasDecimaisPeso = 0;
   qint16 FUtilizaEstabilizacaoBalanca = 0;
   qint16 FQuantidadeVerificacoesPeso = 0;
+  QString FCaracterPesoOscilante;
   double FPesoAnterior = 0;
   double FPesoAnteriorChecagem = 0;   // kept for send forms this station never selects
   double FPeso = 0;

@@ -95,6 +95,8 @@ void ClienteTcpBalanca::descartarRecebidos() {
   if (socket_.bytesAvailable() > 0) socket_.readAll();
 }
 
+QByteArray ClienteTcpBalanca::lerRetidos() { return socket_.bytesAvailable() > 0 ? socket_.readAll() : QByteArray(); }
+
 bool ClienteTcpBalanca::aberto() const { return socket_.state() != QAbstractSocket::UnconnectedState; }
 
 qint64 ClienteTcpBalanca::write(const QByteArray& data) { return active() ? socket_.write(data) : -1; }

@@ -36,6 +36,8 @@ class ClienteTcpBalanca : public QObject {
   // Drops what was received and not yet handed on (readings that waited while the screen could
   // not take them).
   void descartarRecebidos();
+  // What was received and not yet handed on, taken without signalling it.
+  QByteArray lerRetidos();
   qint64 write(const QByteArray& data);
 
   // The last socket error seen (already swallowed); for diagnostics.

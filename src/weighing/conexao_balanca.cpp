@@ -5,6 +5,8 @@
 #include "weighing/rotina_balanca.h"
 #include "weighing/texto_numerico.h"
 
+#include <algorithm>
+
 namespace weighing {
 
 namespace {
@@ -27,7 +29,11 @@ class TratadorSuspenso {
 
 ConexaoBalanca::ConexaoBalanca(FonteBalancas& fonte, TBalanca* objBalanca, QObject* parent)
     : QObject(parent), fonte_(fonte), objBalanca_(objBalanca), portaProjeto_(criarPortaBalanca(this)),
-      comPortBalanca_(portaProjeto_), pacote_(new serial::ComDataPacket(this)), cliente_(new ClienteTcpBalanca(this)) {
+      comPortBalanca_(portaProjeto_), pacote_(new serial::ComDataPacket(this)), cliente_(new ClienteTcpBalanca(this)),
+      reconexaoSerial_(new QTimer(this)) {
+  reconexaoSerial_->setInterval(1000);
+  connect(reconexaoSerial_, &QTimer::timeout, this, &ConexaoBalanca::tentarPortaDeNovo);
+  connect(cliente_, &ClienteTcpBalanca::estadoMudou, this, &ConexaoBalanca::estadoMudou);
   pacote_->setIncludeStrings(true);
   pacote_->setComPort(comPortBalanca_);
   acompanharPorta(portaProjeto_);
@@ -51,9 +57,42 @@ void ConexaoBalanca::acompanharPorta(serial::ComPort* porta) {
 }
 
 void ConexaoBalanca::portaPerdida(serial::ComPort* porta) {
-  // The port closed itself on the error, so this is shown once for each loss.
-  if (porta == comPortBalanca_) avisar(mensagemPortaIndisponivel(porta->port()));
+  if (porta != comPortBalanca_) return;
+  // The scale is tried again by itself, as a network scale is; the port closed itself on the
+  // error, so the warning is shown once for each loss.
+  tentativasSerial_ = 0;
+  reconexaoSerial_->start();
+  emit estadoMudou();
+  avisar(mensagemPortaIndisponivel(porta->port()));
 }
+
+void ConexaoBalanca::tentarPortaDeNovo() {
+  serial::ComPort* porta = comPortBalanca_;
+  if (!porta || porta->connected()) {
+    pararReconexaoSerial();
+    return;
+  }
+  ++tentativasSerial_;
+  if (porta->open()) {
+    porta->clearBuffers(true, true);
+    pararReconexaoSerial();
+    return;
+  }
+  emit estadoMudou();
+}
+
+void ConexaoBalanca::pararReconexaoSerial() {
+  const bool estava = reconexaoSerial_->isActive();
+  reconexaoSerial_->stop();
+  tentativasSerial_ = 0;
+  if (estava) emit estadoMudou();
+}
+
+void ConexaoBalanca::setIntervaloReconexaoSerial(int ms) { reconexaoSerial_->setInterval(std::max(1, ms)); }
+
+bool ConexaoBalanca::reconectando() const { return reconexaoSerial_->isActive() || cliente_->reconectando(); }
+
+int ConexaoBalanca::tentativas() const { return reconexaoSerial_->isActive() ? tentativasSerial_ : cliente_->tentativas(); }
 
 void ConexaoBalanca::MontarListaBalancas() {
   if (listaMontada_) return;
@@ -72,6 +111,7 @@ void ConexaoBalanca::MontarListaBalancas() {
 
 void ConexaoBalanca::liberarDispositivos() {
   TratadorSuspenso suspenso(tratadorPacoteAtivo_);
+  pararReconexaoSerial();
   pacote_->setComPort(nullptr);
   cliente_->close();
   if (comPortBalanca_ && comPortBalanca_->connected()) comPortBalanca_->close();
@@ -91,6 +131,7 @@ void ConexaoBalanca::configurarPacote(const TParametrizacaoPeriferico& p) {
 }
 
 void ConexaoBalanca::ConectarBalanca(TParametrizacaoPeriferico& p, const LinhaBalanca& selecionada) {
+  pararReconexaoSerial();
   if (p.balancaComunicacao == QLatin1String("S")) {
     FecharDispositivo(cliente_);
     serial::ComPort* porta = nullptr;
@@ -116,6 +157,7 @@ void ConexaoBalanca::ConectarBalanca(TParametrizacaoPeriferico& p, const LinhaBa
 
 void ConexaoBalanca::cmbBalancaClick(const LinhaBalanca& selecionada) {
   TratadorSuspenso suspenso(tratadorPacoteAtivo_);
+  pararReconexaoSerial();
   pacote_->setComPort(nullptr);
   parametroPeriferico_ = fonte_.carregarParametrizacao(selecionada.idParametroBalancaItem);
   if (parametroPeriferico_.TerminalSemPortaSerial != 0) return;

@@ -11,6 +11,7 @@
 #include "weighing/parametrizacao_periferico.h"
 
 #include <QObject>
+#include <QTimer>
 #include <vector>
 
 namespace weighing {
@@ -43,6 +44,12 @@ class ConexaoBalanca : public QObject {
 
   // True while the scale port is open or the TCP client is connected (the status lamp).
   bool conectada() const;
+  // True while the scale's connection is down and is being tried again (a serial port that went
+  // away, a network scale that dropped); the attempts made since it was lost.
+  bool reconectando() const;
+  int tentativas() const;
+  // The wait between two attempts to open a serial scale port that went away.
+  void setIntervaloReconexaoSerial(int ms);
 
   const std::vector<QObject*>& FListaDeBalanca() const { return lista_; }
   bool listaMontada() const { return listaMontada_; }
@@ -58,10 +65,14 @@ class ConexaoBalanca : public QObject {
   // The selected scale changed (end of cmbBalancaClick, unless the station has no serial
   // peripherals); the screen resets its weight display.
   void balancaTrocada();
+  // The connection went down, came back, or a new attempt started (serial or network).
+  void estadoMudou();
 
  private:
   void acompanharPorta(serial::ComPort* porta);
   void portaPerdida(serial::ComPort* porta);
+  void tentarPortaDeNovo();
+  void pararReconexaoSerial();
 
   FonteBalancas& fonte_;
   TBalanca* objBalanca_;
@@ -73,6 +84,8 @@ class ConexaoBalanca : public QObject {
   serial::ComDataPacket* pacote_;
   ClienteTcpBalanca* cliente_;
   bool tratadorPacoteAtivo_ = true;
+  QTimer* reconexaoSerial_;
+  int tentativasSerial_ = 0;
 };
 
 }  // namespace weighing

@@ -19,7 +19,12 @@ Leituras DecodificadorDigitron::decodificar(QStringView pacote) {
   const bool posicaoEstavel = c_.caracterEstab.size() == 1 && pe >= 1 && pe <= linha_.size() &&
                               linha_[pe - 1] == c_.caracterEstab[0];
   const QStringView campo = copiar(linha_, c_.posicoesInicioPeso, c_.tamanhoString);
-  const QString digitos = SomenteDigitos(campo);
+  // Control characters and bytes above 126 in the field are line noise (a scale at another line
+  // speed), not a weight: no reading. Other characters are dropped with the sign and the point.
+  bool campoNumerico = true;
+  for (QChar ch : campo)
+    if (ch.unicode() < ' ' || ch.unicode() > '~') campoNumerico = false;
+  const QString digitos = campoNumerico ? SomenteDigitos(campo) : QString();
   const std::optional<double> valor = escalar(digitos.isEmpty() ? std::nullopt : converterNumero(digitos), divisor_);
   const bool converte = valor.has_value();
   const double peso = converte ? valor.value() : 0.0;

@@ -20,10 +20,13 @@ Leituras DecodificadorToledo::decodificar(QStringView pacote) {
 
   auto campoApos = [&](qsizetype marcador) { return copiar(linha_, marcador + 2, kTamanhoCampo); };
 
+  // The weight field holds digits only: anything else (line noise, a scale at another speed) is
+  // no reading.
+  auto digitos = [](QStringView campo) { return SoDigitosEBrancos(campo) ? aparar(campo) : QStringView(); };
   if (const qsizetype o = posicao(c_.caracterOsc, linha_); o > 0) {
     Leitura l;
     l.tipo = Leitura::Tipo::Oscilante;
-    if (const auto peso = escalar(converterNumero(aparar(campoApos(o))), divisor_)) {
+    if (const auto peso = escalar(converterNumero(digitos(campoApos(o))), divisor_)) {
       l.converte = true;
       l.peso = *peso;
     }
@@ -33,7 +36,7 @@ Leituras DecodificadorToledo::decodificar(QStringView pacote) {
     const QStringView campo = campoApos(e);
     Leitura l;
     l.tipo = Leitura::Tipo::Estavel;
-    if (const auto peso = escalar(converterNumero(aparar(campo)), divisor_)) {
+    if (const auto peso = escalar(converterNumero(digitos(campo)), divisor_)) {
       l.converte = true;
       l.peso = *peso;
       l.candidata = campo.size() == kTamanhoCampo;

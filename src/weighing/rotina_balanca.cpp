@@ -15,6 +15,7 @@ RotinaLeitura escolherRotina(const QString& tipoRotinaBalanca, const QString& no
 void ConfigurarRotinaBalanca(TBalanca& b, const TParametrizacaoPeriferico& p) {
   b.setPosicaoCaracterEstabilizacao(static_cast<qint16>(p.PosicoesInicioEstab));
   b.setCaracterPesoEstavel(p.CaracterEstab);
+  b.setCaracterPesoOscilante(p.CaracterOsc);
   b.setPosicaoInicioPeso(static_cast<qint16>(p.PosicoesInicioPeso));
   b.setTamanhoPeso(static_cast<qint16>(p.TamanhoString));
   b.setCasasDecimaisPeso(static_cast<qint16>(p.NumeroDecimais));

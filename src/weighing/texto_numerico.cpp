@@ -101,3 +101,20 @@ QString RetornaValor(const QString& inicio, const QString& fim, QStringView sour
 QString caractere(qint32 code) { return QString(QChar(static_cast<char16_t>(code))); }
 
 }  // namespace weighing
+
+namespace weighing {
+
+bool SoDigitosEBrancos(QStringView text) {
+  const QStringView t = text.trimmed();
+  qsizetype i = 0;
+  if (i < t.size() && t[i] == QLatin1Char('-')) ++i;
+  if (i == t.size()) return false;
+  for (; i < t.size(); ++i)
+    if (t[i].unicode() < '0' || t[i].unicode() > '9') return false;
+  // Blanks only around the digits: the trimmed text holds none, and no control characters.
+  for (QChar c : text)
+    if (c.unicode() < ' ' ) return false;
+  return true;
+}
+
+}  // namespace weighing

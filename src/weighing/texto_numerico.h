@@ -25,6 +25,10 @@ QString SomenteDigitos(QStringView text);
 // The number in the text, or nothing when it does not convert (also for infinities and NaN).
 std::optional<double> converterNumero(QStringView text);
 
+// True when the text holds the digits 0 to 9 with blanks around them and at most a "-" before
+// them, and at least one digit (the weight field of a scale that sends plain digits).
+bool SoDigitosEBrancos(QStringView text);
+
 // True when the text converts to a number.
 bool TestaReal(QStringView text);
 

@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   b.setQuantidadeVerificacoesPeso(static_cast<qint16>(in.small(0, 5)));
   b.setUtilizaProtocoloPrt1(in.byte() % 4 == 0);
   b.setTamanhoBuffer(in.byte() % 4 == 0 ? static_cast<qint16>(in.small(-2, 40)) : 0);
+  b.setCaracterPesoOscilante(in.byte() % 2 ? QString(QChar(in.byte())) : QString());
   for (const QString& frame : in.frames()) {
     const double peso = b.Peso();
     const bool estavel = b.PesoEstavel();

@@ -18,7 +18,7 @@ build)
   IFS=: read -r -a incs <<<"$qt_includes"
   for i in "${incs[@]}"; do flags+=(-isystem "$i"); done
   objs=()
-  for f in balanca texto_numerico leitura_modelo leitura_arquivo \
+  for f in balanca texto_numerico leitura_modelo leitura_arquivo aceitacao_peso \
            decodificador_lider decodificador_toledo decodificador_libratek decodificador_digitron; do
     "$cxx" "${flags[@]}" -c "$src/src/weighing/$f.cpp" -o "$work/obj/$f.o"
     objs+=("$work/obj/$f.o")

@@ -42,6 +42,9 @@ weighing::TParametrizacaoPeriferico registroBalancaDemo(quint16 porta) {
 
 EstacaoFixture::EstacaoFixture() {
   qputenv("ClientName", "DEMO-STATION");
+  // The fixture's scale speaks only when a test makes it: its silence is no lost scale unless a
+  // test sets a real limit (a scale that streams is silent for no longer than a second).
+  qputenv("SAIDA_STATION_SCALE_SILENCE_MS", "3600000");
   // Programmes run today by the test clock.
   sql(QStringLiteral("UPDATE ZENTA_PCP.TABELA_PCP SET DATA_PROGRAMACAO = TRUNC(SYSDATE)"));
   weighing::LinhaBalanca linha;

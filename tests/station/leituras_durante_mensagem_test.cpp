@@ -1,8 +1,9 @@
 // A box only takes a weight read after the last message closed. With automatic weighing, a
 // message shown while the scale's reading is being handled holds the scale's next readings back
-// (the connection delivers nothing while its handler runs); they must not be played back as new
-// boxes when the operator presses OK. Through the screen, the network scale, the real label job
-// and label-sink, two boxes in a row after the message.
+// (the connection delivers nothing while its handler runs); their weights must not be played back
+// as new boxes when the operator presses OK, but the scale seen empty meanwhile still arms the
+// next box. Through the screen, the network scale, the real label job and label-sink, two boxes
+// in a row after the message.
 #include "estacao_fixture.h"
 #include "support/network_printer.h"
 
@@ -87,26 +88,22 @@ TEST_F(LeiturasDuranteMensagem, LeiturasRetidasPelaMensagemNaoViramCaixas) {
   });
   pesar(0, false);
   pesar(0.5, true);
-  pesar(0.5, true);
   EXPECT_TRUE(prompter.allShown());
-  // The box of 11.11 kg settles after OK; the scale goes on sending it.
+  // The box of 11.11 kg settles after OK; the scale goes on sending it. Nothing read while the
+  // message was open is weighed (not the 21.11 kg box), but the zero seen meanwhile armed the
+  // weighing: the box now on the scale is weighed without being lifted and put back.
   for (int i = 0; i < 3; ++i) pesar(11.11, true);
-  aguardar([] { return false; }, 500);
   ASSERT_TRUE(job->aguardar(std::chrono::seconds(10)));
-  EXPECT_TRUE(pesosGravados().empty()) << "a weight read while the message was open became box " << pesosGravados().front();
-  EXPECT_TRUE(impressora.sink.jobs().empty());
-  EXPECT_FALSE(tela->BitBtn3->isEnabled()) << "the scale was not seen empty since the last box";
+  ASSERT_EQ(pesosGravados().size(), 1u) << "the box on the scale after the message was not weighed";
+  EXPECT_NEAR(pesosGravados()[0], 11.11 - 0.85, 1e-6);
 
-  // Read after the message: the scale empties, then two boxes in a row.
-  for (double kg : {11.11, 12.34}) {
-    pesar(0, false);
-    pesar(0, true);
-    pesar(kg, false);
-    pesar(kg, true);
-    pesar(kg, true);
-    // The box's label job runs to its end (its calls to the screen are served meanwhile).
-    ASSERT_TRUE(job->aguardar(std::chrono::seconds(30)));
-  }
+  // Read after the message: the scale empties, then the next box.
+  pesar(0, false);
+  pesar(0, true);
+  pesar(12.34, false);
+  pesar(12.34, true);
+  pesar(12.34, true);
+  ASSERT_TRUE(job->aguardar(std::chrono::seconds(30)));
   ASSERT_TRUE(impressora.sink.waitForJobs(2, std::chrono::seconds(10)));
   const std::vector<double> pesos = pesosGravados();
   ASSERT_EQ(pesos.size(), 2u);

@@ -85,15 +85,16 @@ TEST_F(Pesagem, PesagemAutomaticaEmiteUmaVezPorCaixa) {
   pesar(10.85, true);
   pesar(10.85, true);
   EXPECT_EQ(iniciador.etiquetas.size(), 1u) << "the same box stays on the scale";
-  // A stable zero does not arm the next weighing; a moving zero does.
+  // A zero arms the next weighing, stable (a scale that sends only stable frames) or moving.
   pesar(0, true);
   pesar(12.0, true);
   pesar(12.0, true);
-  EXPECT_EQ(iniciador.etiquetas.size(), 1u);
-  pesar(0, false);
-  pesoEstavel(12.0);
   ASSERT_EQ(iniciador.etiquetas.size(), 2u);
   EXPECT_NEAR(static_cast<double>(iniciador.etiquetas[1].pesoLiquido), 11.15, 1e-9);
+  pesar(0, false);
+  pesoEstavel(13.0);
+  ASSERT_EQ(iniciador.etiquetas.size(), 3u);
+  EXPECT_NEAR(static_cast<double>(iniciador.etiquetas[2].pesoLiquido), 12.15, 1e-9);
 }
 
 TEST_F(Pesagem, RecusasDeixamAEstacaoRearmada) {

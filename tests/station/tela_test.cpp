@@ -103,7 +103,9 @@ TEST_F(Tela, F1IniciaAProducaoEConectaABalanca) {
   EXPECT_TRUE(tela->estado.Nova_Pesagem);
   EXPECT_TRUE(tela->Edit2->isEnabled());
   EXPECT_FALSE(tela->B_Producao->isEnabled());
-  EXPECT_TRUE(tela->BitBtn3->isEnabled());
+  // No weight of the scale yet: the print key waits for a stable reading of this connection.
+  EXPECT_FALSE(tela->BitBtn3->isEnabled());
+  EXPECT_EQ(tela->lblPesoLiq->text(), QStringLiteral("0.000"));
   EXPECT_TRUE(aguardar([this] { return tela->StatusBalanca->ligada(); }, 2000)) << "the lamp follows the connection";
   // The scale goes away: the lamp goes off, nothing is shown.
   balanca.cliente->abort();

@@ -216,6 +216,33 @@ TEST_F(ScaleConnection, UnpluggedPortWarnsOnceAndTheLampGoesOff) {
   EXPECT_EQ(prompter_.shown().size(), 1u);
 }
 
+TEST_F(ScaleConnection, UnpluggedSerialScaleIsOpenedAgainByItselfWhenItComesBack) {
+  ConexaoBalanca c(fonte_, &objBalanca_);
+  c.setIntervaloReconexaoSerial(50);
+  c.MontarListaBalancas();
+  c.cmbBalancaClick(linha(10, 0));
+  ASSERT_TRUE(c.conectada());
+  QSignalSpy estado(&c, &ConexaoBalanca::estadoMudou);
+  QSignalSpy pacotes(&c, &ConexaoBalanca::pacoteBalanca);
+  expectAdvertencia(prompter_, "Porta de Comunicação parametrizada \"COM3\" não existe ou está indisponível.");
+  pty3_.closeMaster();
+  // Gone: tried again and again, each attempt told.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.tentativas() >= 2; }, 3000));
+  EXPECT_FALSE(c.conectada());
+  EXPECT_TRUE(c.reconectando());
+  EXPECT_GE(estado.count(), 2);
+  // Plugged in again (a new device at the mapped name): opened without anyone asking.
+  PtyPair devolta;
+  map_.set(3, devolta.slavePath());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.conectada(); }, 3000));
+  EXPECT_FALSE(c.reconectando());
+  EXPECT_EQ(c.tentativas(), 0);
+  devolta.write("\x02" "012345S\x03");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pacotes.count() > 0; }, 2000));
+  EXPECT_EQ(pacotes.at(0).at(0).toString(), "\x02" "012345S\x03");
+  EXPECT_EQ(prompter_.shown().size(), 1u) << "the loss is announced once";
+}
+
 TEST_F(ScaleConnection, DetectsThePortWhenAsked) {
   PtyPair balanca;
   map_.set(7, balanca.slavePath());

@@ -62,12 +62,48 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"inner_space_rejected", u"X01 345S", 7.0, true, false},
         FrameCase{"all_spaces_rejected", u"X      S", 7.0, true, false},
         FrameCase{"empty_frame_rejected", u"", 7.0, true, false},
-        FrameCase{"short_frame_partial_field", u"X01", 0.001, false, true},
+        // A frame cut short is no reading (its first digits are not its weight).
+        FrameCase{"short_frame_cut_field_rejected", u"X01", 7.0, true, false},
         FrameCase{"short_frame_without_marker", u"X012345", 12.345, false, true},
         FrameCase{"cr_lf_removed_before_the_field", u"\r\nX012345S", 12.345, false, true},
         FrameCase{"binary_noise", u"\x01\xff\xfe\x7f\x02\x03\x80", 7.0, true, false},
         FrameCase{"zero_stable", u"X000000S", 0.0, true, true}),
     [](const auto& i) { return std::string(i.param.name); });
+
+// With the moving marker set too, a frame whose stability position holds neither marker is line
+// noise: no reading, and the equal-reading count does not move.
+TEST(GenericRoutine, UnknownStabilityMarkIsNoReading) {
+  TBalanca b = generica();
+  b.setCaracterPesoOscilante(QStringLiteral("I"));
+  b.processarString(u"X007000S");
+  ASSERT_TRUE(b.StringProcessada());
+  for (const char16_t* ruido : {u"X012345X", u"X012345\0", u"X012345"}) {
+    b.processarString(ruido);
+    EXPECT_FALSE(b.StringProcessada()) << QString::fromUtf16(ruido).toStdString();
+    EXPECT_DOUBLE_EQ(b.Peso(), 7.0);
+  }
+  b.processarString(u"X012345I");
+  EXPECT_TRUE(b.StringProcessada());
+  EXPECT_FALSE(b.PesoEstavel());
+  // Without the moving marker the mark is not checked (the scale's own settings decide).
+  TBalanca semMarcador = generica();
+  semMarcador.processarString(u"X012345X");
+  EXPECT_TRUE(semMarcador.StringProcessada());
+}
+
+TEST(GenericRoutine, ReadingsStartOverWhenAsked) {
+  TBalanca b = generica();
+  b.setUtilizaEstabilizacaoBalanca(0);
+  b.setQuantidadeVerificacoesPeso(1);
+  b.processarString(u"X012345 ");
+  b.processarString(u"X012345 ");
+  ASSERT_TRUE(b.PesoEstavel());
+  b.reiniciarLeituras();
+  EXPECT_DOUBLE_EQ(b.Peso(), 0);
+  EXPECT_FALSE(b.PesoEstavel());
+  b.processarString(u"X012345 ");
+  EXPECT_FALSE(b.PesoEstavel()) << "a reading before the reset counted towards stability";
+}
 
 TEST(GenericRoutine, StabilityCharacterIsReadFromTheFrameAsReceived) {
   TBalanca b = generica();
@@ -160,14 +196,21 @@ TEST(GenericRoutine, OutOfRangeLayoutNeverCrashes) {
   b.setTamanhoPeso(32767);
   b.setPosicaoCaracterEstabilizacao(32767);
   b.setCasasDecimaisPeso(-1);
+  // A field longer than any frame: every frame is cut short, no reading.
+  b.processarString(u"123");
+  EXPECT_FALSE(b.StringProcessada());
+  EXPECT_DOUBLE_EQ(b.Peso(), 0.0);
+  b.setTamanhoPeso(3);
   b.processarString(u"123");
   EXPECT_TRUE(b.StringProcessada());
   EXPECT_DOUBLE_EQ(b.Peso(), 1230.0);
+  b.setTamanhoPeso(1);
   b.setCasasDecimaisPeso(-32768);   // the weight would not be finite
   b.processarString(u"5");
   EXPECT_FALSE(b.StringProcessada());
   EXPECT_DOUBLE_EQ(b.Peso(), 1230.0);
   b.setCasasDecimaisPeso(0);
+  b.setTamanhoPeso(32767);
   b.processarString(QString(300, '9'));
   EXPECT_FALSE(b.StringProcessada());
   b.processarString(QString(QChar(0)) + "12" + QChar(0));

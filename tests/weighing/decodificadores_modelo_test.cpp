@@ -116,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelCase{"end_before_start", CR + "0E0001234" + STX, {}},
                       ModelCase{"no_delimiters", "0E0001234", {}},
                       ModelCase{"trailing_status_after_field", STX + "0E0001234xyz" + CR, {est(12.34)}},
+                      // Noise in the digits: a scale at another line speed gives no weight.
+                      ModelCase{"line_noise_in_field", STX + "0E0" + QString(QChar(0xF8)) + "12" + QString(QChar(0x80)) + "4" + CR, {estSemPeso()}},
+                      ModelCase{"inner_blank_in_field", STX + "0I00 1234" + CR, {oscSemPeso()}},
                       ModelCase{"empty", "", {}}),
     [](const auto& i) { return std::string(i.param.name); });
 
@@ -186,6 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelCase{"short_field_not_a_candidate", STX + "E01.5" + ETX, {est(0.15, false)}},
                       ModelCase{"no_digits", STX + "E-- ..." + ETX, {estSemPeso()}},
                       ModelCase{"letters_dropped_short_field", STX + "E0A1B2" + ETX, {est(0.12, false)}},
+                      // Line noise in the field (NUL, high bytes) is no weight.
+                      ModelCase{"line_noise_in_field", STX + "E01" + QString(QChar(0xF8)) + "50" + ETX, {estSemPeso()}},
                       ModelCase{"no_frame_yet", "noise", {}},
                       ModelCase{"end_before_start", ETX + "E001.50" + STX, {}}),
     [](const auto& i) { return std::string(i.param.name); });

@@ -4,6 +4,11 @@
 //   scale-sim --model lider --pty --link /tmp/scale0          (prints "PTY /dev/pts/N")
 //   scale-sim --model digitron --file /tmp/peso.txt            (file mode)
 //   scale-sim --model generic --pty --on-demand 5              (answers ENQ with one frame)
+//   scale-sim --model toledo --pty --link /tmp/scale0 --noise  (a scale at another line speed)
+//
+// A pseudo-terminal has no line speed: --baud only paces the frames (never faster than that
+// speed carries them); a scale set to another speed than the port's is shown with --noise or a
+// "noise" step of the script, which send line noise in place of frames.
 //
 // Without --script the weights come from standard input, one script per line ("12.5 unstable",
 // "12.5", "0 for 2s, 7 stable"); "quit" ends the program.
@@ -14,6 +19,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTextStream>
@@ -42,6 +48,7 @@ struct Options {
   int periodMs = 100;
   std::optional<char16_t> onDemand;
   bool verbose = false;
+  bool noise = false;
 };
 
 // SIGINT and SIGTERM end the event loop, so that the pseudo-terminal link is removed.
@@ -85,7 +92,10 @@ class Simulator : public QObject {
       pty_ = std::make_unique<PtyOutput>();
       if (!pty_->start(o_.link, error)) return false;
       connect(pty_.get(), &PtyOutput::received, this, [this](const QByteArray& b) {
-        if (isCommand(b)) pty_->send(serialBytes());
+        if (isCommand(b)) {
+          const QByteArray answer = serialBytes();
+          if (!answer.isEmpty()) pty_->send(answer);
+        }
       });
       announce(QStringLiteral("PTY ") + pty_->slavePath());
     }
@@ -98,7 +108,10 @@ class Simulator : public QObject {
       tcp_ = std::make_unique<TcpOutput>();
       if (!tcp_->start(o_.tcpHost, o_.tcpPort, error)) return false;
       connect(tcp_.get(), &TcpOutput::received, this, [this](QTcpSocket* c, const QByteArray& b) {
-        if (isCommand(b)) tcp_->sendTo(c, tcpBytes());
+        if (isCommand(b)) {
+          const QByteArray answer = tcpBytes();
+          if (!answer.isEmpty()) tcp_->sendTo(c, answer);
+        }
       });
       announce(QStringLiteral("TCP ") + tcp_->address());
     }
@@ -132,14 +145,29 @@ class Simulator : public QObject {
 
   Step current() const { return program_.at(clock_.elapsed()); }
 
+  // What a scale at another line speed gives: framing errors read as NUL and high bytes, never a
+  // start or end character.
+  static QByteArray noise(qsizetype size) {
+    static const char bytes[] = {'\x00', '\x80', '\xE0', '\xF8', '\xFE'};
+    QByteArray b(size, '\0');
+    for (char& c : b) c = bytes[QRandomGenerator::global()->bounded(static_cast<int>(sizeof bytes))];
+    return b;
+  }
+
   QByteArray serialBytes() const {
     const Step s = current();
-    return serialFrame(o_.layout, s.weight, s.stable).toLatin1();
+    const QByteArray frame = serialFrame(o_.layout, s.weight, s.stable).toLatin1();
+    if (s.kind == Step::Kind::Silent) return {};
+    if (o_.noise || s.kind == Step::Kind::Noise) return noise(frame.size());
+    return frame;
   }
 
   QByteArray tcpBytes() const {
     const Step s = current();
-    return tcpFrame(o_.layout, o_.tcpStart, o_.tcpFrameSize, s.weight, s.stable, nullptr).toLatin1();
+    const QByteArray frame = tcpFrame(o_.layout, o_.tcpStart, o_.tcpFrameSize, s.weight, s.stable, nullptr).toLatin1();
+    if (s.kind == Step::Kind::Silent) return {};
+    if (o_.noise || s.kind == Step::Kind::Noise) return noise(frame.size());
+    return frame;
   }
 
   bool isCommand(const QByteArray& b) const {
@@ -148,12 +176,17 @@ class Simulator : public QObject {
 
   void tick() {
     const Step s = current();
-    if (o_.verbose) std::fprintf(stderr, "%.3f %s\n", s.weight, s.stable ? "stable" : "unstable");
-    if (!o_.onDemand) {
-      if (pty_) pty_->send(serialBytes());
-      if (tcp_) tcp_->broadcast(tcpBytes());
+    if (o_.verbose) {
+      if (s.kind == Step::Kind::Weight) std::fprintf(stderr, "%.3f %s\n", s.weight, s.stable ? "stable" : "unstable");
+      else std::fprintf(stderr, "%s\n", s.kind == Step::Kind::Noise || o_.noise ? "noise" : "silent");
     }
-    if (file_) {
+    if (!o_.onDemand) {
+      const QByteArray serial = pty_ ? serialBytes() : QByteArray();
+      const QByteArray tcp = tcp_ ? tcpBytes() : QByteArray();
+      if (!serial.isEmpty()) pty_->send(serial);
+      if (!tcp.isEmpty()) tcp_->broadcast(tcp);
+    }
+    if (file_ && s.kind == Step::Kind::Weight) {
       QString error;
       if (!file_->write(fileLine(o_.layout, s.weight, &error), &error))
         std::fprintf(stderr, "scale-sim: cannot write %s: %s\n", qPrintable(file_->path()), qPrintable(error));
@@ -185,7 +218,9 @@ Options parseOptions(QCommandLineParser& p, const QCoreApplication& app) {
       {"file", "Write the weight file of file mode.", "path"},
       {"script", "Weights over time, e.g. \"0 for 1s, 12.345 unstable for 0.5s, 12.345 stable for 2s, 0\".", "script"},
       {"loop", "Start the script over after its last step."},
-      {"baud", "Line speed; frames are never sent faster than it carries them (default 9600).", "baud"},
+      {"baud", "Paces the frames: never faster than this line speed carries them (default 9600). A pseudo-terminal "
+               "has no line speed; use --noise for a scale set to another speed than the port.", "baud"},
+      {"noise", "Send line noise in place of every frame (a scale at another line speed than the port's)."},
       {"period-ms", "Time between frames (default 100).", "ms"},
       {"on-demand", "Send one frame only when this command character arrives.", "char|code"},
       {"start", "Start character code (default 2).", "code"},
@@ -223,6 +258,7 @@ Options parseOptions(QCommandLineParser& p, const QCoreApplication& app) {
   o.periodMs = intOption(p, "period-ms", 100, 1, 3600000);
   if (p.isSet("on-demand")) o.onDemand = charOption(p, "on-demand", 0);
   o.verbose = p.isSet("verbose");
+  o.noise = p.isSet("noise");
   o.link = p.value("link");
   o.file = p.value("file");
   if (p.isSet("tcp")) {

@@ -33,13 +33,19 @@ ParsedScript parseScript(const QString& text, bool loop) {
     }
     Step step;
     bool ok = false;
-    step.weight = tokens[0].toDouble(&ok);   // QString::toDouble always reads "." as the decimal point
+    if (tokens[0] == QLatin1String("noise") || tokens[0] == QLatin1String("silent")) {
+      step.kind = tokens[0] == QLatin1String("noise") ? Step::Kind::Noise : Step::Kind::Silent;
+      ok = true;
+    } else {
+      step.weight = tokens[0].toDouble(&ok);   // QString::toDouble always reads "." as the decimal point
+    }
     if (!ok || !std::isfinite(step.weight)) {
       out.error = where + QStringLiteral(": \"%1\" is not a weight").arg(tokens[0]);
       return out;
     }
     int t = 1;
-    if (t < tokens.size() && (tokens[t] == QLatin1String("stable") || tokens[t] == QLatin1String("unstable"))) {
+    if (step.kind == Step::Kind::Weight && t < tokens.size() &&
+        (tokens[t] == QLatin1String("stable") || tokens[t] == QLatin1String("unstable"))) {
       step.stable = tokens[t] == QLatin1String("stable");
       ++t;
     }

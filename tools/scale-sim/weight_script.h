@@ -5,6 +5,10 @@
 // optionally "for" and a duration with the unit ms, s or m. Only the last step may have no
 // duration; it then holds for good. With looping the script starts over after its last step
 // (every step then needs a duration).
+//
+// Two steps send no weight: "noise" sends line noise in place of each frame (the bytes a scale at
+// another line speed gives: NUL, 0x80, 0xE0, 0xF8, 0xFE), and "silent" sends nothing (a cable
+// pulled, a scale switched off). Both take a duration like a weight: "noise for 2s".
 #include <QString>
 #include <optional>
 #include <vector>
@@ -12,6 +16,8 @@
 namespace scalesim {
 
 struct Step {
+  enum class Kind { Weight, Noise, Silent };
+  Kind kind = Kind::Weight;
   double weight = 0;
   bool stable = true;
   std::optional<qint64> durationMs;

@@ -77,6 +77,18 @@ void ComDataPacket::handleText(const QString& text) {
     const int startLen = static_cast<int>(start_.size());
     if (!stop_.isEmpty()) {
       const qsizetype end = buffer_.indexOf(stop_, startLen);
+      // A start string before the end: the packet before it was cut short (a device that stopped
+      // in the middle of a frame), and the new start begins a new packet.
+      if (!start_.isEmpty() && start_ != stop_) {
+        const qsizetype limite = end >= 0 ? end : buffer_.size();
+        qsizetype novo = -1;
+        for (qsizetype p = buffer_.indexOf(start_, startLen); p >= 0 && p < limite; p = buffer_.indexOf(start_, p + 1))
+          novo = p;
+        if (novo > 0) {
+          buffer_.remove(0, novo);
+          continue;
+        }
+      }
       if (end >= 0) {
         if (!emitPacket(static_cast<int>(end + stop_.size()))) return;
         continue;

@@ -1,7 +1,8 @@
 #pragma once
 // The packet splitter of a serial port: it collects received text and cuts it into packets
 // that begin with the start string and end with the stop string. Text before a start string is
-// dropped. With IncludeStrings the packet keeps both strings.
+// dropped, and so is a packet cut short: a start string that comes before the stop string
+// begins a new packet. With IncludeStrings the packet keeps both strings.
 //
 // Without a stop string a packet ends after Size characters (counted after the start string),
 // or, when Size is 0, at the end of the text received so far. Without a start string a packet

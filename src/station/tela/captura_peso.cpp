@@ -2,9 +2,11 @@
 
 #include "host/error_form.h"
 #include "host/session_services.h"
+#include "platform/config/settings.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/prompts_open.h"
+#include "station/iniciador_etiqueta.h"
 #include "station/regras_estacao.h"
 #include "station/sessao_estacao.h"
 #include "station/tela/impressao_etiquetas.h"
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDateTime>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -28,8 +31,10 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTextStream>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace station {
 
@@ -38,9 +43,19 @@ const QString kMascaraPeso = QStringLiteral("###0.000");
 const QString kMascaraLider = QStringLiteral("#000.000");
 }  // namespace
 
-CapturaPeso::CapturaPeso(TF_ImpressaoEtiquetas& tela) : tela_(tela), esperaQuadro_(std::make_unique<QTimer>()) {
+CapturaPeso::CapturaPeso(TF_ImpressaoEtiquetas& tela)
+    : tela_(tela), esperaQuadro_(std::make_unique<QTimer>()), vigia_(std::make_unique<QTimer>()) {
   esperaQuadro_->setSingleShot(true);
   QObject::connect(esperaQuadro_.get(), &QTimer::timeout, [this] { host::guarded([this] { proximoQuadroEmEspera(); }); });
+  // Every modal window counts from now on, whoever opens it.
+  (void)ui::modaisAbertas();
+  bool ok = false;
+  const int limite = config::value(QString::fromLatin1(LimiteSemLeituraKey), 1000).toInt(&ok);
+  if (ok && limite > 0) limiteSemLeituraMs_ = limite;
+  desdeLeitura_.start();
+  vigia_->setInterval(250);
+  QObject::connect(vigia_.get(), &QTimer::timeout, [this] { host::guarded([this] { vigiar(); }); });
+  vigia_->start();
   reconfigurar();
 }
 CapturaPeso::~CapturaPeso() = default;
@@ -116,13 +131,19 @@ void CapturaPeso::mostrarPesos(double liquido, const QString& mascara) {
 void CapturaPeso::confirmacaoAutomatica() { tela_.pesagem().PesagemConfirmada(); }
 
 bool CapturaPeso::mensagemAberta() const {
-  if (ui::openPrompts() > 0) return true;
+  if (ui::modaisAbertasSobre(&tela_) > 0) return true;
   const QWidget* modal = QApplication::activeModalWidget();
   return modal && modal != &tela_;
 }
 
+bool CapturaPeso::etiquetaPendente() { return tela_.iniciador().jobsEmAndamento(); }
+
 void CapturaPeso::liberarConfirmacao(bool armada) {
-  if (mensagemAberta()) {
+  if (mensagemAberta() || (leituraPelaBalanca() && etiquetaPendente())) {
+    if (!aguardandoImpressora_ && leituraPelaBalanca() && etiquetaPendente()) {
+      aguardandoImpressora_ = true;
+      mostrarEstadoBalanca();
+    }
     confirmar(false);
     return;
   }
@@ -138,11 +159,25 @@ void CapturaPeso::liberarConfirmacao(bool armada) {
 void CapturaPeso::descartarLeiturasAcumuladas() {
   descartarQuadrosEmEspera();
   weighing::ConexaoBalanca& c = tela_.conexao();
-  if (c.ssClientBalanca()) c.ssClientBalanca()->descartarRecebidos();
+  // What the sources held back is read for the arming only: a box lifted while the window was
+  // open still lets the next one be weighed, but no weight of that time is shown or confirmed.
+  somenteArmar_ = true;
+  const auto fim = qScopeGuard([this] { somenteArmar_ = false; });
+  if (c.ssClientBalanca() && c.ssClientBalanca()->active()) {
+    const QByteArray retidos = c.ssClientBalanca()->lerRetidos();
+    if (!retidos.isEmpty()) ssClientBalancaRead(retidos);
+  }
   tela_.objBalanca().limparBufferTcp();
+  if (c.ComPortBalanca() && c.ComPortBalanca()->connected() && c.ComDataPacketBalanca()) {
+    const QByteArray retidos = c.ComPortBalanca()->readWait(1 << 16, 0);
+    if (!retidos.isEmpty()) c.ComDataPacketBalanca()->handleText(QString::fromLatin1(retidos));
+  }
   if (c.ComDataPacketBalanca()) c.ComDataPacketBalanca()->resetBuffer();
-  if (c.ComPortBalanca() && c.ComPortBalanca()->connected()) c.ComPortBalanca()->clearBuffers(true, false);
-  // The weight shown may be one read before or during the message: the next stable reading
+  // The samples start over: the next confirmation takes readings of after the window only.
+  EstadoEstacao& s = e();
+  s.contador1 = s.contador2 = 0;
+  s.nPeso1 = 1, s.nPeso2 = 2, s.nPeso3 = 3, s.npeso4 = 4;
+  // The weight shown may be one read before or during the window: the next stable reading
   // enables the confirmation again.
   if (!tela_.CheckBox5->isChecked() && !capturaSobDemanda()) confirmar(false);
 }
@@ -151,15 +186,17 @@ void CapturaPeso::descartarLeiturasAcumuladas() {
 
 void CapturaPeso::ligarBalanca() {
   weighing::ConexaoBalanca& c = tela_.conexao();
-  QObject::connect(&c, &weighing::ConexaoBalanca::pacoteBalanca, &tela_,
-                   [this](const QString& p) { host::guarded([&] { ComDataPacketBalancaPacket(p); }); });
-  QObject::connect(&c, &weighing::ConexaoBalanca::dadosTcpBalanca, &tela_,
-                   [this](const QByteArray& d) { host::guarded([&] { ssClientBalancaRead(d); }); });
+  QObject::connect(&c, &weighing::ConexaoBalanca::pacoteBalanca, &tela_, [this](const QString& p) {
+    passagemDeLeitura([&] { host::guarded([&] { ComDataPacketBalancaPacket(p); }); });
+  });
+  QObject::connect(&c, &weighing::ConexaoBalanca::dadosTcpBalanca, &tela_, [this](const QByteArray& d) {
+    passagemDeLeitura([&] { host::guarded([&] { ssClientBalancaRead(d); }); });
+  });
   QObject::connect(&c, &weighing::ConexaoBalanca::balancaTrocada, &tela_,
                    [this] { host::guarded([&] { balancaTrocada(); }); });
-  // A network scale that drops is tried again by its client; the lamp and the text beside the
-  // scale box say so at once.
-  QObject::connect(c.ssClientBalanca(), &weighing::ClienteTcpBalanca::estadoMudou, &tela_,
+  // A scale that drops (network or serial) is tried again by the connection; the lamp and the
+  // text beside the scale box say so at once.
+  QObject::connect(&c, &weighing::ConexaoBalanca::estadoMudou, &tela_,
                    [this] { host::guarded([&] { mostrarEstadoBalanca(); }); });
 }
 
@@ -169,21 +206,100 @@ QString CapturaPeso::textoEstadoBalanca(int tentativa) {
 }
 
 void CapturaPeso::mostrarEstadoBalanca() {
-  const weighing::ClienteTcpBalanca* cliente = tela_.conexao().ssClientBalanca();
-  // A new connection is a new stream: a frame cut by the drop is not joined to its data.
-  if (cliente->active()) tela_.objBalanca().limparBufferTcp();
-  tela_.lblStatusBalanca->setText(cliente->reconectando() ? textoEstadoBalanca(cliente->tentativas()) : QString());
-  tela_.StatusBalanca->setLigada(tela_.balancaConectada());
+  weighing::ConexaoBalanca& c = tela_.conexao();
+  const bool conectada = tela_.balancaConectada();
+  if (conectada && !conectadaAntes_) {
+    // A new connection is a new stream: a frame cut by the drop is not joined to its data, and
+    // nothing shown before it counts.
+    tela_.objBalanca().limparBufferTcp();
+    conectadaAntes_ = true;
+    exigirLeituraNova();
+  }
+  if (!conectada && conectadaAntes_) {
+    // The scale went away: the weight shown is nobody's now.
+    pesoAtual_ = false;
+    if (leituraPelaBalanca()) {
+      confirmar(false);
+      zerarPesos();
+    }
+  }
+  conectadaAntes_ = conectada;
+  QString texto;
+  if (c.reconectando()) texto = textoEstadoBalanca(c.tentativas());
+  else if (semLeitura_) texto = textoSemLeitura();
+  else if (aguardandoImpressora_) texto = textoAguardandoImpressora();
+  if (tela_.lblStatusBalanca->text() != texto) tela_.lblStatusBalanca->setText(texto);
+  if (tela_.StatusBalanca->ligada() != conectada) tela_.StatusBalanca->setLigada(conectada);
+}
+
+bool CapturaPeso::leituraPelaBalanca() const {
+  return tela_.estado.parametrizado && !tela_.CheckBox5->isChecked() && !capturaSobDemanda() &&
+         !tela_.arquivoBalancaConfigurado();
+}
+
+bool CapturaPeso::pesoAtual() const { return !leituraPelaBalanca() || pesoAtual_; }
+
+void CapturaPeso::zerarPesos() {
+  tela_.lblPesoBruto->setText(QStringLiteral("0.000"));
+  tela_.lblPesoLiq->setText(QStringLiteral("0.000"));
+  e().Peso_Gravar = 0;
+}
+
+void CapturaPeso::exigirLeituraNova() {
+  pesoAtual_ = false;
+  semLeitura_ = false;
+  vigiando_ = false;
+  descartarQuadrosEmEspera();
+  tela_.objBalanca().reiniciarLeituras();
+  EstadoEstacao& s = e();
+  s.contador1 = s.contador2 = 0;
+  s.nPeso1 = 1, s.nPeso2 = 2, s.nPeso3 = 3, s.npeso4 = 4;
+  if (leituraPelaBalanca()) {
+    confirmar(false);
+    zerarPesos();
+  }
+}
+
+void CapturaPeso::leituraValida() {
+  desdeLeitura_.restart();
+  if (semLeitura_) {
+    semLeitura_ = false;
+    mostrarEstadoBalanca();
+  }
+}
+
+void CapturaPeso::semLeitura() {
+  semLeitura_ = true;
+  pesoAtual_ = false;
+  if (leituraPelaBalanca()) {
+    confirmar(false);
+    zerarPesos();
+  }
+}
+
+void CapturaPeso::vigiar() {
+  const bool ativa = e().pesagemAtiva && leituraPelaBalanca() && tela_.balancaConectada();
+  if (!ativa) {
+    vigiando_ = false;
+    semLeitura_ = false;
+  } else if (!vigiando_) {
+    vigiando_ = true;
+    desdeLeitura_.restart();
+  } else if (!semLeitura_ && desdeLeitura_.elapsed() > limiteSemLeituraMs_) {
+    semLeitura();
+  }
+  const bool aguardando = etiquetaPendente();
+  if (aguardando != aguardandoImpressora_) {
+    aguardandoImpressora_ = aguardando;
+    if (aguardando && leituraPelaBalanca()) confirmar(false);
+  }
+  mostrarEstadoBalanca();
 }
 
 void CapturaPeso::ComDataPacketBalancaPacket(const QString& pacote) {
   AjustarSeparadores();
   if (tela_.CheckBox5->isChecked() || tela_.arquivoBalancaConfigurado()) return;
-  const quint64 fechadas = ui::closedPrompts();
-  receberQuadro(pacote, capturaSobDemanda());
-  // A message shown while this packet was handled held the next packets back: they are no
-  // readings of now.
-  if (ui::closedPrompts() != fechadas) descartarLeiturasAcumuladas();
+  receberQuadro(pacote, capturaSobDemanda() && !somenteArmar_);
 }
 
 void CapturaPeso::ssClientBalancaRead(const QByteArray& dados) {
@@ -193,11 +309,11 @@ void CapturaPeso::ssClientBalancaRead(const QByteArray& dados) {
   // Every complete frame of the received text, oldest first, so that no reading is left behind.
   QString frame = b.geraStringLeitura(QString::fromLatin1(dados));
   while (!frame.trimmed().isEmpty()) {
-    const quint64 fechadas = ui::closedPrompts();
+    const ui::MarcaModais marca;
     receberQuadro(frame, false);
-    if (ui::closedPrompts() != fechadas) {
-      // A message shown while this frame was handled held the next frames back (the socket
-      // does not deliver while its handler runs): they are readings of the time the message
+    if (!somenteArmar_ && marca.houveModal()) {
+      // A window shown while this frame was handled held the next frames back (the socket
+      // does not deliver while its handler runs): they are readings of the time the window
       // was open, not of now.
       descartarLeiturasAcumuladas();
       return;
@@ -207,6 +323,7 @@ void CapturaPeso::ssClientBalancaRead(const QByteArray& dados) {
 }
 
 bool CapturaPeso::esperaAntesDoQuadro() {
+  if (somenteArmar_) return false;
   const auto& p = tela_.conexao().parametroPeriferico();
   if (p.TempoEspera <= 0) return false;
   const QString modelo = modeloBalancaSelecionada();
@@ -217,7 +334,7 @@ void CapturaPeso::receberQuadro(const QString& pacote, bool sobDemanda) {
   // The generic routine's wait before each frame runs on a timer: the frames wait their turn in
   // order while the screen goes on painting; the answer of an on-demand scale is recorded only
   // after its own frame was read.
-  if (!emEspera_.empty() || esperaAntesDoQuadro()) {
+  if (!somenteArmar_ && (!emEspera_.empty() || esperaAntesDoQuadro())) {
     emEspera_.push_back({pacote, sobDemanda});
     if (!esperaQuadro_->isActive())
       esperaQuadro_->start(std::max(0, tela_.conexao().parametroPeriferico().TempoEspera));
@@ -233,10 +350,10 @@ void CapturaPeso::proximoQuadroEmEspera() {
   emEspera_.pop_front();
   // The next frame's wait starts now, so that a failure of this one does not stop the queue.
   if (!emEspera_.empty()) esperaQuadro_->start(std::max(0, tela_.conexao().parametroPeriferico().TempoEspera));
-  const quint64 fechadas = ui::closedPrompts();
-  processarModelo(q.quadro);
-  if (q.sobDemanda) tela_.pesagem().BitBtn31Click(true);
-  if (ui::closedPrompts() != fechadas) descartarLeiturasAcumuladas();
+  passagemDeLeitura([&] {
+    processarModelo(q.quadro);
+    if (q.sobDemanda) tela_.pesagem().BitBtn31Click(true);
+  });
 }
 
 void CapturaPeso::descartarQuadrosEmEspera() {
@@ -244,177 +361,82 @@ void CapturaPeso::descartarQuadrosEmEspera() {
   if (esperaQuadro_) esperaQuadro_->stop();
 }
 
-void CapturaPeso::processarModelo(const QString& pacote) {
-  const auto& p = tela_.conexao().parametroPeriferico();
-  const QString modelo = modeloBalancaSelecionada();
-  switch (weighing::escolherRotina(p.TipoRotinaBalanca, modelo)) {
-    case weighing::RotinaLeitura::Generica: LeituraGenerica(pacote); break;
-    case weighing::RotinaLeitura::Lider: LeituraLider(pacote); break;
-    case weighing::RotinaLeitura::Toledo: LeituraToledo(pacote); break;
-    case weighing::RotinaLeitura::LibraTek: LeituraLibraTek(pacote); break;
-    case weighing::RotinaLeitura::Digitron: LeituraDigitron(pacote); break;
-    case weighing::RotinaLeitura::Nenhuma: break;
-  }
-}
-
 // ---- Acceptance ----
 
-void CapturaPeso::LeituraGenerica(const QString& frame) {
-  // The routine's wait (TempoEspera) has passed before the frame gets here: see receberQuadro.
+namespace {
+
+// The acceptance state of the screen's fields: Lider keeps its own sample counter.
+weighing::EstadoAceitacao lerAceitacao(const EstadoEstacao& s, weighing::RotinaLeitura r) {
+  weighing::EstadoAceitacao a;
+  a.armada = s.Nova_Pesagem;
+  a.amostras = {s.nPeso1, s.nPeso2, s.nPeso3, s.npeso4};
+  a.contador = r == weighing::RotinaLeitura::Lider ? s.contador1 : s.contador2;
+  a.ligou = s.ligou;
+  return a;
+}
+
+void gravarAceitacao(EstadoEstacao& s, weighing::RotinaLeitura r, const weighing::EstadoAceitacao& a) {
+  s.Nova_Pesagem = a.armada;
+  s.nPeso1 = a.amostras[0], s.nPeso2 = a.amostras[1], s.nPeso3 = a.amostras[2], s.npeso4 = a.amostras[3];
+  (r == weighing::RotinaLeitura::Lider ? s.contador1 : s.contador2) = a.contador;
+  s.ligou = a.ligou;
+}
+
+}  // namespace
+
+weighing::SituacaoPesagem CapturaPeso::situacao() const {
+  weighing::SituacaoPesagem s;
+  s.produtoCarregado = produtoCarregado() && !legendaProdutoVazia();
+  s.limitePeso = limitePeso();
+  s.validaPesoMinimoMaximo = tela_.estado.validaPesoMinimoMaximo;
+  s.tara = tela_.estado.p_tara;
+  return s;
+}
+
+void CapturaPeso::lerQuadro(const QString& quadro) { processarModelo(quadro); }
+
+void CapturaPeso::processarModelo(const QString& pacote) {
   EstadoEstacao& s = e();
   if (!s.pesagemAtiva) return;
+  const auto& p = tela_.conexao().parametroPeriferico();
+  const weighing::RotinaLeitura rotina = weighing::escolherRotina(p.TipoRotinaBalanca, modeloBalancaSelecionada());
+  if (rotina == weighing::RotinaLeitura::Nenhuma) return;
+  const weighing::AceitacaoPeso aceitacao(rotina);
+  const weighing::SituacaoPesagem sit = situacao();
+  weighing::EstadoAceitacao estado = lerAceitacao(s, rotina);
+  weighing::Decisao d;
   try {
-    weighing::TBalanca& b = tela_.objBalanca();
-    b.processarString(frame);
-    const double peso = b.Peso();
-    if (b.PesoEstavel()) {
-      const double liquido = mostrarLeitura(peso, kMascaraPeso);
-      if (peso <= 0) return;
-      if (s.Nova_Pesagem && (liquido > 0 || !s.validaPesoMinimoMaximo)) {
-        liberarConfirmacao();
-      } else {
-        confirmar(false);
+    switch (rotina) {
+      case weighing::RotinaLeitura::Generica: {
+        weighing::TBalanca& b = tela_.objBalanca();
+        b.processarString(pacote);
+        // A frame that fails the routine's checks is no reading: the previous weight is not
+        // read again from it.
+        if (b.StringProcessada()) d = aceitacao.aceitarGenerica(b.Peso(), b.PesoEstavel(), sit, estado);
+        break;
       }
-    } else {
-      confirmar(false);
-      mostrarLeitura(peso, kMascaraPeso);
-      if (!s.Nova_Pesagem && (peso == 0 || !produtoCarregado() || limitePeso() >= peso)) s.Nova_Pesagem = true;
+      case weighing::RotinaLeitura::Lider: d = aceitacao.aceitar(lider_->decodificar(pacote), sit, estado); break;
+      case weighing::RotinaLeitura::Toledo: d = aceitacao.aceitar(toledo_->decodificar(pacote), sit, estado); break;
+      case weighing::RotinaLeitura::LibraTek: d = aceitacao.aceitar(libratek_->decodificar(pacote), sit, estado); break;
+      case weighing::RotinaLeitura::Digitron: d = aceitacao.aceitar(digitron_->decodificar(pacote), sit, estado); break;
+      case weighing::RotinaLeitura::Nenhuma: break;
     }
+    gravarAceitacao(s, rotina, estado);
+    if (!d.valida) return;
+    leituraValida();
+    if (somenteArmar_) return;
+    if (d.mostrar) {
+      mostrarLeitura(d.leitura, rotina == weighing::RotinaLeitura::Lider ? kMascaraLider : kMascaraPeso);
+      pesoAtual_ = true;
+    }
+    if (d.confirmavel && pesoAtual_) liberarConfirmacao();
+    else confirmar(false);
   } catch (const ui::SilentStop&) {
     throw;
   } catch (const std::exception& ex) {
+    if (rotina != weighing::RotinaLeitura::Generica) throw;
     ui::prompter().message(QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:") + QString::fromUtf8(ex.what()),
                            ui::MessageType::Error, {ui::Button::Ok});
-  }
-}
-
-void CapturaPeso::LeituraLider(const QString& pacote) {
-  EstadoEstacao& s = e();
-  if (!s.pesagemAtiva) return;
-  const weighing::Leituras leituras = lider_->decodificar(pacote);
-  if (leituras.vazia()) return;
-  const weighing::Leitura& l = leituras[0];
-  double w = l.peso;
-  mostrarLeitura(w, kMascaraLider);
-  const double limite = limitePeso();
-  if (!s.Nova_Pesagem && (w == 0 || (w != 0 && limite > w && s.validaPesoMinimoMaximo))) s.Nova_Pesagem = true;
-  if (!produtoCarregado() || l.tipo == weighing::Leitura::Tipo::Oscilante) {
-    confirmar(false);
-    return;
-  }
-  if (s.ligou == 1) {
-    if (limite >= w) s.ligou = 0;
-    else w = 0;
-  }
-  if (limite > w && s.validaPesoMinimoMaximo) {
-    confirmar(false);
-    s.contador1 = 0;
-    s.nPeso1 = 1, s.nPeso2 = 2, s.nPeso3 = 3, s.npeso4 = 4;
-  } else {
-    ++s.contador1;
-    switch (s.contador1) {
-      case 1: s.nPeso1 = w; break;
-      case 2: s.nPeso2 = w; break;
-      case 3: s.nPeso3 = w; break;
-      default: s.npeso4 = w; s.contador1 = 0; break;
-    }
-  }
-  if (s.Nova_Pesagem && s.nPeso1 > 0 && s.nPeso1 == s.nPeso2 && s.nPeso2 == s.nPeso3 && s.nPeso3 == s.npeso4) {
-    liberarConfirmacao();
-  } else {
-    confirmar(false);
-  }
-}
-
-void CapturaPeso::aceitarToledo(const weighing::Leituras& leituras) {
-  EstadoEstacao& s = e();
-  const double limite = limitePeso();
-  for (const weighing::Leitura& l : leituras) {
-    if (l.tipo == weighing::Leitura::Tipo::Oscilante) {
-      confirmar(false);
-      if (l.converte) {
-        mostrarLeitura(l.peso, kMascaraPeso);
-        if (!s.Nova_Pesagem && (l.peso == 0 || (limite > l.peso && s.validaPesoMinimoMaximo))) s.Nova_Pesagem = true;
-      }
-      continue;
-    }
-    if (l.converte && (l.peso == 0 || (limite > l.peso && s.validaPesoMinimoMaximo))) {
-      s.Nova_Pesagem = true;
-      s.contador2 = 0;
-      s.nPeso1 = 1, s.nPeso2 = 2, s.nPeso3 = 3;
-    }
-    if (!l.candidata) continue;
-    const double liquido = mostrarLeitura(l.peso, kMascaraPeso);
-    if (l.peso <= 0) return;
-    ++s.contador2;
-    if (s.contador2 == 1) {
-      s.nPeso1 = l.peso;
-    } else {
-      s.nPeso2 = l.peso;
-      s.contador2 = 0;
-    }
-    if (s.Nova_Pesagem && (liquido > 1 || !s.validaPesoMinimoMaximo) && s.nPeso1 > 0 && s.nPeso1 == s.nPeso2) {
-      liberarConfirmacao();
-    } else {
-      confirmar(false);
-    }
-  }
-}
-
-void CapturaPeso::LeituraToledo(const QString& pacote) {
-  EstadoEstacao& s = e();
-  if (!s.pesagemAtiva) return;
-  const weighing::Leituras leituras = toledo_->decodificar(pacote);
-  if (legendaProdutoVazia()) {
-    s.nPeso1 = s.nPeso2 = s.nPeso3 = 0;
-    return;
-  }
-  aceitarToledo(leituras);
-}
-
-void CapturaPeso::LeituraDigitron(const QString& pacote) {
-  EstadoEstacao& s = e();
-  if (!s.pesagemAtiva) return;
-  const weighing::Leituras leituras = digitron_->decodificar(pacote);
-  if (legendaProdutoVazia()) {
-    s.nPeso1 = s.nPeso2 = s.nPeso3 = 0;
-    return;
-  }
-  aceitarToledo(leituras);
-}
-
-void CapturaPeso::LeituraLibraTek(const QString& pacote) {
-  EstadoEstacao& s = e();
-  if (!s.pesagemAtiva) return;
-  const weighing::Leituras leituras = libratek_->decodificar(pacote);
-  if (legendaProdutoVazia()) {
-    s.nPeso1 = s.nPeso2 = s.nPeso3 = 0;
-    return;
-  }
-  for (const weighing::Leitura& l : leituras) {
-    const double c = l.peso;
-    if (c == 0 || (c < limitePeso() && s.validaPesoMinimoMaximo)) {
-      s.Nova_Pesagem = true;
-      s.contador2 = 0;
-      s.nPeso1 = 1, s.nPeso2 = 2, s.nPeso3 = 3;
-    }
-    const double liquido = mostrarLeitura(c, kMascaraPeso);
-    if (c <= 0) {
-      confirmar(false);
-      continue;
-    }
-    ++s.contador2;
-    if (s.contador2 == 1) {
-      s.nPeso1 = c;
-    } else {
-      s.nPeso2 = c;
-      s.contador2 = 0;
-    }
-    if (s.Nova_Pesagem && (liquido > 1 || !s.validaPesoMinimoMaximo) && s.nPeso1 > 0 && s.nPeso1 == s.nPeso2) {
-      liberarConfirmacao();
-    } else {
-      confirmar(false);
-    }
   }
 }
 
@@ -537,6 +559,9 @@ void CapturaPeso::aplicarTabelaAutomatica(bool daEntradaProduto) {
 
 void CapturaPeso::ConfigurarPesoPadrao(bool daEntradaProduto) {
   EstadoEstacao& s = e();
+  // A product entered: the weight of the box on the scale is read for it anew.
+  if (daEntradaProduto) exigirLeituraNova();
+  const bool trocaDeProduto = std::exchange(trocaDeProduto_, false);
   db::Query q(host::dataBase());
   q.setSql(QStringLiteral("SELECT /*PRG# 4902*/ UTILIZA_PESO_PADRAO FROM ZENTA_RH.FUNCIONARIO WHERE UPPER(USERNAME) = :U"));
   q.paramByName(QStringLiteral("U")).setText(host::UsuarioAtual().toUpper());
@@ -596,9 +621,7 @@ void CapturaPeso::ConfigurarPesoPadrao(bool daEntradaProduto) {
       regraSobDemanda();
     } else {
       tela_.CheckBox2->setEnabled(true);
-      if ((s.codigo_produto_new != s.codigo_produto_old || s.id_item_tabela_pcp_new != s.id_item_tabela_pcp_old) &&
-          tela_.Edit2->isEnabled())
-        aplicarTabelaAutomatica(true);
+      if (trocaDeProduto && tela_.Edit2->isEnabled()) aplicarTabelaAutomatica(true);
     }
     tela_.CheckBox1->setEnabled(false);
     tela_.CheckBox1->setChecked(false);
@@ -685,6 +708,7 @@ void CapturaPeso::aguardarPesagemSobDemanda() {
 
 void CapturaPeso::balancaTrocada() {
   reconfigurar();
+  exigirLeituraNova();
   if (capturaSobDemanda() && !tela_.CheckBox5->isChecked() && !tela_.Edit2->text().trimmed().isEmpty()) {
     aguardarPesagemSobDemanda();
   } else {
@@ -697,6 +721,23 @@ void CapturaPeso::balancaTrocada() {
 void CapturaPeso::pausar() {
   e().pesagemAtiva = false;
   tela_.limparBuffersBalanca();
+}
+
+void CapturaPeso::dataProducaoDeixada() {
+  // The refusal's message takes the focus from the editor, which would refuse again behind it:
+  // one message, and weighing goes on when it closes.
+  if (recusandoData_) return;
+  if (tela_.AdrockDateTimeEdit1->date() > host::DataHoraServidor().date()) {
+    recusandoData_ = true;
+    const auto fim = qScopeGuard([this] {
+      recusandoData_ = false;
+      if (!tela_.arquivoBalancaConfigurado()) retomar();
+    });
+    ui::error(QStringLiteral(" Data Não Pode Ser Maior Que A Atual !"));
+    tela_.AdrockDateTimeEdit1->setDate(host::DataHoraServidor().date());
+    ui::silentStop();
+  }
+  if (!tela_.arquivoBalancaConfigurado()) retomar();
 }
 
 void CapturaPeso::retomar() {

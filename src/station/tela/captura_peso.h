@@ -5,9 +5,12 @@
 #include "weighing/decodificador_libratek.h"
 #include "weighing/decodificador_lider.h"
 #include "weighing/decodificador_toledo.h"
+#include "weighing/aceitacao_peso.h"
+#include "platform/ui/janelas_modais.h"
 #include "weighing/fonte_balancas.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <deque>
 #include <memory>
@@ -43,12 +46,36 @@ class CapturaPeso {
   void b_LigaClick(bool ligado);
   void ligarChave(bool ligado);   // sets the switch and runs its handler
 
-  // Reading handlers.
-  void LeituraGenerica(const QString& frame);
-  void LeituraLider(const QString& pacote);
-  void LeituraToledo(const QString& pacote);
-  void LeituraLibraTek(const QString& pacote);
-  void LeituraDigitron(const QString& pacote);
+  // The reading handler: the frame goes to the selected scale's decoder, its readings to the
+  // acceptance rules of the model (weighing/aceitacao_peso.h), and the screen shows the weight
+  // and, when the rules say so, lets it be confirmed.
+  void lerQuadro(const QString& quadro);
+
+  // The weight on screen is the scale's weight now. After production start, a product entry, a
+  // scale change or a reconnection nothing shown before counts: the weights go back to zero, the
+  // print key and its lamp go off and the samples start over, until frames of this connection
+  // decide again.
+  void exigirLeituraNova();
+  // True while the weight on screen came from a valid reading of the scale that is still
+  // current (no silence, no reset since). Always true when the weight does not come from the
+  // scale (standard weight, on-demand capture, file mode, a station without peripherals).
+  bool pesoAtual() const;
+  // True when the weight comes from frames the scale sends by itself.
+  bool leituraPelaBalanca() const;
+  // How long the scale may stay without a valid frame before its weight stops counting
+  // (setting station/scale_silence_ms, default 1000).
+  void setLimiteSemLeituraMs(int ms) { limiteSemLeituraMs_ = ms; }
+  int limiteSemLeituraMs() const { return limiteSemLeituraMs_; }
+  static constexpr const char* LimiteSemLeituraKey = "station/scale_silence_ms";
+  static QString textoSemLeitura() { return QStringLiteral("Balança sem leitura válida"); }
+  static QString textoAguardandoImpressora() { return QStringLiteral("Aguardando a impressora…"); }
+  // A box's label is not out yet (its job is running: recording, printing, a message of the job
+  // open): no next weight of the scale is accepted meanwhile, and the text beside the scale box
+  // says "Aguardando a impressora…".
+  bool etiquetaPendente();
+  // The production date editor was left: a date after today's is refused once, and weighing
+  // goes on when the message closes.
+  void dataProducaoDeixada();
 
   static void AjustarSeparadores();
   static void RestaurarSeparadores();
@@ -61,6 +88,9 @@ class CapturaPeso {
   void AtualizaPesoPadrao();
   double PesoLiquidoCadastro(const QString& codigoProduto);
   bool LoteSobraPesoPadraoAutomatico();
+  // The product or the order item changed (product entry, before the previous one is stored):
+  // the next standard-weight configuration sets "Pesagem Automática" by the parameters.
+  void marcarTrocaDeProduto() { trocaDeProduto_ = true; }
   // "Pesagem Automática" by the production parameters for the line origin.
   void aplicarTabelaAutomatica(bool daEntradaProduto);
 
@@ -89,13 +119,19 @@ class CapturaPeso {
   // Forgets them: they are part of the scale's input, which was cleared.
   void descartarQuadrosEmEspera();
 
-  // A message (or another window) is open in front of the screen: readings are shown, may arm a
-  // new weighing, but are never confirmed.
+  // A message (or another modal window) is open in front of the screen: readings are shown,
+  // may arm a new weighing, but are never confirmed.
   bool mensagemAberta() const;
-  // Readings that reached the station while a message was open and were not read then (a
-  // handler that opened the message holds the next ones back): dropped, so that a box only takes
-  // a weight read after the last message closed.
+  // Readings that reached the station while a modal window was open and were not read then (a
+  // handler that opened the window holds the next ones back): their weights are dropped, so that
+  // a box only takes a weight read after the last window closed; a zero among them still arms
+  // the next weighing.
   void descartarLeiturasAcumuladas();
+  // Runs one pass of a reading source; when a modal window was open or closed during it
+  // (whoever opened it, also when the pass ends by an exception), what the source held back
+  // meanwhile is discarded.
+  template <class F>
+  void passagemDeLeitura(F&& f);
 
   // Shows a reading by the display rule; returns the net weight.
   double mostrarLeitura(double leitura, const QString& mascara);
@@ -110,15 +146,21 @@ class CapturaPeso {
   bool produtoCarregado() const;
   double limitePeso() const;
   bool legendaProdutoVazia() const;
+  weighing::SituacaoPesagem situacao() const;
   void processarModelo(const QString& pacote);
+  // A valid frame arrived: the scale is alive.
+  void leituraValida();
+  // The scale sent no valid frame for too long: its weight no longer counts.
+  void semLeitura();
+  void zerarPesos();
+  // Every 250 ms: silence of the scale, the label job, the text beside the scale box.
+  void vigiar();
   // The generic routine waits TempoEspera before each frame; true when a wait is configured.
   bool esperaAntesDoQuadro();
   // A frame of the scale: handed to its routine now, or queued behind the routine's wait;
   // `sobDemanda`: the weigh-and-print pass runs after it (an on-demand answer).
   void receberQuadro(const QString& pacote, bool sobDemanda);
   void proximoQuadroEmEspera();
-  void processarGenerica(const QString& frame);
-  void aceitarToledo(const weighing::Leituras& leituras);
   // A stable weight that may be recorded: the print button, its lamp and, with automatic
   // weighing, the confirmation (`armada`: the confirmation consumes the armed weighing). Nothing
   // of it while a message is open.
@@ -137,6 +179,33 @@ class CapturaPeso {
   std::deque<QuadroEmEspera> emEspera_;
   std::vector<weighing::LinhaBalanca> balancas_;
   std::unique_ptr<QTimer> esperaQuadro_;
+  std::unique_ptr<QTimer> vigia_;
+  QElapsedTimer desdeLeitura_;
+  int limiteSemLeituraMs_ = 1000;
+  bool vigiando_ = false;
+  bool semLeitura_ = false;
+  bool pesoAtual_ = false;
+  bool conectadaAntes_ = false;
+  bool aguardandoImpressora_ = false;
+  bool somenteArmar_ = false;
+  bool recusandoData_ = false;
+  bool trocaDeProduto_ = false;
 };
+
+template <class F>
+void CapturaPeso::passagemDeLeitura(F&& f) {
+  struct Verificacao {
+    CapturaPeso& c;
+    ui::MarcaModais marca;
+    ~Verificacao() {
+      if (!marca.houveModal()) return;
+      try {
+        c.descartarLeiturasAcumuladas();
+      } catch (...) {
+      }
+    }
+  } verificacao{*this, {}};
+  f();
+}
 
 }  // namespace station

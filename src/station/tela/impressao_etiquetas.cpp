@@ -142,7 +142,7 @@ void TF_ImpressaoEtiquetas::conectarEventos() {
   connect(btnProduto, &QPushButton::clicked, this, [this] {
     if (Edit2->isEnabled() && Edit2->isVisible() && !Edit2->hasFocus()) Edit2->setFocus();
   });
-  connect(BitBtn3, &QPushButton::clicked, this, guardado([this] { pesagem_->BitBtn31Click(); }));
+  connect(BitBtn3, &QPushButton::clicked, this, guardado([this] { pesagem_->BitBtn3Click(); }));
   connect(B_Tara, &QPushButton::clicked, this, guardado([this] { tara_->B_TaraClick(); }));
   connect(B_Lote, &QPushButton::clicked, this, guardado([this] { lotes_->B_LoteClick(); }));
   connect(B_UltimaEtiqueta, &QPushButton::clicked, this, guardado([this] { reimpressao_->B_UltimaEtiquetaClick(); }));
@@ -201,14 +201,7 @@ void TF_ImpressaoEtiquetas::conectarEventos() {
     TimerEtiquetaLida->stop();
   });
   connect(Timer2, &QTimer::timeout, this, guardado([this] { captura_->Timer2Timer(); }));
-  connect(AdrockDateTimeEdit1, &QDateEdit::editingFinished, this, guardado([this] {
-    if (AdrockDateTimeEdit1->date() > host::DataHoraServidor().date()) {
-      ui::error(QStringLiteral(" Data Não Pode Ser Maior Que A Atual !"));
-      AdrockDateTimeEdit1->setDate(host::DataHoraServidor().date());
-      ui::silentStop();
-    }
-    if (!arquivoBalancaConfigurado()) captura_->retomar();
-  }));
+  connect(AdrockDateTimeEdit1, &QDateEdit::editingFinished, this, guardado([this] { captura_->dataProducaoDeixada(); }));
   leituras_->conectar();
   // The keys and focus changes of the controls reach eventFilter through the application-wide
   // filter the base form installs.
@@ -574,6 +567,8 @@ void TF_ImpressaoEtiquetas::B_ProducaoClick() {
   corCampo(edtEtiqueta, true);
   if (painelProcessoVisivel()) atualizarProdutos();
   // 8-9.
+  // No weight shown before the start counts: the scale's frames of this connection decide.
+  captura_->exigirLeituraNova();
   if (captura_->capturaSobDemanda() && !CheckBox5->isChecked() && !Edit2->text().trimmed().isEmpty())
     captura_->aguardarPesagemSobDemanda();
   regraPreEtiqueta();

@@ -158,7 +158,7 @@ bool TF_ImpressaoEtiquetas::tratarTecla(QKeyEvent* k) {
       return true;
     case Qt::Key_F5:
       // The print handler runs also when its button is disabled: it then only re-arms.
-      if (!lotes_->teclaConfirmar()) pesagem_->BitBtn31Click();
+      if (!lotes_->teclaConfirmar()) pesagem_->BitBtn3Click();
       return true;
     case Qt::Key_F6:
       if (alt) clicar(B_Tara);

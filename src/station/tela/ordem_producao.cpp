@@ -93,6 +93,9 @@ void EntradaProduto::LocalizaOrdemProducao(const QString& codigo_produto) {
   // 5.
   bool reaberta = false;
   if (produto != QLatin1String("0") && (produto != s.codigo_produto_old || itemNovo != s.id_item_tabela_pcp_old)) {
+    // Told before the previous product is forgotten: the automatic-weighing setting follows a
+    // product or order item that changed.
+    tela_.captura().marcarTrocaDeProduto();
     s.codigo_produto_old = produto;
     s.id_item_tabela_pcp_old = itemNovo;
     host::LimpaClausulaIn(9);

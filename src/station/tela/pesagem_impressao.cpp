@@ -106,6 +106,17 @@ void PesagemImpressao::fimDaPassagem() {
   if (s.vAumomatizarLeituraPreEtiquetaSaidaProducao) tela_.leituras().btnLerPreEtiquetaClick();
 }
 
+void PesagemImpressao::BitBtn3Click() {
+  CapturaPeso& c = tela_.captura();
+  if (!c.pesoAtual() || (c.leituraPelaBalanca() && c.etiquetaPendente())) {
+    // A weight no scale gives now (none since the start, a product entry, a scale change or a
+    // reconnection; a silent or noisy scale), or the last box's label not out yet: the pass only
+    // re-arms, as with the key off.
+    c.confirmar(false);
+  }
+  BitBtn31Click();
+}
+
 void PesagemImpressao::BitBtn31Click(bool pelaBalanca) {
   // One pass at a time: a second F5, or an automatic confirmation that arrives while a pass is
   // showing a message, finds the pass running and does nothing.

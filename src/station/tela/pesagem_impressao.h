@@ -19,6 +19,9 @@ class PesagemImpressao {
 
   // Run for every accepted weight; with automatic weighing it presses the print button.
   void PesagemConfirmada();
+  // The print key (F5 or the button): runs the print handler only while the weight shown is the
+  // scale's weight now; otherwise the key goes off and nothing is recorded.
+  void BitBtn3Click();
   // The print handler. `pelaBalanca`: run by the scale's packet reader (on-demand capture).
   void BitBtn31Click(bool pelaBalanca = false);
   void rearmar();

@@ -53,6 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"noise_before_start_dropped", STX, ETX, true, 0, {"xx" + ETX + "y" + STX + "a" + ETX}, {STX + "a" + ETX}},
         SplitCase{"split_across_reads", STX, ETX, true, 0, {STX + "a", "b" + ETX + STX + "c", ETX}, {STX + "ab" + ETX, STX + "c" + ETX}},
         SplitCase{"two_in_one_read", STX, ETX, true, 0, {STX + "1" + ETX + STX + "2" + ETX}, {STX + "1" + ETX, STX + "2" + ETX}},
+        // A frame cut short (the reader stopped in the middle) and a valid one after it: the new
+        // start begins a new packet, in the same read or a later one.
+        SplitCase{"cut_frame_then_valid_one", STX, "\r\n", true, 0, {STX + "78912" + STX + "7891234567895\r\n"},
+                  {STX + "7891234567895\r\n"}},
+        SplitCase{"cut_frame_then_valid_one_later", STX, "\r\n", false, 0, {STX + "789", "12", STX + "12345\r", "\n"}, {"12345"}},
         SplitCase{"multi_char_strings_split", "<<", ">>", true, 0, {"x<", "<ab>", ">"}, {"<<ab>>"}},
         SplitCase{"stop_only", "", "\r\n", true, 0, {"a\r\nb", "\r\n"}, {"a\r\n", "b\r\n"}},
         SplitCase{"size_after_start", "S", "", true, 3, {"xxSabcSde"}, {"Sabc"}},
