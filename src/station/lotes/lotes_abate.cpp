@@ -34,6 +34,8 @@ constexpr int ColPecas = 1;
 constexpr int PapelIdLoteAbate = Qt::UserRole;
 constexpr int PapelNumeroLote = Qt::UserRole + 1;
 
+const QString kPecasInteiras = QStringLiteral("A Quantidade de Peças deve ser um número inteiro!");
+
 bool temPecas(const QString& t) { return !t.trimmed().isEmpty() && t.trimmed() != QLatin1String("0"); }
 
 // Sequences and pieces are whole numbers as typed: digits only ("x", "1a", "1,0" or "2.5" are
@@ -210,6 +212,14 @@ bool LotesProducao::ValidaLoteOP(int linha) {
     g->setCurrentCell(linha, ColSequencia);
     return false;
   }
+  bool numero = false;
+  pecas.toInt(&numero);
+  if (!numero) {
+    // "2.5" or "3x": pieces were typed, but a piece count is a whole number.
+    ui::prompter().standardMessage(kPecasInteiras, 15, false);
+    g->setCurrentCell(linha, ColPecas);
+    return false;
+  }
   if (inteiro(pecas).value_or(0) <= 0) {
     ui::prompter().standardMessage(QStringLiteral("É necessário Informar a Quantidade de Peças!"), 15, false);
     g->setCurrentCell(linha, ColPecas);
@@ -347,6 +357,14 @@ void LotesProducao::entradaLoteAbateF3() {
   const int linha = std::max(0, g->currentRow());
   const int coluna = dentro && g->currentColumn() == ColSequencia ? ColPecas : ColSequencia;
   g->setCurrentCell(std::min(linha, g->rowCount() - 1), coluna);
+  g->setFocus();
+}
+
+void LotesProducao::focarGradeLoteAbate() {
+  // Entering the grid enters the slaughter-lot group (see eventFilter).
+  if (!painelLote_->isVisible()) return;
+  QTableWidget* g = painelLote_->gridLoteAbate;
+  if (g->rowCount() > 0) g->setCurrentCell(std::max(0, g->currentRow()), ColSequencia);
   g->setFocus();
 }
 
