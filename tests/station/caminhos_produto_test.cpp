@@ -6,6 +6,7 @@
 // weighing while it changes. Product 2002 (item 22 of order 2) on the miúdos line 102.
 #include "estacao_fixture.h"
 #include "station/tela/entrada_produto.h"
+#include "station/widgets_estacao.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -104,12 +105,16 @@ TEST_F(CaminhosProduto, TextoQueNaoEProdutoRecebeAMensagemUmaVez) {
     EXPECT_TRUE(prompter.allShown());
     EXPECT_TRUE(tela->estado.AbortaProcesso);
     EXPECT_FALSE(tela->Edit2->isEnabled());
+    nadaDoProdutoAnterior();
+    // Readings go on: no message comes back, no box.
     pesar(0, false);
     pesoEstavel(13.5);
+    pesar(0, false);
     pesoEstavel(14.5);
-    nadaDoProdutoAnterior();
+    EXPECT_TRUE(iniciador.etiquetas.empty());
     prompter.verifyAndClear();
     tela.reset();
+    balanca.cliente = nullptr;
   }
 }
 
@@ -137,6 +142,7 @@ TEST_F(CaminhosProduto, ProdutoRecusadoLevaOProdutoAnterior) {
     nadaDoProdutoAnterior();
     prompter.verifyAndClear();
     tela.reset();
+    balanca.cliente = nullptr;
   }
 }
 

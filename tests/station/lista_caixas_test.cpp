@@ -3,7 +3,7 @@
 // the plant's last box, a box whose reversal awaits approval still counts as produced, and a long
 // list scrolls to its oldest box a page at a time.
 #include "estacao_fixture.h"
-#include "network_printer.h"
+#include "support/network_printer.h"
 #include "platform/ui/query_model.h"
 #include "station/tela/entrada_produto.h"
 #include "station/widgets_estacao.h"
@@ -104,6 +104,8 @@ TEST_F(ListaCaixas, CaixaAguardandoAprovacaoDoEstornoContaComoProduzida) {
   gravarCaixa(710003, QStringLiteral("000071000307"), hoje, 1, 11, QStringLiteral("DEMO-STATION"));
   sql(QStringLiteral("UPDATE ZENTA_PCP.LOTE_ENTRADA SET ESTORNO = 2 WHERE ID_LOTE_ENTRADA = 710002"));
   sql(QStringLiteral("UPDATE ZENTA_PCP.LOTE_ENTRADA SET ESTORNO = 1 WHERE ID_LOTE_ENTRADA = 710003"));
+  conexao().execute(QStringLiteral("UPDATE ZENTA_PCP.LOTE_ENTRADA SET ID_PROCESSO = :P WHERE ID_LOTE_ENTRADA >= 710001"),
+                    {{QStringLiteral("P"), db::toFloat(tela->idProcesso())}});
   tela->atualizarGridProdutosProcessos(1, tela->idProcesso(), false, QStringLiteral("DEMO-STATION"),
                                        station::TOrdemProdutosProcesso::CODIGO_PRODUTO);
   ASSERT_TRUE(tela->Q_ProdutosProcessos.locate(QStringLiteral("CODIGO_PRODUTO"), 1001));
@@ -116,6 +118,7 @@ TEST_F(ListaCaixas, CaixaAguardandoAprovacaoDoEstornoContaComoProduzida) {
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(modelo->estornada(i), naLista(i, "ID_LOTE_ENTRADA") == QLatin1String("710003")) << i;
   tela.reset();
+  balanca.cliente = nullptr;
   // The conclusion of an item of two boxes (item 22 counts boxes).
   sql(QStringLiteral("UPDATE ZENTA_PCP.ITEM_TABELA_PCP SET QUANTIDADE_PRODUZIR = 2 WHERE ID_ITEM_TABELA_PCP = 22"));
   produto2002();

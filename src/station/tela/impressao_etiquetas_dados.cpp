@@ -341,6 +341,11 @@ void TF_ImpressaoEtiquetas::cliqueProduto(int r) {
 
 // ---- Box list ----
 
+namespace {
+// Property of the box list: ID_LOTE_ENTRADA of the oldest box the operator scrolled to.
+const char* const kCaixaMaisAntiga = "caixaMaisAntiga";
+}  // namespace
+
 void TF_ImpressaoEtiquetas::BuscaResumoProducao(const QString& NomeUser, const QVariant& vIdOp) {
   (void)NomeUser;   // the list is the workstation's, whoever issued the boxes
   lerListaCaixas(vIdOp);
@@ -351,6 +356,7 @@ void TF_ImpressaoEtiquetas::lerListaCaixas(const QVariant& vIdOp, const QVariant
   if (db::toFloat(vIdOp) != db::toFloat(ordemDaLista_) || db::toFloat(processo) != db::toFloat(processoDaLista_)) {
     // Another list: it opens on its newest page.
     caixasPedidas_ = 0;
+    DBCtrlGrid1->setProperty(kCaixaMaisAntiga, QVariant());
     ordemDaLista_ = vIdOp;
     processoDaLista_ = processo;
   }
@@ -405,6 +411,10 @@ db::Rows TF_ImpressaoEtiquetas::proximaPaginaCaixas() {
   host::guarded([&] { pagina = caixasAnteriores(maisAntiga); });
   haCaixasAnteriores_ = static_cast<int>(pagina.rows.size()) >= sql::kPaginaResumo;
   caixasPedidas_ = caixasDaPlanta() + static_cast<int>(pagina.rows.size());
+  // The oldest box the operator reached: the list read again goes down to it.
+  if (!pagina.empty())
+    DBCtrlGrid1->setProperty(kCaixaMaisAntiga, pagina.rows.back()[static_cast<std::size_t>(
+                                                   pagina.columnIndex(QStringLiteral("ID_LOTE_ENTRADA")))]);
   return pagina;
 }
 
@@ -413,10 +423,14 @@ void TF_ImpressaoEtiquetas::completarListaCaixas() {
   // Only a list that was just read: it holds no row of a box in recording and no older page yet.
   if (caixasDaPlanta() != Q_Resumo.recordCount() || Q_Resumo.recordCount() > sql::kPaginaResumo) return;
   haCaixasAnteriores_ = Q_Resumo.recordCount() >= sql::kPaginaResumo;
-  // The older pages the operator had scrolled to stay in the list.
-  while (haCaixasAnteriores_ && caixasDaPlanta() < caixasPedidas_) {
-    const db::Rows pagina = caixasAnteriores(Q_Resumo.result().rows.back()[static_cast<std::size_t>(
-        Q_Resumo.result().columnIndex(QStringLiteral("ID_LOTE_ENTRADA")))]);
+  // The older pages the operator had scrolled to stay in the list, down to the oldest box reached.
+  const QVariant maisAntiga = DBCtrlGrid1->property(kCaixaMaisAntiga);
+  const auto ultima = [this] {
+    return Q_Resumo.result().rows.back()[static_cast<std::size_t>(Q_Resumo.result().columnIndex(QStringLiteral("ID_LOTE_ENTRADA")))];
+  };
+  while (haCaixasAnteriores_ && caixasPedidas_ > 0 && !db::isNull(maisAntiga) && !Q_Resumo.isEmpty() &&
+         db::toFloat(ultima()) > db::toFloat(maisAntiga)) {
+    const db::Rows pagina = caixasAnteriores(ultima());
     for (const auto& r : pagina.rows) {
       QVariantMap valores;
       for (std::size_t c = 0; c < pagina.columns.size(); ++c) valores.insert(pagina.columns[c].name, r[c]);

@@ -130,7 +130,7 @@ TEST_P(TrocaProdutoPontaAPonta, TextoQueNaoEProdutoUmaMensagemEAPesagemSegue) {
     // Readings keep arriving with automatic weighing: nothing more is shown.
     QTest::qWait(3000);
     EXPECT_FALSE(tela->produtoCarregado());
-    EXPECT_FALSE(tela->BitBtn3->isEnabled());
+    EXPECT_TRUE(tela->Label5->text().isEmpty());
   });
   EXPECT_TRUE(prompter.allShown());
   ASSERT_EQ(prompter.shown().size(), 1u) << prompter.shown().back().describe().toStdString();
