@@ -124,12 +124,13 @@ TEST_F(CaminhosProduto, ProdutoRecusadoLevaOProdutoAnterior) {
     const char* preparo;
     const char* mensagem;
   };
+  // In this order: the EAN is checked before the block.
   const Caso casos[] = {
-      {"no EAN", "DELETE FROM ZENTA_VEN.PRODUTO_EAN WHERE SEQUENCIAL_PRODUTO = 5",
-       "É necessário configurar o código EAN no Cadastro de Produto!"},
       {"blocked", "INSERT INTO ZENTA_MAT.HISTORICO_BLOQUEIO_MATERIAL (ID_HISTORICO_BLOQUEIO_MATERIAL, CODIGO_MATERIAL, TIPO,"
                   " DATA, USUARIO, MOTIVO) VALUES (90, 2001, 'B', TRUNC(SYSDATE), 'DEMO', 'teste')",
        "O Produto informado está bloqueado. Verifique!"},
+      {"no EAN", "DELETE FROM ZENTA_VEN.PRODUTO_EAN WHERE SEQUENCIAL_PRODUTO = 5",
+       "É necessário configurar o código EAN no Cadastro de Produto!"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nome);
