@@ -360,14 +360,6 @@ void LotesProducao::entradaLoteAbateF3() {
   g->setFocus();
 }
 
-void LotesProducao::focarGradeLoteAbate() {
-  // Entering the grid enters the slaughter-lot group (see eventFilter).
-  if (!painelLote_->isVisible()) return;
-  QTableWidget* g = painelLote_->gridLoteAbate;
-  if (g->rowCount() > 0) g->setCurrentCell(std::max(0, g->currentRow()), ColSequencia);
-  g->setFocus();
-}
-
 void LotesProducao::navegarGradeLote(int tecla, Qt::KeyboardModifiers modificadores) {
   QTableWidget* g = painelLote_->gridLoteAbate;
   const int linha = g->currentRow();

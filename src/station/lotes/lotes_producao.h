@@ -49,9 +49,6 @@ class LotesProducao : public QObject {
   void regraPainelLoteAbate();
   // F3 inside the slaughter-lot panel.
   void entradaLoteAbateF3();
-  // After a product whose labels carry slaughter lots: the grid takes the focus (its lot number),
-  // so that F3 and the typing go to it at once.
-  void focarGradeLoteAbate();
   void b_confirmaLoteClick();
   void B_LoteClick();
   // Keys that move through the slaughter-lot grid (arrows, Enter, Ctrl+Delete).

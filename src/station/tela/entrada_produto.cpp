@@ -414,11 +414,6 @@ void EntradaProduto::Edit2Exit() {
   }
   // 10.
   if (!comArquivo) s.pesagemAtiva = true;
-  // 11. A product whose labels carry slaughter lots: the lot grid takes the focus.
-  if (tela_.produtoCarregado() &&
-      tela_.Q_DetalhesProduto.fieldByName(QStringLiteral("LOTE_ABATE_ETIQUETA")).asFloat() == 1 &&
-      tela_.lotes().painelLoteAbateVisivel())
-    tela_.lotes().focarGradeLoteAbate();
   // 12. On-demand capture.
   if (tela_.captura().capturaSobDemanda() && !tela_.CheckBox5->isChecked() && tela_.produtoCarregado())
     tela_.captura().aguardarPesagemSobDemanda();
