@@ -10,9 +10,13 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
+
+#include <algorithm>
+#include <memory>
 
 using namespace station_test;
 using test_support::Match;
@@ -66,30 +70,62 @@ TEST_F(ListaCaixas, CaixaQueOJobNaoGravouSaiDaListaEAltF11EstornaAUltimaDaPlanta
   EXPECT_EQ(estorno(emitidas[0]), 1);
 }
 
-TEST_F(ListaCaixas, CaixasEmGravacaoFicamNoTopoAteAPlantaTeLas) {
-  // The recording starter records no box: the rows in recording stay, newest first, and a list
-  // read again keeps them (none disappears and comes back while jobs queue).
+// Jobs that the test ends by hand: a box stays at the top of the list while its job runs, also
+// when the list is read again with jobs queued, and leaves with its job.
+class JobManual : public station::JobEstacao {
+ public:
+  bool terminado = false;
+  bool processoTerminado() const override { return terminado; }
+  void Terminate() override {}
+  void WaitFor() override {}
+};
+
+class IniciadorComJobs : public IniciadorGravador {
+ public:
+  std::vector<std::shared_ptr<JobManual>> jobs;
+  void CriarEtq(const labels::TEtiqueta& etiqueta, bool internas) override {
+    IniciadorGravador::CriarEtq(etiqueta, internas);
+    jobs.push_back(std::make_shared<JobManual>());
+  }
+  std::shared_ptr<station::JobEstacao> ultimoJob() override { return jobs.empty() ? nullptr : jobs.back(); }
+  bool jobsEmAndamento() override {
+    return std::any_of(jobs.begin(), jobs.end(), [](const auto& j) { return !j->terminado; });
+  }
+};
+
+TEST_F(ListaCaixas, CaixasEmGravacaoFicamNoTopoEnquantoSeusJobsCorrem) {
+  IniciadorComJobs comJobs;
+  iniciadorDaTela = &comJobs;
+  // The screen and the starter go before the test's starter does, also when an assertion stops it.
+  const auto restaura = qScopeGuard([&] {
+    tela.reset();
+    iniciadorDaTela = &iniciador;
+  });
   produto2002();
   passagem(10);
   passagem(11);
-  ASSERT_EQ(iniciador.etiquetas.size(), 2u);
+  ASSERT_EQ(comJobs.jobs.size(), 2u);
+  // Read again with both jobs queued: none disappears.
   tela->BuscaResumoProducao(QStringLiteral("DEMO"), 2);
   ASSERT_EQ(tela->Q_Resumo.recordCount(), 2);
   EXPECT_EQ(naLista(0, "PESO_EXIBIDO"), QStringLiteral("11.000"));
   EXPECT_EQ(naLista(1, "PESO_EXIBIDO"), QStringLiteral("10.000"));
-  // Alt+F11 finds no box of the plant in the list.
+  // Alt+F11 finds no box the plant has.
   prompter.expectMessage(QStringLiteral("Deseja estornar a última pesagem?"), ui::Button::Yes);
   prompter.expectMessage(QStringLiteral("ATENÇÃO: Não foi encontrada a última etiqueta para esta Estação de Trabalho ou esta O.P! "))
       .withCaption(QStringLiteral("Atenção"));
   tecla(Qt::Key_F11, Qt::AltModifier);
   EXPECT_TRUE(prompter.allShown());
-  // The plant has the first: it is listed as the plant has it, the other stays on top.
-  gravarCaixa(700001, iniciador.etiquetas[0].numeroCaixa, testing_support::TestPlant::defaultClock(), 2, 22,
+  // The first job recorded its box and ended: listed as the plant has it, the other stays on top.
+  gravarCaixa(700001, comJobs.etiquetas[0].numeroCaixa, testing_support::TestPlant::defaultClock(), 2, 22,
               QStringLiteral("DEMO-STATION"));
-  tela->BuscaResumoProducao(QStringLiteral("DEMO"), 2);
-  ASSERT_EQ(tela->Q_Resumo.recordCount(), 2);
+  comJobs.jobs[0]->terminado = true;
+  ASSERT_TRUE(aguardar([&] { return naLista(1, "ID_LOTE_ENTRADA") == QLatin1String("700001"); }, 5000));
   EXPECT_EQ(naLista(0, "PESO_EXIBIDO"), QStringLiteral("11.000"));
-  EXPECT_EQ(naLista(1, "ID_LOTE_ENTRADA"), QStringLiteral("700001"));
+  // The second job ends without its box: it leaves the list.
+  comJobs.jobs[1]->terminado = true;
+  EXPECT_TRUE(aguardar([&] { return tela->Q_Resumo.recordCount() == 1; }, 5000));
+  EXPECT_EQ(naLista(0, "ID_LOTE_ENTRADA"), QStringLiteral("700001"));
 }
 
 // Produced is everything but a reversed box: a box whose reversal awaits approval (ESTORNO 2)

@@ -360,7 +360,10 @@ void TF_ImpressaoEtiquetas::lerListaCaixas(const QVariant& vIdOp, const QVariant
     ordemDaLista_ = vIdOp;
     processoDaLista_ = processo;
   }
-  if (!emGravacao.isEmpty()) {
+  if (emGravacao.isEmpty()) {
+    // A box whose job the starter does not keep cannot be watched: shown while it is issued only.
+    std::erase_if(emGravacao_, [](const CaixaEmGravacao& c) { return !c.job; });
+  } else {
     const QString numero = db::toText(emGravacao.value(QStringLiteral("NUMERO_CAIXA")));
     const bool conhecida = std::any_of(emGravacao_.begin(), emGravacao_.end(), [&](const CaixaEmGravacao& c) {
       return db::toText(c.linha.value(QStringLiteral("NUMERO_CAIXA"))) == numero;
