@@ -160,7 +160,8 @@ TEST_F(ListaCaixas, CaixaAguardandoAprovacaoDoEstornoContaComoProduzida) {
   produto2002();
   gravarCaixa(720001, QStringLiteral("000072000107"), hoje, 2, 22, QStringLiteral("DEMO-STATION"));
   gravarCaixa(720002, QStringLiteral("000072000207"), hoje, 2, 22, QStringLiteral("DEMO-STATION"));
-  sql(QStringLiteral("UPDATE ZENTA_PCP.LOTE_ENTRADA SET ESTORNO = 1 WHERE ID_LOTE_ENTRADA = 720002"));
+  // Reversed as the plant's reversal leaves a box: no longer a production entry.
+  sql(QStringLiteral("UPDATE ZENTA_PCP.LOTE_ENTRADA SET ESTORNO = 1, PRODUCAO = 0 WHERE ID_LOTE_ENTRADA = 720002"));
   const auto situacao = [&] {
     return db::toText(conexao().selectValue(
         QStringLiteral("SELECT SITUACAO FROM ZENTA_PCP.ITEM_TABELA_PCP WHERE ID_ITEM_TABELA_PCP = 22")));
