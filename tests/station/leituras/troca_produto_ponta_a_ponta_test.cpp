@@ -83,8 +83,9 @@ TEST_P(TrocaProdutoPontaAPonta, ProdutoLidoComCaixaNaBalancaEsperaOZero) {
     QTest::keyClicks(tela->Edit2, QStringLiteral("2002"));
     QTest::keyClick(tela->Edit2, Qt::Key_Return);
     ASSERT_TRUE(tela->produtoCarregado());
-    // A box on the scale: the print button and its lamp come on. The date is fixed.
-    pesar(QStringLiteral("13.500 unstable for 0.5s, 13.500 stable for 600s"));
+    // The scale at zero after the product typed, then a box: the print button and its lamp come on.
+    // The date is fixed.
+    pesar(QStringLiteral("0 unstable for 1s, 13.500 unstable for 0.5s, 13.500 stable for 600s"));
     ASSERT_TRUE(aguardar([&] { return tela->BitBtn3->isEnabled(); }, 10000)) << tela->lblPesoBruto->text().toStdString();
     auto* fixar = tela->findChild<QCheckBox*>(QStringLiteral("cbDataFixa"));
     ASSERT_NE(fixar, nullptr);
@@ -101,7 +102,7 @@ TEST_P(TrocaProdutoPontaAPonta, ProdutoLidoComCaixaNaBalancaEsperaOZero) {
     QTest::keyClick(tela, Qt::Key_F5);
     EXPECT_TRUE(numeroCaixa.isEmpty()) << "a box weighed before the reading was recorded as the product read";
     // The scale goes back to zero; the next box is confirmed and recorded as 2001.
-    pesar(QStringLiteral("0 for 1s, 13.500 unstable for 0.5s, 13.500 stable for 600s"));
+    pesar(QStringLiteral("0 unstable for 1s, 13.500 unstable for 0.5s, 13.500 stable for 600s"));
     ASSERT_TRUE(aguardar([&] { return tela->BitBtn3->isEnabled(); }, 10000)) << "not confirmed after the zero";
     QTest::keyClick(tela, Qt::Key_F5);
     ASSERT_FALSE(numeroCaixa.isEmpty());
