@@ -142,6 +142,9 @@ int main(int argc, char** argv) {
     const int company = sessionCompany(*session, parser.value(QStringLiteral("company")));
     if (company == 0) return 1;
     writeSessionRows(*session, parser.value(QStringLiteral("language")), company);
+    // The host's own connection works for the company chosen, as the ERP's login leaves it.
+    session->connection().execute(QStringLiteral("BEGIN ZENTA.PKG_ZENTA.SET_EMPRESA(:empresa); END;"),
+                                  {{QStringLiteral("empresa"), static_cast<double>(company)}});
   } catch (const std::exception& e) {
     std::fprintf(stderr, "erp-host: %s\n", e.what());
     return 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/languages.h"
+#include "host/session_services.h"
 #include "platform/config/settings.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -17,10 +18,13 @@ TDataModule_Library* DataModule_Library = nullptr;
 TDataModule_Library::TDataModule_Library() : Database1(QStringLiteral("Data_Base"), QStringLiteral("Data_Base")) {
   Database1.setParams(designTimeParams());
   Database1.afterConnect = [this](db::Database& d) { Database1AfterConnect(d); };
+  // A new data module starts a new session: no company chosen yet.
+  definirEmpresaSessao(0);
   DataModuleCreate();
 }
 
 TDataModule_Library::~TDataModule_Library() {
+  definirEmpresaSessao(0);
   Database1.closeDatasets();
   Database1.close();
 }
@@ -54,6 +58,8 @@ void TDataModule_Library::SetEmpresa(double codigoEmpresa) {
   q.setSql(QStringLiteral("BEGIN ZENTA.PKG_ZENTA.SET_EMPRESA(:empresa); END;"));
   q.paramByName(QStringLiteral("empresa")).setFloat(codigoEmpresa);
   q.execSql();
+  // From now on the session works for this company, on every connection.
+  definirEmpresaSessao(static_cast<int>(codigoEmpresa));
 }
 
 QString comandoSetRole(const QString& senha) {
@@ -79,6 +85,7 @@ void TDataModule_Library::Database1AfterConnect(db::Database& database) {
   double company = database.param(QStringLiteral("DEFAULT COMPANY")).trimmed().toDouble(&ok);
   if (!ok) company = 1;
   c.execute(QStringLiteral("BEGIN ZENTA.PKG_ZENTA.SET_EMPRESA(:empresa); END;"), {{QStringLiteral("empresa"), company}});
+  definirEmpresaSessao(static_cast<int>(company));
 }
 
 }  // namespace host

@@ -98,6 +98,12 @@ void DBSync(void* handle) {
   int language = database.param(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
   if (!ok) language = 1;
   DataModule_Library->setActiveLanguage(language);
+  // The session's company: the one the host chose at login ("DEFAULT COMPANY" of its session
+  // rows), else the one the host's connection works for now. It holds for the whole session, on
+  // this connection and on every other one the station opens (label jobs on their threads).
+  const double escolhida = database.param(QStringLiteral("DEFAULT COMPANY")).trimmed().toDouble(&ok);
+  definirEmpresaSessao(0);
+  definirEmpresaSessao(ok && escolhida > 0 ? static_cast<int>(escolhida) : EmpresaAtual());
 }
 
 double toDays(const QDateTime& dt) {

@@ -4,6 +4,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/database.h"
 #include "platform/db/error.h"
+#include "platform/db/session.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -18,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
+
+#include <atomic>
 
 Q_LOGGING_CATEGORY(lcSessao, "saida.host.session")
 
@@ -54,7 +57,47 @@ QString UsuarioAtual() {
   return dataBase().connection().user();
 }
 
+namespace {
+
+std::atomic<int> empresaDaSessao{0};
+
+// The connection of this thread that was last set to the session's company, and that company.
+struct EmpresaAplicada {
+  const db::Session* sessao = nullptr;
+  const db::Connection* conexao = nullptr;
+  int empresa = 0;
+};
+thread_local EmpresaAplicada empresaAplicada;
+
+void setEmpresa(db::Connection& c, int empresa) {
+  c.execute(QStringLiteral("BEGIN ZENTA.PKG_ZENTA.SET_EMPRESA(:empresa); END;"),
+            {{QStringLiteral("empresa"), static_cast<double>(empresa)}});
+}
+
+}  // namespace
+
+void definirEmpresaSessao(int empresa) {
+  empresaDaSessao = empresa;
+  empresaAplicada = {};
+  aplicarEmpresaSessao();
+}
+
+int empresaSessao() { return empresaDaSessao; }
+
+void aplicarEmpresaSessao() {
+  const int empresa = empresaDaSessao;
+  if (empresa <= 0) return;
+  db::Database& d = dataBase();
+  if (!d.connected()) return;
+  const db::Session* sessao = &d.session();
+  db::Connection& c = d.connection();
+  if (empresaAplicada.sessao == sessao && empresaAplicada.conexao == &c && empresaAplicada.empresa == empresa) return;
+  setEmpresa(c, empresa);
+  empresaAplicada = {sessao, &c, empresa};
+}
+
 int EmpresaAtual() {
+  aplicarEmpresaSessao();
   const auto r = selectOnce({QStringLiteral("select ZENTA.PKG_ZENTA.Get_Empresa EMPRESA from dual")});
   return static_cast<int>(db::toInteger(r.value(0, QStringLiteral("EMPRESA"))));
 }

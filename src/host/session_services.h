@@ -24,6 +24,13 @@ db::Database& dataBase();
 QDateTime DataHoraServidor();
 QString UsuarioAtual();
 int EmpresaAtual();
+// The company of the session: the one the host chose at login (or the library's own connection
+// was opened for, or SetEmpresa switched to) holds for the whole session and on every connection
+// of it, whichever thread opens it. 0 while none was chosen: the database's own answer stands.
+void definirEmpresaSessao(int empresa);
+int empresaSessao();
+// Makes the calling thread's connection work for the session's company (once per connection).
+void aplicarEmpresaSessao();
 QString NomeEmpresa(double codigoEmpresa);
 QVariant LeConfiguracao(const QString& coluna);
 QVariant BuscaValor(const QString& tabela, const QString& colunas, const QString& colunaChave, const QVariant& valorChave,

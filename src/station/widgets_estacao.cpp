@@ -348,6 +348,25 @@ QVariant ModeloCaixasEmitidas::data(const QModelIndex& index, int role) const {
   return QueryTableModel::data(index, role);
 }
 
+bool ModeloCaixasEmitidas::canFetchMore(const QModelIndex& parent) const {
+  return !parent.isValid() && query() && query()->active() && haMaisAntigas && haMaisAntigas();
+}
+
+void ModeloCaixasEmitidas::fetchMore(const QModelIndex& parent) {
+  if (!canFetchMore(parent) || !paginaMaisAntiga) return;
+  const db::Rows pagina = paginaMaisAntiga();
+  if (pagina.empty()) return;
+  db::Query* q = query();
+  const int inicio = q->recordCount();
+  beginInsertRows({}, inicio, inicio + static_cast<int>(pagina.rows.size()) - 1);
+  for (const auto& linha : pagina.rows) {
+    QVariantMap valores;
+    for (std::size_t c = 0; c < pagina.columns.size() && c < linha.size(); ++c) valores.insert(pagina.columns[c].name, linha[c]);
+    q->insertLocalRow(q->recordCount(), valores);
+  }
+  endInsertRows();
+}
+
 TF_ImpressaoEtiquetasTara::TF_ImpressaoEtiquetasTara(QWidget* parent) : ui::TFilter5(parent) {
   setObjectName(QStringLiteral("F_ImpressaoEtiquetasTara"));
   setWindowTitle(QStringLiteral("Informe a Tara..."));

@@ -6,6 +6,8 @@
 
 #include <QLabel>
 
+#include <functional>
+
 #include <vector>
 
 class QAbstractButton;
@@ -131,13 +133,22 @@ class AvisoBancoOcupado : public QLabel {
 };
 
 // The boxes issued at the workstation. A reversed box (`ESTORNO` = 1) stays in the list, struck
-// through in red, with "Estornada" as its hint, so that it is never taken for a box produced.
+// through in red, with "Estornada" as its hint, so that it is never taken for a box produced (a
+// box whose reversal awaits approval, `ESTORNO` = 2, is still produced). The list opens with the
+// newest boxes; older ones are read a page at a time as the operator scrolls down to them.
 class ModeloCaixasEmitidas : public ui::QueryTableModel {
   Q_OBJECT
  public:
   using ui::QueryTableModel::QueryTableModel;
   bool estornada(int linha) const;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+  // The older boxes: whether the plant may hold more than the list shows, and the next page of
+  // them (rows with the query's columns), which the model appends to the query.
+  std::function<bool()> haMaisAntigas;
+  std::function<db::Rows()> paginaMaisAntiga;
+  bool canFetchMore(const QModelIndex& parent) const override;
+  void fetchMore(const QModelIndex& parent) override;
 };
 
 // "Informe a Tara...": one weight field; Enter confirms, Esc cancels. Every tare computation

@@ -1,5 +1,6 @@
 #include "host/data_module.h"
 #include "host/library.h"
+#include "host/login_form.h"
 #include "host/session_services.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
@@ -8,12 +9,15 @@
 #include "qt_gtest.h"
 #include "test_plant.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
 #include "platform/ui/prompter.h"
+#include "scripted_prompter.h"
 #include <gtest/gtest.h>
+#include <thread>
 
 using testing_support::TestPlant;
 
@@ -125,6 +129,35 @@ TEST_F(Library, ARolePasswordThatCannotBeQuotedIsRefusedWithoutShowingIt) {
     EXPECT_FALSE(database1().connected());
   }
   qunsetenv("SAIDA_DATABASE_ROLE_PASSWORD");
+}
+
+// The host's login chose company 2 ("DEFAULT COMPANY" of its session rows) for a user whose
+// default company is 1: the connection taken over, the connection of another thread (a label
+// job's) and the station login all work for company 2, for the whole session.
+TEST_F(Library, TheCompanyChosenAtTheHostsLoginHoldsOnEveryConnection) {
+  TestPlant demo(true);
+  demo.connection().execute("INSERT INTO zenta.zenta_session (name, c_value, n_value) VALUES ('*BDE*DEFAULT COMPANY', '2', 1)");
+  host::DBSync(demo.session().handle());
+  EXPECT_EQ(host::EmpresaAtual(), 2);
+  int outraThread = 0;
+  std::thread job([&] { outraThread = host::EmpresaAtual(); });
+  job.join();
+  EXPECT_EQ(outraThread, 2) << "a connection of another thread reads the user's default company";
+  // The login lists the lines of company 2: DESOSSA - FILIAL SUL.
+  qputenv("ClientName", "DEMO-STATION");
+  test_support::ScriptedPrompter prompter;
+  host::TF_ImpressaoEtiquetasLogin login;
+  login.show();
+  QStringList linhas;
+  for (int i = 0; i < login.DBLookupComboBox2->count(); ++i) linhas << login.DBLookupComboBox2->itemText(i);
+  EXPECT_EQ(linhas, QStringList{QStringLiteral("DESOSSA - FILIAL SUL")});
+  login.close();
+  // The user's default company changing in the middle of the session changes nothing.
+  demo.connection().execute("UPDATE ZENTA.USUARIO_EMPRESA SET PADRAO = 1 - NVL(PADRAO, 0) WHERE USUARIO = 'DEMO'");
+  EXPECT_EQ(host::EmpresaAtual(), 2);
+  // SetEmpresa switches the session to another company.
+  host::DataModule_Library->SetEmpresa(1);
+  EXPECT_EQ(host::EmpresaAtual(), 1);
 }
 
 TEST_F(Library, SetEmpresaSwitchesTheSessionCompany) {

@@ -268,14 +268,8 @@ void EstornoEtiqueta::b_EstornaUltimaEtiquetaClick() {
     detalhe->rbManual->setChecked(true);
     detalhe->cbEtiqueta->setChecked(true);
     // 4. The box selected in the station's box list (the newest when the operator did not move).
-    QString numero;
-    if (tela_.Q_Resumo.active() && !tela_.Q_Resumo.isEmpty()) {
-      int linha = 0;
-      const QModelIndex atual = tela_.DBCtrlGrid1->selectionModel() ? tela_.DBCtrlGrid1->selectionModel()->currentIndex()
-                                                                     : QModelIndex();
-      if (atual.isValid() && atual.row() < tela_.Q_Resumo.recordCount()) linha = atual.row();
-      numero = db::toText(tela_.Q_Resumo.result().value(linha, QStringLiteral("NUMERO_CAIXA"))).trimmed();
-    }
+    // A box still being recorded is not one the plant has.
+    const QString numero = tela_.caixaDaPlantaSelecionada();
     if (numero.isEmpty()) {
       avisoAtencao(QStringLiteral("ATENÇÃO: Não foi encontrada a última etiqueta para esta Estação de Trabalho ou esta O.P! "));
       finalizar();

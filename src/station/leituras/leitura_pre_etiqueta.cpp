@@ -180,8 +180,7 @@ void TF_LeituraPreEtiqueta::edtEtiquetaExit() {
     edtQtdePecas->setReadOnly(true);
     edtQtdePecas->setStyleSheet(QStringLiteral("background:#d4d0c8;"));
   }
-  tela_.Edit2->setText(FProduto);
-  tela_.entrada().Edit2Exit();
+  tela_.entrada().entrarProduto(FProduto);
   // 6. A pre-label of another programme.
   const double programa = db::toFloat(pre[4]);
   const double daEstacao = db::toFloat(tela_.ordemSelecionada());

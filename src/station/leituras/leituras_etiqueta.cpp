@@ -294,10 +294,7 @@ void LeiturasEtiqueta::edtEtiquetaExit() {
                               : Q_BuscaOP.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString();
   if (produto.isEmpty()) recusarOrdem();
   if (tela_.Edit2->isEnabled()) {
-    if (produto != tela_.produtoDigitado()) {
-      tela_.Edit2->setText(produto);
-      tela_.entrada().Edit2Exit();
-    }
+    if (produto != tela_.produtoDigitado()) tela_.entrada().entrarProduto(produto);
   }
   // The programme must be one of the station's orders.
   db::Query& ordens = tela_.Q_OrdemProducao;
@@ -328,6 +325,7 @@ void LeiturasEtiqueta::DataPacketLeitorPacket(const QString& pacote) {
   }
   // 1.
   tela_.captura().ligarChave(false);
+  produtoAntesDaLeitura_ = tela_.Edit2->text();
   tela_.Edit2->clear();
   tela_.Label5->clear();
   {
@@ -360,8 +358,7 @@ void LeiturasEtiqueta::ProcessarLeituraLeitor() {
     tela_.TimerLeitorUSB->stop();
     return;
   }
-  tela_.Edit2->setText(DadosEntrada.trimmed());
-  tela_.entrada().Edit2Exit();
+  tela_.entrada().entrarProduto(DadosEntrada.trimmed(), produtoAntesDaLeitura_);
 }
 
 void LeiturasEtiqueta::LocalizarProdutoGTIN(const QString& codigo) {
@@ -381,16 +378,18 @@ void LeiturasEtiqueta::LocalizarProdutoGTIN(const QString& codigo) {
                        " ORDER BY P.CODIGO_PRODUTO"),
         {{QStringLiteral("CODIGO_EMPRESA"), static_cast<double>(tela_.codigoEmpresa())}, {QStringLiteral("CODIGO_EAN"), codigo}});
   }
+  // The product in the box before this reading (a serial packet clears the box first).
+  const QString anterior = DadosEntrada.isEmpty() ? tela_.Edit2->text() : produtoAntesDaLeitura_;
   if (!r.empty()) {
     if (tela_.produtoDigitado().isEmpty()) s.codigoEAN13LidoOld.clear();
-    tela_.Edit2->setText(db::toText(r.rows[0][0]));
     if (s.codigoEAN13LidoOld != codigo) s.codigoEAN13LidoOld.clear();
     s.codigoEAN13Lido = codigo;
-    tela_.entrada().Edit2Exit();
+    tela_.entrada().entrarProduto(db::toText(r.rows[0][0]), anterior);
     s.codigoEAN13LidoOld = codigo;
     return;
   }
   tela_.Edit2->clear();
+  if (!anterior.trimmed().isEmpty()) tela_.entrada().produtoAlterado();
   tela_.captura().Desliga();
   ui::StationMessage m;
   m.ok = true;

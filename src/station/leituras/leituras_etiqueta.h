@@ -87,6 +87,7 @@ class LeiturasEtiqueta {
   LeitorCodigoBarras* leitor_ = nullptr;
   TF_LeituraPreEtiqueta* preEtiqueta_ = nullptr;
   QString DadosEntrada;
+  QString produtoAntesDaLeitura_;   // the product box's text when the last serial packet arrived
   bool conferindo_ = false;
 };
 

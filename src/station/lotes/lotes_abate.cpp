@@ -34,6 +34,8 @@ constexpr int ColPecas = 1;
 constexpr int PapelIdLoteAbate = Qt::UserRole;
 constexpr int PapelNumeroLote = Qt::UserRole + 1;
 
+const QString kPecasInteiras = QStringLiteral("A Quantidade de Peças deve ser um número inteiro!");
+
 bool temPecas(const QString& t) { return !t.trimmed().isEmpty() && t.trimmed() != QLatin1String("0"); }
 
 // Sequences and pieces are whole numbers as typed: digits only ("x", "1a", "1,0" or "2.5" are
@@ -208,6 +210,14 @@ bool LotesProducao::ValidaLoteOP(int linha) {
     ui::prompter().standardMessage(
         QStringLiteral("Lote de Abate ") + sequencia + QStringLiteral(" não informado na Matéria-Prima da OP!"), 15, false);
     g->setCurrentCell(linha, ColSequencia);
+    return false;
+  }
+  bool numero = false;
+  pecas.toInt(&numero);
+  if (!numero) {
+    // "2.5" or "3x": pieces were typed, but a piece count is a whole number.
+    ui::prompter().standardMessage(kPecasInteiras, 15, false);
+    g->setCurrentCell(linha, ColPecas);
     return false;
   }
   if (inteiro(pecas).value_or(0) <= 0) {

@@ -373,7 +373,8 @@ QString EmissaoEtiqueta::ImprimeEtiqueta(int qtdEtiquetas, const QString& numero
   if (s.vProdutoExigeLeituraEtiqueta) tela_.leituras().esquecerEtiquetasInternas();
   // 32. The box is shown at the top of the list as a local row until the plant has it.
   const QVariantMap caixaEmGravacao{{QStringLiteral("NUMERO_CAIXA"), numero},
-                                    {QStringLiteral("PESO"), static_cast<double>(etq.pesoLiquido)}};
+                                    {QStringLiteral("PESO"), static_cast<double>(etq.pesoLiquido)},
+                                    {QStringLiteral("CODIGO_PRODUTO"), etq.codigoProduto}};
   try {
     tela_.lerListaCaixas(tela_.ordemSelecionada(), caixaEmGravacao);
   } catch (const std::exception&) {

@@ -10,6 +10,7 @@
 #include "station/graficos/graficos_impressora.h"
 #include "station/leituras/leituras_etiqueta.h"
 #include "station/lotes/lotes_producao.h"
+#include "station/pallets/pallets_prateleiras.h"
 #include "station/paradas/controle_paradas.h"
 #include "station/regras_estacao.h"
 #include "station/sessao_estacao.h"
@@ -32,6 +33,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace station {
 
 namespace {
@@ -44,6 +47,11 @@ ui::StationMessage caixa(const QString& texto, int painel, bool simNao = false) 
   m.sim = simNao;
   m.nao = simNao;
   return m;
+}
+
+// A product code as the plant keeps it: digits only.
+bool codigoProdutoValido(const QString& texto) {
+  return !texto.isEmpty() && std::all_of(texto.begin(), texto.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 // Restores a flag when the scope ends.
@@ -73,16 +81,27 @@ void EntradaProduto::Edit2Enter() {
 }
 
 void EntradaProduto::Edit2Change() {
+  produtoAlterado();
+  tela_.leituras().Edit2Alterado();
+}
+
+void EntradaProduto::produtoAlterado() {
   EstadoEstacao& s = e();
   s.pesagemAtiva = false;
   tela_.cbDataFixa->setChecked(false);
   if (tela_.conexao().parametroPeriferico().trocarProdBalancaZerada == 1) {
-    tela_.BitBtn3->setEnabled(false);
-    tela_.LedConfirma->setLigada(false);
+    tela_.captura().confirmar(false);
     s.Nova_Pesagem = false;
   }
   tela_.limparBufferBalanca();
-  tela_.leituras().Edit2Alterado();
+}
+
+void EntradaProduto::entrarProduto(const QString& texto) { entrarProduto(texto, tela_.Edit2->text()); }
+
+void EntradaProduto::entrarProduto(const QString& texto, const QString& anterior) {
+  tela_.Edit2->setText(texto);
+  if (texto.trimmed() != anterior.trimmed()) produtoAlterado();
+  Edit2Exit();
 }
 
 bool EntradaProduto::Edit2KeyPress(QChar tecla, bool enter) {
@@ -140,6 +159,31 @@ void EntradaProduto::rejeitar(const QString& texto, int painel, bool limparOrdem
   if (limparOrdem) {
     tela_.cmbPrioridadeOP->setCurrentIndex(-1);
   }
+}
+
+void EntradaProduto::limparProdutoRecusado() {
+  tela_.Label5->clear();
+  for (QLabel* l : {tela_.lblPesoBruto, tela_.lblTara, tela_.lblPesoLiq}) l->setText(QStringLiteral("0.000"));
+  tela_.captura().confirmar(false);
+  tela_.Q_DetalhesProduto.close();
+  tela_.B_SaldoProducao->setEnabled(false);
+}
+
+bool EntradaProduto::recusarTextoNaoProduto(const QString& texto) {
+  if (codigoProdutoValido(texto)) return false;
+  EstadoEstacao& s = e();
+  // The text names no product: the message of a product without any order, and the entry locked,
+  // as for a code that no order holds.
+  s.codigo_produto_new.clear();
+  s.codigo_produto_new_pecas.clear();
+  s.codigo_produto_old.clear();
+  s.id_item_tabela_pcp_old.clear();
+  ui::prompter().stationMessage(
+      caixa(QStringLiteral("Não existe Ordem de Produção ativa para o Produto ") + texto + QStringLiteral("!"), 13));
+  tela_.Habilita_Desabilita_Botoes(0);
+  s.codigoProtudoEtiquetaInterna.clear();
+  limparProdutoRecusado();
+  return true;
 }
 
 void EntradaProduto::pecasSomenteLeitura(bool somenteLeitura) {
@@ -231,26 +275,32 @@ void EntradaProduto::Edit2Exit() {
   const bool tendal = tipo == QLatin1String("T");
   const bool comArquivo = tela_.arquivoBalancaConfigurado();
   // 1-2.
-  s.codigo_produto_new = tela_.Edit2->text().trimmed();
-  s.codigo_produto_new_pecas = s.codigo_produto_new;
-  if (s.codigo_produto_new.isEmpty() || s.codigo_produto_new == QLatin1String("0")) {
+  const QString texto = tela_.Edit2->text().trimmed();
+  if (texto.isEmpty() || texto == QLatin1String("0")) {
+    s.codigo_produto_new = texto;
+    s.codigo_produto_new_pecas = texto;
     tela_.Label5->clear();
     const QSignalBlocker bloqueio(tela_.AdrockSpinEdit1);
     tela_.AdrockSpinEdit1->setValue(0);
     tela_.B_SaldoProducao->setEnabled(false);
     tela_.CheckBox5->setEnabled(false);
-    s.codigoProtudoEtiquetaInterna.clear();
+    passosFinais();
     return;
   }
   // A portioned label names its product in the label: the order is resolved for that product.
-  if (pareceEtiquetaPorcionado(s.codigo_produto_new)) {
-    const auto etq = lerEtiquetaPorcionado(s.codigo_produto_new);
+  QString produto = texto;
+  if (pareceEtiquetaPorcionado(texto)) {
+    const auto etq = lerEtiquetaPorcionado(texto);
     if (!etq) {
       rejeitar(QStringLiteral("Código de Barras de Porcionados inválido!"), 15, true);
+      limparProdutoRecusado();
       return;
     }
-    s.codigo_produto_new = QString::number(etq->codigoProduto);
+    produto = QString::number(etq->codigoProduto);
   }
+  if (recusarTextoNaoProduto(produto)) return;
+  s.codigo_produto_new = produto;
+  s.codigo_produto_new_pecas = texto;
   // 3. Internal labels already read for another product.
   const bool codigoInternoCompleto = produtoEtiquetaInterna(s.codigoProtudoEtiquetaInterna).has_value();
   if (s.codigo_produto_new != s.codigo_produto_old && s.codigo_produto_old != QLatin1String("0") &&
@@ -270,6 +320,7 @@ void EntradaProduto::Edit2Exit() {
   s.id_tabela_pcp_new = db::toText(tela_.ordemSelecionada());
   tela_.paradas().setIdTabelaPCP(tela_.ordemSelecionada());
   if (db::toFloat(tela_.ordemSelecionada()) == 0) {
+    limparProdutoRecusado();
     if (!s.AbortaProcesso)
       ui::error(QStringLiteral(
           "Não existe OP ativa ou usuário não tem permissão no turno da linha de produção ! Por Favor verifique!"));
@@ -292,21 +343,15 @@ void EntradaProduto::Edit2Exit() {
     // 6.3
     tela_.B_SaldoProducao->setEnabled(!tendal);
     // 6.4 Portioned label.
-    if (pareceEtiquetaPorcionado(tela_.Edit2->text().trimmed())) {
-      const auto etq = lerEtiquetaPorcionado(tela_.Edit2->text().trimmed());
-      if (!etq) {
-        rejeitar(QStringLiteral("Código de Barras de Porcionados inválido!"), 15, true);
-        return;
-      }
+    if (pareceEtiquetaPorcionado(texto)) {
       s.leituraEtiquetaPorcionado = true;
-      s.etiquetaPorcionado = *etq;
-      s.codigo_produto_new = QString::number(etq->codigoProduto);
+      s.etiquetaPorcionado = *lerEtiquetaPorcionado(texto);
     } else {
       s.leituraEtiquetaPorcionado = false;
     }
     // 6.5 EAN and pre-weighing.
     db::Connection& c = host::dataBase().connection();
-    const db::Rows produto = c.select(
+    const db::Rows produtoLido = c.select(
         QStringLiteral("SELECT /*PRG# 4902*/ P.UTILIZA_PRE_PESAGEM,"
                        " (SELECT COUNT(*) FROM ZENTA_VEN.PRODUTO_EAN E WHERE E.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO),"
                        " NVL((SELECT H.TIPO FROM ZENTA_MAT.HISTORICO_BLOQUEIO_MATERIAL H"
@@ -314,92 +359,44 @@ void EntradaProduto::Edit2Exit() {
                        "   ORDER BY H.ID_HISTORICO_BLOQUEIO_MATERIAL DESC FETCH FIRST 1 ROWS ONLY), 'D')"
                        " FROM ZENTA_VEN.PRODUTO P WHERE P.CODIGO_PRODUTO = :C"),
         {{QStringLiteral("C"), s.codigo_produto_new}});
-    if (produto.empty() || db::toFloat(produto.rows[0][1]) == 0) {
+    if (produtoLido.empty() || db::toFloat(produtoLido.rows[0][1]) == 0) {
       rejeitar(QStringLiteral("É necessário configurar o código EAN no Cadastro de Produto!"), 15, true);
+      limparProdutoRecusado();
       return;
     }
-    s.vUtilizaPrePesagem = db::toFloat(produto.rows[0][0]) == 1;
+    s.vUtilizaPrePesagem = db::toFloat(produtoLido.rows[0][0]) == 1;
     // 6.6 Blocked material.
-    if (db::toText(produto.rows[0][2]) == QLatin1String("B")) {
+    if (db::toText(produtoLido.rows[0][2]) == QLatin1String("B")) {
       rejeitar(QStringLiteral("O Produto informado está bloqueado. Verifique!"), 15, false);
+      limparProdutoRecusado();
       return;
     }
     // 6.7 Details.
     LocalizaOrdemProducao(s.codigo_produto_new);
     abrirDetalhes(tela_.ordemSelecionada(), s.id_item_tabela_pcp_new, s.codigo_produto_new);
-    tela_.lotes().regraPainelLoteAbate();
-    const db::Query& d = tela_.Q_DetalhesProduto;
-    tela_.captura().ConfigurarPesoPadrao(true);
-    if (tela_.produtoCarregado()) s.idioma_padrao = d.fieldByName(QStringLiteral("ID_IDIOMA")).asFloat();
-    // 6.8 A workstation without serial port weighs only with the standard weight.
-    if (tela_.conexao().parametroPeriferico().TerminalSemPortaSerial != 0 && tela_.produtoCarregado() &&
-        d.fieldByName(QStringLiteral("PERMITE_PESO_PADRAO")).asFloat() == 0) {
-      rejeitar(QStringLiteral("Este terminal está configurado para não usar porta serial. É necessário informar um "
-                              "produto que permita peso padrão!!!"),
-               10, false);
-    }
     if (tela_.produtoCarregado()) {
-      // 6.9 Details found.
-      if (tipo == QLatin1String("D") || tipo == QLatin1String("E") || tipo == QLatin1String("M") ||
-          tipo == QLatin1String("I")) {
-        if (d.fieldByName(QStringLiteral("ID_EMBALAGEM")).isNull()) {
-          if (comArquivo && s.parametrizado) tela_.captura().Desliga();
-          ui::prompter().stationMessage(caixa(QStringLiteral("Este produto não possui embalagem! Favor rever o cadastro!"), 13));
-        }
-      }
-      const QString descricao = d.fieldByName(QStringLiteral("DESCRICAO")).asString();
-      const double pesoBruto = d.fieldByName(QStringLiteral("PESO_BRUTO")).asFloat();
-      if (!tendal) {
-        QFont f = tela_.Label5->font();
-        f.setPointSize(descricao.size() <= 30 ? 24 : descricao.size() <= 40 ? 21 : 18);
-        tela_.Label5->setFont(f);
-        tela_.Label5->setText(descricao);
-        if (s.codigo_produto_new_pecas != s.codigo_produto_old_pecas) definirPecasPadrao();
-        loteDoItem();
-        const LimitesPeso l = limitesPeso(false, pesoBruto, d.fieldByName(QStringLiteral("LIMITE_MINIMO_PESO")).asFloat(),
-                                          d.fieldByName(QStringLiteral("LIMITE_MAXIMO_PESO")).asFloat());
-        s.peso_minimo = l.minimo;
-        s.peso_maximo = l.maximo;
-        AjustaDataProducao();
-      } else if (d.fieldByName(QStringLiteral("ORIGEM")).asString() != QLatin1String("T")) {
-        ui::prompter().stationMessage(
-            caixa(QStringLiteral("Este Produto não pertence à Linha de Produto Carne com Osso!"), 11));
-        tela_.Edit2->setFocus();
-      } else {
-        tela_.Label5->setText(descricao);
-        const QSignalBlocker bloqueio(tela_.AdrockSpinEdit1);
-        if (d.fieldByName(QStringLiteral("EXIGE_ETIQUETA_INTERNA")).asFloat() == 1) {
-          tela_.AdrockSpinEdit1->setValue(1);
-        } else if (db::toFloat(tela_.linha(QStringLiteral("INFORMAR_QTDE_PECAS"))) == 0) {
-          tela_.AdrockSpinEdit1->setValue(1);
-          pecasSomenteLeitura(true);
-        } else {
-          tela_.AdrockSpinEdit1->setValue(static_cast<int>(d.fieldByName(QStringLiteral("QUANTIDADE_EMBALAGEM")).asFloat()));
-        }
-        const LimitesPeso l = limitesPeso(true, pesoBruto, 0, 0);
-        s.peso_minimo = l.minimo;
-        s.peso_maximo = l.maximo;
-        AjustaDataProducao();
-      }
-      s.vProdutoExigeLeituraEtiqueta = d.fieldByName(QStringLiteral("EXIGE_ETIQUETA_INTERNA")).asFloat() == 1;
-      if (s.vProdutoExigeLeituraEtiqueta) tela_.leituras().iniciarLeituraEtiquetasInternas();
+      detalhesAbertos(tipo, comArquivo);
     } else {
       // 6.10 Details not found.
       if (comArquivo && s.parametrizado) tela_.captura().Desliga();
-      tela_.Label5->clear();
+      tela_.lotes().regraPainelLoteAbate();
+      tela_.captura().ConfigurarPesoPadrao(true);
       {
         const QSignalBlocker bloqueio(tela_.AdrockSpinEdit1);
         tela_.AdrockSpinEdit1->setValue(0);
       }
-      tela_.B_SaldoProducao->setEnabled(false);
       tela_.CheckBox5->setEnabled(false);
-      tela_.Q_DetalhesProduto.close();
+      limparProdutoRecusado();
       const int r = ui::prompter().stationMessage(
           caixa(QStringLiteral("Produto Inexistente nesta Ordem de Produção! Deseja substituí-la?"), 13, true));
       tela_.Q_Prioridade_OP.close();
       tela_.Q_OrdemProducaoDefault.close();
-      if (r == 6) LocalizaProximaOrdem();
-      else tela_.Edit2->setFocus();
+      if (r == 6) {
+        LocalizaProximaOrdem();
+        if (substituirOrdem()) detalhesAbertos(tipo, comArquivo);
+      } else {
+        tela_.Edit2->setFocus();
+      }
     }
     // 6.11
     tela_.lotes().BuscaLote();
@@ -420,6 +417,11 @@ void EntradaProduto::Edit2Exit() {
   // 12. On-demand capture.
   if (tela_.captura().capturaSobDemanda() && !tela_.CheckBox5->isChecked() && tela_.produtoCarregado())
     tela_.captura().aguardarPesagemSobDemanda();
+  passosFinais();
+}
+
+void EntradaProduto::passosFinais() {
+  EstadoEstacao& s = e();
   // 13.
   s.codigoProtudoEtiquetaInterna.clear();
   tela_.graficos().reabrirGRF();
@@ -429,6 +431,92 @@ void EntradaProduto::Edit2Exit() {
     tela_.captura().AtualizaPesoPadrao();
   }
   tela_.regraPreEtiqueta();
+}
+
+bool EntradaProduto::substituirOrdem() {
+  EstadoEstacao& s = e();
+  db::Query& pr = tela_.Q_Prioridade_OP;
+  if (!pr.active() || pr.isEmpty() || s.vIdTabelaPcP <= 0 || s.replicar == 1) return false;
+  const QString produto = tela_.Edit2->text().trimmed();
+  if (!codigoProdutoValido(produto)) return false;
+  const qint64 ordem = static_cast<qint64>(s.vIdTabelaPcP);
+  const QString item = pr.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asString();
+  // The order found goes into the order box (among the candidates when it was not one).
+  db::Query& op = tela_.Q_OrdemProducao;
+  if (!op.active() || !op.locate(QStringLiteral("ID_TABELA_PCP"), ordem)) {
+    host::InsereClausulaIn(9, static_cast<double>(ordem));
+    tela_.abrirOrdemProducao(produto, false);
+  }
+  tela_.selecionarOrdemNaCaixa(ordem);
+  if (db::toFloat(tela_.ordemSelecionada()) != static_cast<double>(ordem)) return false;
+  s.codigo_produto_new = produto;
+  s.codigo_produto_old = produto;
+  s.id_item_tabela_pcp_new = item;
+  s.id_item_tabela_pcp_old = item;
+  s.id_tabela_pcp_new = db::toText(tela_.ordemSelecionada());
+  tela_.paradas().setIdTabelaPCP(tela_.ordemSelecionada());
+  tela_.pallets().regraPallet();
+  abrirDetalhes(tela_.ordemSelecionada(), item, produto);
+  return tela_.produtoCarregado();
+}
+
+void EntradaProduto::detalhesAbertos(const QString& tipo, bool comArquivo) {
+  EstadoEstacao& s = e();
+  const bool tendal = tipo == QLatin1String("T");
+  tela_.lotes().regraPainelLoteAbate();
+  const db::Query& d = tela_.Q_DetalhesProduto;
+  tela_.captura().ConfigurarPesoPadrao(true);
+  s.idioma_padrao = d.fieldByName(QStringLiteral("ID_IDIOMA")).asFloat();
+  // 6.8 A workstation without serial port weighs only with the standard weight.
+  if (tela_.conexao().parametroPeriferico().TerminalSemPortaSerial != 0 &&
+      d.fieldByName(QStringLiteral("PERMITE_PESO_PADRAO")).asFloat() == 0) {
+    rejeitar(QStringLiteral("Este terminal está configurado para não usar porta serial. É necessário informar um "
+                            "produto que permita peso padrão!!!"),
+             10, false);
+  }
+  // 6.9 Details found.
+  if (tipo == QLatin1String("D") || tipo == QLatin1String("E") || tipo == QLatin1String("M") ||
+      tipo == QLatin1String("I")) {
+    if (d.fieldByName(QStringLiteral("ID_EMBALAGEM")).isNull()) {
+      if (comArquivo && s.parametrizado) tela_.captura().Desliga();
+      ui::prompter().stationMessage(caixa(QStringLiteral("Este produto não possui embalagem! Favor rever o cadastro!"), 13));
+    }
+  }
+  const QString descricao = d.fieldByName(QStringLiteral("DESCRICAO")).asString();
+  const double pesoBruto = d.fieldByName(QStringLiteral("PESO_BRUTO")).asFloat();
+  if (!tendal) {
+    QFont f = tela_.Label5->font();
+    f.setPointSize(descricao.size() <= 30 ? 24 : descricao.size() <= 40 ? 21 : 18);
+    tela_.Label5->setFont(f);
+    tela_.Label5->setText(descricao);
+    if (s.codigo_produto_new_pecas != s.codigo_produto_old_pecas) definirPecasPadrao();
+    loteDoItem();
+    const LimitesPeso l = limitesPeso(false, pesoBruto, d.fieldByName(QStringLiteral("LIMITE_MINIMO_PESO")).asFloat(),
+                                      d.fieldByName(QStringLiteral("LIMITE_MAXIMO_PESO")).asFloat());
+    s.peso_minimo = l.minimo;
+    s.peso_maximo = l.maximo;
+    AjustaDataProducao();
+  } else if (d.fieldByName(QStringLiteral("ORIGEM")).asString() != QLatin1String("T")) {
+    ui::prompter().stationMessage(caixa(QStringLiteral("Este Produto não pertence à Linha de Produto Carne com Osso!"), 11));
+    tela_.Edit2->setFocus();
+  } else {
+    tela_.Label5->setText(descricao);
+    const QSignalBlocker bloqueio(tela_.AdrockSpinEdit1);
+    if (d.fieldByName(QStringLiteral("EXIGE_ETIQUETA_INTERNA")).asFloat() == 1) {
+      tela_.AdrockSpinEdit1->setValue(1);
+    } else if (db::toFloat(tela_.linha(QStringLiteral("INFORMAR_QTDE_PECAS"))) == 0) {
+      tela_.AdrockSpinEdit1->setValue(1);
+      pecasSomenteLeitura(true);
+    } else {
+      tela_.AdrockSpinEdit1->setValue(static_cast<int>(d.fieldByName(QStringLiteral("QUANTIDADE_EMBALAGEM")).asFloat()));
+    }
+    const LimitesPeso l = limitesPeso(true, pesoBruto, 0, 0);
+    s.peso_minimo = l.minimo;
+    s.peso_maximo = l.maximo;
+    AjustaDataProducao();
+  }
+  s.vProdutoExigeLeituraEtiqueta = d.fieldByName(QStringLiteral("EXIGE_ETIQUETA_INTERNA")).asFloat() == 1;
+  if (s.vProdutoExigeLeituraEtiqueta) tela_.leituras().iniciarLeituraEtiquetasInternas();
 }
 
 void EntradaProduto::SpeedButton1Click() {
@@ -448,10 +536,8 @@ void EntradaProduto::SpeedButton1Click() {
   QVariant resultado;
   if (!pesquisa->Open(texto, 1, resultado, {}, lookup::pgWordSearch)) return;
   Edit2Enter();
-  tela_.Edit2->setText(db::toText(resultado));
   tela_.TimerLeitorUSB->stop();
-  Edit2Change();
-  Edit2Exit();
+  entrarProduto(db::toText(resultado));
 }
 
 }  // namespace station

@@ -28,7 +28,16 @@ class EntradaProduto {
 
   // Product box events.
   void Edit2Enter();
+  // The operator typed in the product box: the change step and the keyboard reader's timer.
   void Edit2Change();
+  // The product in the box changed, whichever road brought it (typing, a reader, a label, a
+  // list): weighing pauses, "Fixar" lets its date go, and where the scale must go back to zero
+  // before another product, the confirmation is disarmed until it does.
+  void produtoAlterado();
+  // A product put into the box by a reading, a label or a list: the change step once when the
+  // text changes (`anterior`: the text before the road touched the box), then product entry.
+  void entrarProduto(const QString& texto);
+  void entrarProduto(const QString& texto, const QString& anterior);
   // A key typed in the product box; true when the key is consumed (not inserted).
   bool Edit2KeyPress(QChar tecla, bool enter);
   // Product entry (leaving the product box; also run by the products panel and readers).
@@ -43,6 +52,18 @@ class EntradaProduto {
  private:
   EstadoEstacao& e();
   void rejeitar(const QString& texto, int painel, bool limparOrdem);
+  // A product refused: nothing of the product before it stays on the screen (description,
+  // weights, lamp, print button, details).
+  void limparProdutoRecusado();
+  // A text that cannot be a product code (digits only) gets the not-found message without
+  // reaching the database.
+  bool recusarTextoNaoProduto(const QString& texto);
+  // The product entry's checks and defaults once the details of the order's item are open.
+  void detalhesAbertos(const QString& tipo, bool comArquivo);
+  // "Sim" to replacing the order: the product entered on the order found for it; false when none.
+  bool substituirOrdem();
+  // The closing steps every product entry runs, also an empty one.
+  void passosFinais();
   void definirPecasPadrao();
   void pecasSomenteLeitura(bool somenteLeitura);
   void loteDoItem();

@@ -170,6 +170,14 @@ void TF_ImpressaoEtiquetas::conectarEventos() {
   connect(AdrockDateTimeEdit1, &QDateEdit::dateChanged, this, [this] {
     if (!preenchendo_) captura_->pausar();
   });
+  // The slaughter date of reprocessing, as the operator changes it, pauses weighing too; leaving
+  // its editor resumes it.
+  connect(dtpDataAbate, &QDateEdit::dateChanged, this, [this] {
+    if (!preenchendo_ && dtpDataAbate->hasFocus()) captura_->pausar();
+  });
+  connect(dtpDataAbate, &QDateEdit::editingFinished, this, guardado([this] {
+    if (!arquivoBalancaConfigurado()) captura_->retomar();
+  }));
   connect(cmbPrioridadeOP, &QComboBox::activated, this, guardado([this] { entrada_->cmbPrioridadeOPClick(); }));
   connect(cmbBalanca, &QComboBox::activated, this, [this](int i) { host::guarded([&] { selecionarBalanca(i); }); });
   connect(DBLookupComboBox2, &QComboBox::activated, this, [this](int i) {

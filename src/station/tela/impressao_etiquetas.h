@@ -57,6 +57,7 @@ class ControleParadas;
 class EtiquetasQuantidade;
 class GraficosImpressora;
 class EtiquetasPendentes;
+class JobEstacao;
 
 // Ordering of the products panel (cmbClassificar).
 enum class TOrdemProdutosProcesso { DESCRICAO, CODIGO_PRODUTO, MAIS_PRODUZIDO };
@@ -182,10 +183,14 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
                                       TOrdemProdutosProcesso ordenacao);
   void atualizarProdutos();             // the panel with the screen's current choices
   void BuscaResumoProducao(const QString& NomeUser, const QVariant& vIdOp);
-  // The box list read again for an order. `emGravacao` (NUMERO_CAIXA, PESO) is a box the label
-  // job is still recording: it stays at the top of the list until the plant has it. The list is
-  // redrawn only when what it shows changed.
+  // The box list read again for an order. `emGravacao` (NUMERO_CAIXA, PESO, CODIGO_PRODUTO) is a
+  // box whose label job, started last, is still recording it: it stays at the top of the list,
+  // with its weight, until the plant has it or its job ended without it (undone, refused). The
+  // list is redrawn only when what it shows changed.
   void lerListaCaixas(const QVariant& vIdOp, const QVariantMap& emGravacao = {});
+  // The box number the reversal of the last box acts on: the selected row when it is a box the
+  // plant has, else the newest such box; empty when the list holds none.
+  QString caixaDaPlantaSelecionada() const;
   // The production lot in force as the header shows it (number and description); empty texts
   // clear it.
   void mostrarLote(const QString& numero, const QString& descricao);
@@ -269,6 +274,10 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   void regraPreEtiqueta();
   void regraModoCodigoBarras();
   void trocaProcesso();                 // closing the drop-down of cmbProcessoDetalhe
+  // The reset a line or process change ends with: texts, label date, user, operation, pieces.
+  void reiniciarAposTroca();
+  // A change that stopped the production running says so over the weights.
+  void avisarProducaoInterrompida(const QString& motivo);
   // Q_OrdemProducao and its hooks; `regraPallet` false when the caller runs the pallet rule once
   // it has chosen the order.
   void abrirOrdemProducao(const QString& codigoProduto, bool regraPallet = true);
@@ -279,6 +288,13 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   void definirTexto(QObject* controle, const QString& portugues);
 
   void mostrarListaCaixas();            // the box list as Q_Resumo holds it now
+  // Q_Resumo just opened: the older pages the operator had scrolled to and the boxes still being
+  // recorded are added to it.
+  void completarListaCaixas();
+  db::Rows caixasAnteriores(const QVariant& idLoteEntrada);   // the page before a box of the list
+  db::Rows proximaPaginaCaixas();       // the page after the list's oldest box (the list scrolled down)
+  int caixasDaPlanta() const;           // rows of Q_Resumo the plant has
+  void vigiarGravacoes();               // a job that ended takes its box's row with it
   void restaurarConfirmacao();   // "Pesagem Realizada" on green, when the panel hides
   void criarControles();
   void criarDatasets();
@@ -327,6 +343,18 @@ class TF_ImpressaoEtiquetas : public ui::TF_Single_Form5 {
   int empresaBalancas_ = 0;
   QStringList sqlProdutosBase_;
   std::vector<std::vector<QVariant>> caixasMostradas_;   // the rows the box list shows
+  // A box whose label job is still recording it, with the job and the order it belongs to.
+  struct CaixaEmGravacao {
+    QVariantMap linha;
+    QVariant ordem;
+    std::shared_ptr<JobEstacao> job;
+  };
+  std::vector<CaixaEmGravacao> emGravacao_;   // newest first
+  QTimer* vigiaGravacao_ = nullptr;
+  int caixasPedidas_ = 0;        // plant rows the list holds after the operator scrolled (0: the first page)
+  bool haCaixasAnteriores_ = false;
+  QVariant ordemDaLista_;        // the order and process the list shows
+  QVariant processoDaLista_;
 };
 
 // The station screen as the login opens it.

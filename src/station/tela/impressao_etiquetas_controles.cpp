@@ -1,6 +1,7 @@
 // The controls of the station screen and their arrangement: products panel on the left, the
 // header, product entry, tares and the large weights in the middle, the boxes issued on the right,
 // the function-key buttons at the bottom.
+#include "host/error_form.h"
 #include "host/languages.h"
 #include "platform/ui/query_model.h"
 #include "station/graficos/graficos_impressora.h"
@@ -389,7 +390,10 @@ void TF_ImpressaoEtiquetas::criarControles() {
   direita->setContentsMargins(0, 0, 0, 0);
   corpo->addWidget(colunaDireita, 2);
   DBCtrlGrid1 = nomeado(new QTableView(this), "DBCtrlGrid1");
-  modeloResumo = new ModeloCaixasEmitidas(this);
+  auto* caixas = new ModeloCaixasEmitidas(this);
+  caixas->haMaisAntigas = [this] { return haCaixasAnteriores_; };
+  caixas->paginaMaisAntiga = [this] { return proximaPaginaCaixas(); };
+  modeloResumo = caixas;
   modeloResumo->setQuery(&Q_Resumo, {{QStringLiteral("NUMERO_CAIXA"), QStringLiteral("Etiqueta")},
                                      {QStringLiteral("PESO_EXIBIDO"), QStringLiteral("Peso")},
                                      {QStringLiteral("HORA"), QString()},
@@ -487,6 +491,10 @@ void TF_ImpressaoEtiquetas::criarControles() {
   // Timers.
   Timer1 = nomeado(new QTimer(this), "Timer1");
   Timer1->setInterval(500);
+  // While a label job records a box the list shows as in recording, its end is watched.
+  vigiaGravacao_ = nomeado(new QTimer(this), "vigiaGravacao");
+  vigiaGravacao_->setInterval(250);
+  connect(vigiaGravacao_, &QTimer::timeout, this, [this] { host::guarded([this] { vigiarGravacoes(); }); });
   TimerEtiquetaLida = nomeado(new QTimer(this), "TimerEtiquetaLida");
   TimerEtiquetaLida->setInterval(4000);
   Timer2 = nomeado(new QTimer(this), "Timer2");

@@ -1,5 +1,7 @@
 // The station screen's lists: lines and processes of the session with their changes, the order
 // box, the products panel and the box list.
+#include "host/error_form.h"
+#include "host/languages.h"
 #include "host/session_services.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
@@ -9,7 +11,9 @@
 #include "station/pallets/pallets_prateleiras.h"
 #include "station/paradas/controle_paradas.h"
 #include "station/regras_estacao.h"
+#include "station/iniciador_etiqueta.h"
 #include "station/sessao_estacao.h"
+#include "station/sql_estacao.h"
 #include "station/tela/captura_peso.h"
 #include "station/tela/entrada_produto.h"
 #include "station/tela/impressao_etiquetas.h"
@@ -30,7 +34,11 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace station {
 
@@ -71,6 +79,7 @@ void TF_ImpressaoEtiquetas::preencherProcessos() {
 
 void TF_ImpressaoEtiquetas::trocaLinha() {
   EstadoEstacao& e = estado;
+  const bool produzindo = e.producao;
   // 1. Stop control.
   if (paradas_->painelPararVisivel()) paradas_->atualizaLinhaProducao(linha(QStringLiteral("ID_LINHA_PRODUCAO")));
   preencherLinhas();
@@ -91,26 +100,7 @@ void TF_ImpressaoEtiquetas::trocaLinha() {
   // 4-6.
   sessao_.v_origem() = tipoProcessoLinha();
   if (!captura_->capturaSobDemanda()) captura_->aplicarTabelaAutomatica(false);
-  e.idioma = 0;
-  e.replicar = 0;
-  Label22->clear();
-  Label16->clear();
-  Edit2->clear();
-  Label5->clear();
-  B_SaldoProducao->setEnabled(false);
-  preenchendo_ = true;
-  AdrockDateTimeEdit1->setDate(host::DataHoraServidor().date());
-  preenchendo_ = false;
-  Label14->setText(host::UsuarioAtual());
-  resetOperacao();
-  if (db::toFloat(linha(QStringLiteral("INFORMAR_QTDE_PECAS"))) == 0) {
-    preenchendo_ = true;
-    AdrockSpinEdit1->setValue(1);
-    preenchendo_ = false;
-  }
-  e.pesagemAtiva = false;
-  e.verifica_tara = false;
-  regraBotaoImprimir();
+  reiniciarAposTroca();
   // 7. Standard weight off.
   if (CheckBox5->isChecked()) {
     captura_->ligarChave(false);
@@ -143,10 +133,18 @@ void TF_ImpressaoEtiquetas::trocaLinha() {
   if (painelProcessoVisivel()) atualizarProdutos();
   graficos_->esconderBotao();
   regraPreEtiqueta();
+  if (produzindo) avisarProducaoInterrompida(QStringLiteral("Linha alterada"));
+}
+
+void TF_ImpressaoEtiquetas::avisarProducaoInterrompida(const QString& motivo) {
+  // The change locked the station: the operator is told why and what to do.
+  Label5->setText(host::caption("TF_ImpressaoEtiquetas", motivo) +
+                  host::caption("TF_ImpressaoEtiquetas", QStringLiteral(" - produção interrompida. Pressione F1 para produzir.")));
 }
 
 void TF_ImpressaoEtiquetas::trocaProcesso() {
   EstadoEstacao& e = estado;
+  const bool produzindo = e.producao;
   cmbPrioridadeOP->clear();
   cmbPrioridadeOP->setEnabled(false);
   host::LimpaClausulaIn(9);
@@ -155,6 +153,16 @@ void TF_ImpressaoEtiquetas::trocaProcesso() {
     e.id_item_tabela_pcp_new = Q_OrdemProducao.fieldByName(QStringLiteral("ID_ITEM_TABELA_PCP")).asString();
   sessao_.v_origem() = tipoProcessoLinha();
   if (!captura_->capturaSobDemanda()) captura_->aplicarTabelaAutomatica(false);
+  reiniciarAposTroca();
+  B_Producao->setEnabled(true);
+  Q_DetalhesProduto.close();
+  edtEtiqueta->setEnabled(false);
+  atualizarProdutos();
+  if (produzindo) avisarProducaoInterrompida(QStringLiteral("Processo alterado"));
+}
+
+void TF_ImpressaoEtiquetas::reiniciarAposTroca() {
+  EstadoEstacao& e = estado;
   e.idioma = 0;
   e.replicar = 0;
   Label22->clear();
@@ -162,14 +170,19 @@ void TF_ImpressaoEtiquetas::trocaProcesso() {
   Edit2->clear();
   Label5->clear();
   B_SaldoProducao->setEnabled(false);
+  preenchendo_ = true;
+  AdrockDateTimeEdit1->setDate(host::DataHoraServidor().date());
+  preenchendo_ = false;
+  Label14->setText(host::UsuarioAtual());
   resetOperacao();
+  if (db::toFloat(linha(QStringLiteral("INFORMAR_QTDE_PECAS"))) == 0) {
+    preenchendo_ = true;
+    AdrockSpinEdit1->setValue(1);
+    preenchendo_ = false;
+  }
   e.pesagemAtiva = false;
   e.verifica_tara = false;
   regraBotaoImprimir();
-  B_Producao->setEnabled(true);
-  Q_DetalhesProduto.close();
-  edtEtiqueta->setEnabled(false);
-  atualizarProdutos();
 }
 
 bool TF_ImpressaoEtiquetas::ExisteParametro(const db::Query& query, const QString& parametro) {
@@ -323,12 +336,15 @@ void TF_ImpressaoEtiquetas::cliqueProduto(int r) {
   if (!Edit2->isEnabled() || !Q_ProdutosProcessos.active() || r < 0 || r >= Q_ProdutosProcessos.recordCount()) return;
   Q_ProdutosProcessos.moveTo(r);
   entrada_->Edit2Enter();
-  Edit2->setText(Q_ProdutosProcessos.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString());
-  entrada_->Edit2Change();
-  entrada_->Edit2Exit();
+  entrada_->entrarProduto(Q_ProdutosProcessos.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString());
 }
 
 // ---- Box list ----
+
+namespace {
+// Property of the box list: ID_LOTE_ENTRADA of the oldest box the operator scrolled to.
+const char* const kCaixaMaisAntiga = "caixaMaisAntiga";
+}  // namespace
 
 void TF_ImpressaoEtiquetas::BuscaResumoProducao(const QString& NomeUser, const QVariant& vIdOp) {
   (void)NomeUser;   // the list is the workstation's, whoever issued the boxes
@@ -336,19 +352,135 @@ void TF_ImpressaoEtiquetas::BuscaResumoProducao(const QString& NomeUser, const Q
 }
 
 void TF_ImpressaoEtiquetas::lerListaCaixas(const QVariant& vIdOp, const QVariantMap& emGravacao) {
+  const QVariant processo = idProcesso();
+  if (db::toFloat(vIdOp) != db::toFloat(ordemDaLista_) || db::toFloat(processo) != db::toFloat(processoDaLista_)) {
+    // Another list: it opens on its newest page.
+    caixasPedidas_ = 0;
+    DBCtrlGrid1->setProperty(kCaixaMaisAntiga, QVariant());
+    ordemDaLista_ = vIdOp;
+    processoDaLista_ = processo;
+  }
+  if (emGravacao.isEmpty()) {
+    // A box whose job the starter does not keep cannot be watched: shown while it is issued only.
+    std::erase_if(emGravacao_, [](const CaixaEmGravacao& c) { return !c.job; });
+  } else {
+    const QString numero = db::toText(emGravacao.value(QStringLiteral("NUMERO_CAIXA")));
+    const bool conhecida = std::any_of(emGravacao_.begin(), emGravacao_.end(), [&](const CaixaEmGravacao& c) {
+      return db::toText(c.linha.value(QStringLiteral("NUMERO_CAIXA"))) == numero;
+    });
+    if (!conhecida) {
+      // The row shows what the list shows of a recorded box: weight, time and product.
+      QVariantMap linha = emGravacao;
+      const double peso = db::toFloat(emGravacao.value(QStringLiteral("PESO")));
+      linha.insert(QStringLiteral("PESO_EXIBIDO"), formatarNumero(peso, QStringLiteral("###,###,###,##0.000")));
+      linha.insert(QStringLiteral("HORA"), QTime::currentTime().toString(QStringLiteral("HH:mm")));
+      linha.insert(QStringLiteral("ESTORNO"), 0);
+      emGravacao_.insert(emGravacao_.begin(), CaixaEmGravacao{linha, vIdOp, iniciador_.ultimoJob()});
+      if (emGravacao_.front().job && !vigiaGravacao_->isActive()) vigiaGravacao_->start();
+    }
+  }
   Q_Resumo.close();
   Q_Resumo.paramByName(QStringLiteral("NOME_TERMINAL")).setText(estado.nomeTerminal);
   Q_Resumo.paramByName(QStringLiteral("ID_TABELA_PCP")).setFloat(db::toFloat(vIdOp));
-  Q_Resumo.paramByName(QStringLiteral("ID_PROCESSO")).setFloat(db::toFloat(idProcesso()));
+  Q_Resumo.paramByName(QStringLiteral("ID_PROCESSO")).setFloat(db::toFloat(processo));
   Q_Resumo.open();
-  if (!emGravacao.isEmpty()) {
-    const QString numero = db::toText(emGravacao.value(QStringLiteral("NUMERO_CAIXA")));
+  mostrarListaCaixas();
+}
+
+int TF_ImpressaoEtiquetas::caixasDaPlanta() const {
+  if (!Q_Resumo.active()) return 0;
+  const int coluna = Q_Resumo.result().columnIndex(QStringLiteral("ID_LOTE_ENTRADA"));
+  return static_cast<int>(std::count_if(Q_Resumo.result().rows.begin(), Q_Resumo.result().rows.end(),
+                                        [coluna](const std::vector<QVariant>& r) { return !db::isNull(r[coluna]); }));
+}
+
+db::Rows TF_ImpressaoEtiquetas::caixasAnteriores(const QVariant& idLoteEntrada) {
+  return host::dataBase().connection().select(
+      sql::resumoAnteriores(), {{QStringLiteral("NOME_TERMINAL"), estado.nomeTerminal},
+                                {QStringLiteral("ID_TABELA_PCP"), db::toFloat(Q_Resumo.paramByName(QStringLiteral("ID_TABELA_PCP")).value())},
+                                {QStringLiteral("ID_PROCESSO"), db::toFloat(Q_Resumo.paramByName(QStringLiteral("ID_PROCESSO")).value())},
+                                {QStringLiteral("ID_ANTERIOR"), db::toFloat(idLoteEntrada)}});
+}
+
+db::Rows TF_ImpressaoEtiquetas::proximaPaginaCaixas() {
+  db::Rows pagina;
+  if (!Q_Resumo.active() || !haCaixasAnteriores_) return pagina;
+  // The oldest box of the list is its last row the plant has.
+  QVariant maisAntiga;
+  const int coluna = Q_Resumo.result().columnIndex(QStringLiteral("ID_LOTE_ENTRADA"));
+  for (auto it = Q_Resumo.result().rows.rbegin(); it != Q_Resumo.result().rows.rend() && db::isNull(maisAntiga); ++it)
+    maisAntiga = (*it)[coluna];
+  if (db::isNull(maisAntiga)) return pagina;
+  host::guarded([&] { pagina = caixasAnteriores(maisAntiga); });
+  haCaixasAnteriores_ = static_cast<int>(pagina.rows.size()) >= sql::kPaginaResumo;
+  caixasPedidas_ = caixasDaPlanta() + static_cast<int>(pagina.rows.size());
+  // The oldest box the operator reached: the list read again goes down to it.
+  if (!pagina.empty())
+    DBCtrlGrid1->setProperty(kCaixaMaisAntiga, pagina.rows.back()[static_cast<std::size_t>(
+                                                   pagina.columnIndex(QStringLiteral("ID_LOTE_ENTRADA")))]);
+  return pagina;
+}
+
+void TF_ImpressaoEtiquetas::completarListaCaixas() {
+  if (!Q_Resumo.active()) return;
+  // Only a list that was just read: it holds no row of a box in recording and no older page yet.
+  if (caixasDaPlanta() != Q_Resumo.recordCount() || Q_Resumo.recordCount() > sql::kPaginaResumo) return;
+  haCaixasAnteriores_ = Q_Resumo.recordCount() >= sql::kPaginaResumo;
+  // The older pages the operator had scrolled to stay in the list, down to the oldest box reached.
+  const QVariant maisAntiga = DBCtrlGrid1->property(kCaixaMaisAntiga);
+  const auto ultima = [this] {
+    return Q_Resumo.result().rows.back()[static_cast<std::size_t>(Q_Resumo.result().columnIndex(QStringLiteral("ID_LOTE_ENTRADA")))];
+  };
+  while (haCaixasAnteriores_ && caixasPedidas_ > 0 && !db::isNull(maisAntiga) && !Q_Resumo.isEmpty() &&
+         db::toFloat(ultima()) > db::toFloat(maisAntiga)) {
+    const db::Rows pagina = caixasAnteriores(ultima());
+    for (const auto& r : pagina.rows) {
+      QVariantMap valores;
+      for (std::size_t c = 0; c < pagina.columns.size(); ++c) valores.insert(pagina.columns[c].name, r[c]);
+      Q_Resumo.insertLocalRow(Q_Resumo.recordCount(), valores);
+    }
+    haCaixasAnteriores_ = static_cast<int>(pagina.rows.size()) >= sql::kPaginaResumo;
+  }
+  // A box the plant has now leaves the boxes in recording; the others of this list stay on top,
+  // newest first.
+  const QVariant ordem = Q_Resumo.paramByName(QStringLiteral("ID_TABELA_PCP")).value();
+  int topo = 0;
+  for (auto it = emGravacao_.begin(); it != emGravacao_.end();) {
+    const QVariant numero = it->linha.value(QStringLiteral("NUMERO_CAIXA"));
     bool gravada = false;
     for (int i = 0; i < Q_Resumo.recordCount() && !gravada; ++i)
-      gravada = db::toText(Q_Resumo.result().value(static_cast<size_t>(i), QStringLiteral("NUMERO_CAIXA"))) == numero;
-    if (!gravada) Q_Resumo.insertLocalRow(0, emGravacao);
+      gravada = db::toText(Q_Resumo.result().value(static_cast<size_t>(i), QStringLiteral("NUMERO_CAIXA"))) ==
+                db::toText(numero);
+    if (gravada) {
+      it = emGravacao_.erase(it);
+      continue;
+    }
+    if (db::toFloat(it->ordem) == db::toFloat(ordem)) Q_Resumo.insertLocalRow(topo++, it->linha);
+    ++it;
   }
-  mostrarListaCaixas();
+  Q_Resumo.first();
+}
+
+void TF_ImpressaoEtiquetas::vigiarGravacoes() {
+  const auto terminou = [](const CaixaEmGravacao& c) { return c.job && c.job->processoTerminado(); };
+  const bool algum = std::any_of(emGravacao_.begin(), emGravacao_.end(), terminou);
+  std::erase_if(emGravacao_, terminou);
+  if (std::none_of(emGravacao_.begin(), emGravacao_.end(), [](const CaixaEmGravacao& c) { return c.job != nullptr; }))
+    vigiaGravacao_->stop();
+  // The list as the plant has it: the box recorded, or gone when its job undid or refused it.
+  if (algum && !fechando_) host::guarded([this] { lerListaCaixas(ordemSelecionada()); });
+}
+
+QString TF_ImpressaoEtiquetas::caixaDaPlantaSelecionada() const {
+  if (!Q_Resumo.active() || Q_Resumo.isEmpty()) return {};
+  const db::Rows& r = Q_Resumo.result();
+  const auto daPlanta = [&r](int i) { return !db::isNull(r.value(static_cast<size_t>(i), QStringLiteral("ID_LOTE_ENTRADA"))); };
+  const auto numero = [&r](int i) { return db::toText(r.value(static_cast<size_t>(i), QStringLiteral("NUMERO_CAIXA"))).trimmed(); };
+  const QModelIndex atual = DBCtrlGrid1->selectionModel() ? DBCtrlGrid1->selectionModel()->currentIndex() : QModelIndex();
+  if (atual.isValid() && atual.row() < Q_Resumo.recordCount() && daPlanta(atual.row())) return numero(atual.row());
+  for (int i = 0; i < Q_Resumo.recordCount(); ++i)
+    if (daPlanta(i)) return numero(i);
+  return {};
 }
 
 void TF_ImpressaoEtiquetas::mostrarLote(const QString& numero, const QString& descricao) {
@@ -366,6 +498,7 @@ void TF_ImpressaoEtiquetas::corLote(const QString& cor) {
 }
 
 void TF_ImpressaoEtiquetas::mostrarListaCaixas() {
+  completarListaCaixas();
   // Every box reads the list more than once; a list that reads as it stands keeps its rows on
   // the screen (no reset, no repaint, the operator's selection kept).
   if (Q_Resumo.active() && Q_Resumo.result().rows == caixasMostradas_) return;

@@ -278,11 +278,13 @@ void EntradaProduto::VerificaQuantidadeProduzida() {
   if (item.empty()) return;
   const bool caixas = db::toText(item.rows[0][0]) == QLatin1String("U");
   const double produzir = db::toFloat(item.rows[0][1]);
+  // What is produced: every box of the item but a reversed one.
   const double produzido = db::toFloat(c.selectValue(
-      caixas ? QStringLiteral("SELECT /*PRG# 4902*/ COUNT(*) FROM ZENTA_PCP.LOTE_ENTRADA WHERE ID_ITEM_TABELA_PCP = :ID"
-                              " AND PRODUCAO = 1")
-             : QStringLiteral("SELECT /*PRG# 4902*/ NVL(SUM(PESO), 0) FROM ZENTA_PCP.LOTE_ENTRADA"
-                              " WHERE ID_ITEM_TABELA_PCP = :ID AND PRODUCAO = 1"),
+      (caixas ? QStringLiteral("SELECT /*PRG# 4902*/ COUNT(*) FROM ZENTA_PCP.LOTE_ENTRADA LE WHERE LE.ID_ITEM_TABELA_PCP = :ID"
+                               " AND LE.PRODUCAO = 1 AND ")
+              : QStringLiteral("SELECT /*PRG# 4902*/ NVL(SUM(LE.PESO), 0) FROM ZENTA_PCP.LOTE_ENTRADA LE"
+                               " WHERE LE.ID_ITEM_TABELA_PCP = :ID AND LE.PRODUCAO = 1 AND ")) +
+          sql::caixaProduzida(QStringLiteral("LE")),
       {{QStringLiteral("ID"), s.id_item_tabela_pcp_new.toDouble()}}));
   if (produzir <= produzido)
     c.execute(QStringLiteral("UPDATE /*PRG# 4902*/ ZENTA_PCP.ITEM_TABELA_PCP SET SITUACAO = 'C'"

@@ -508,14 +508,18 @@ TEST_F(LotesAbate, SequenciaEPecasSoEmNumerosInteiros) {
   lotes().entrarGrupoLoteAbate();
   QTableWidget* g = painelLoteAbate().gridLoteAbate;
   const QString lote = QStringLiteral("Lote de Abate %1 não informado na Matéria-Prima da OP!");
+  // Pieces that are not a whole number say so; a whole number that is not a count asks for one.
   const QString pecas = QStringLiteral("É necessário Informar a Quantidade de Peças!");
+  const QString inteiras = QStringLiteral("A Quantidade de Peças deve ser um número inteiro!");
   const CasoDigitado casos[] = {
-      {"x", "3", nullptr}, {"1a", "3", nullptr}, {"1,0", "3", nullptr}, {"0", "3", nullptr},
-      {"1", "2.5", "pecas"}, {"1", "3x", "pecas"}, {"1", "-1", "pecas"},
+      {"x", "3", nullptr},     {"1a", "3", nullptr},     {"1,0", "3", nullptr},  {"0", "3", nullptr},
+      {"1", "2.5", "inteiras"}, {"1", "3x", "inteiras"}, {"1", "-1", "pecas"},
   };
   for (const CasoDigitado& c : casos) {
     SCOPED_TRACE(std::string(c.sequencia) + " / " + c.pecas);
-    prompter.expectStandardMessage(c.mensagem ? pecas : lote.arg(QString::fromLatin1(c.sequencia)));
+    prompter.expectStandardMessage(!c.mensagem                             ? lote.arg(QString::fromLatin1(c.sequencia))
+                                   : QLatin1String(c.mensagem) == "pecas" ? pecas
+                                                                           : inteiras);
     digitarNaGrade(g, 0, 0, QString::fromLatin1(c.sequencia));
     digitarNaGrade(g, 0, 1, QString::fromLatin1(c.pecas));
     EXPECT_FALSE(lotes().idLoteAbate(0).isValid()) << "no lot is linked to a mistyped row";
