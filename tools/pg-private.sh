@@ -13,6 +13,8 @@
 #       stops the server and removes DIR.
 #   tools/pg-private.sh restart DIR
 #       restarts the server (fast: every connection is ended), on the same port.
+#   tools/pg-private.sh down DIR SECONDS
+#       stops the server (fast), keeps it stopped for SECONDS, then starts it again on its port.
 #
 # The cluster trusts connections from the loopback address (no password: it lives only as long
 # as the test or the demo) and runs without fsync, which a throw-away cluster does not need.
@@ -35,7 +37,7 @@ as_owner() {
 
 cmd=${1:-}
 dir=${2:-}
-[ -n "$cmd" ] && [ -n "$dir" ] || die "usage: pg-private.sh start|stop|restart DIR [--watch PID]"
+[ -n "$cmd" ] && [ -n "$dir" ] || die "usage: pg-private.sh start|stop|restart|down DIR [--watch PID | SECONDS]"
 
 stop_cluster() {
   local d=$1
@@ -45,6 +47,13 @@ stop_cluster() {
       as_owner "$bindir/pg_ctl" -D "$d/data" -m immediate -w -t 30 stop >/dev/null 2>&1 || true
   fi
   rm -rf "$d"
+}
+
+# Starts the cluster of DIR on PORT.
+start_server() {
+  as_owner "$bindir/pg_ctl" -D "$1/data" -l "$1/server.log" -w -t 60 \
+    -o "-p $2 -c listen_addresses=127.0.0.1 -c unix_socket_directories=$1 -c fsync=off -c max_connections=200" \
+    start >/dev/null 2>&1
 }
 
 case "$cmd" in
@@ -78,9 +87,7 @@ case "$cmd" in
     started=
     for attempt in 1 2 3 4 5 6 7 8 9 10; do
       port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
-      if as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-          -o "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories=$dir -c fsync=off -c max_connections=200" \
-          start >/dev/null 2>&1; then
+      if start_server "$dir" "$port"; then
         started=1
         break
       fi
@@ -110,6 +117,13 @@ case "$cmd" in
     [ -f "$dir/data/postmaster.pid" ] || die "no server runs in $dir"
     as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -t 60 restart >/dev/null ||
       die "the server did not restart"
+    ;;
+  down)
+    seconds=${3:?usage: pg-private.sh down DIR SECONDS}
+    [ -f "$dir/data/postmaster.pid" ] || die "no server runs in $dir"
+    as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w -t 30 stop >/dev/null || die "the server did not stop"
+    sleep "$seconds"
+    start_server "$dir" "$(cat "$dir/port")" || die "the server did not start again"
     ;;
   *) die "unknown command $cmd" ;;
 esac

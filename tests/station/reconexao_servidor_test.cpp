@@ -11,11 +11,13 @@
 #include "platform/db/error.h"
 #include "platform/db/espera_ocupado.h"
 #include "platform/db/value.h"
+#include "platform/ui/janelas_modais.h"
 #include "support/pg_server.h"
 
 #include <libpq-fe.h>
 #include <signal.h>
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <map>
@@ -158,6 +160,38 @@ TEST_F(ReconexaoServidor, ServidorQueParaDeResponderMostraOcupadoDentroDoLimiteE
   EXPECT_TRUE(prompter.shown().empty()) << prompter.shown().front().describe().toStdString();
   ASSERT_EQ(caixas.size(), 2u);
   conferirCaixas();
+}
+
+// Automatic weighing while the server stops for 10 s: no window stops the line, the notice bar
+// says in Portuguese that the plant is being reconnected, and boxes come again by themselves once
+// the server is back. No box number is recorded twice.
+TEST_F(ReconexaoServidor, PesagemAutomaticaComServidorParadoAvisaNaBarraERetomaSozinha) {
+  db::setServerStatementLimit(std::chrono::milliseconds(2000));
+  ligarBalanca(QStringLiteral("0 unstable for 0.5s, 0 for 1s, 10.850 unstable for 0.5s, 10.850 stable for 3s"), true);
+  naEstacao([&](station::TF_ImpressaoEtiquetas* tela) {
+    iniciar(tela);
+    tela->CheckBox2->setChecked(true);
+    ASSERT_TRUE(impressora->waitForJobs(1, std::chrono::seconds(30))) << "no box before the outage";
+    const ui::MarcaModais marca;
+    testing_support::OwnServer::instance().stopFor(10);
+    const size_t antes = impressora->jobs().size();
+    bool avisou = false;
+    const bool retomou = aguardar(
+        [&] {
+          avisou = avisou || tela->lblBancoOcupado->text().startsWith(QStringLiteral("Banco de dados desconectado - reconectando"));
+          return avisou && impressora->jobs().size() >= antes + 2;
+        },
+        90000);
+    EXPECT_TRUE(avisou) << "the notice bar never said the plant was being reconnected";
+    EXPECT_TRUE(retomou) << impressora->jobs().size() - antes << " label(s) after the outage";
+    EXPECT_FALSE(marca.houveModal()) << "a window stopped the line";
+    tela->CheckBox2->setChecked(false);
+  });
+  EXPECT_TRUE(prompter.shown().empty()) << prompter.shown().front().describe().toStdString();
+  EXPECT_EQ(db::toInteger(conexao().selectValue(QStringLiteral("SELECT COUNT(*) FROM (SELECT NUMERO_CAIXA FROM ZENTA_PCP.LOTE_ENTRADA "
+                                                              "GROUP BY NUMERO_CAIXA HAVING COUNT(*) > 1) T"))),
+            0)
+      << "a box number was recorded twice";
 }
 
 }  // namespace

@@ -236,6 +236,13 @@ void OwnServer::restart() {
   for (int i = 0; i < 100 && PQping(address_.toUtf8().constData()) != PQPING_OK; ++i) QThread::msleep(100);
 }
 
+void OwnServer::stopFor(int seconds) {
+  if (!QProcess::startDetached(QStringLiteral("bash"), {script(), QStringLiteral("down"), dir_, QString::number(seconds)}))
+    throw std::runtime_error("the test's own server could not be stopped");
+  // Returns once the server no longer answers.
+  for (int i = 0; i < 100 && PQping(address_.toUtf8().constData()) == PQPING_OK; ++i) QThread::msleep(100);
+}
+
 QString createTestDatabase(const QString& prefix) { return makeDatabase(prefix, QStringLiteral("template0")); }
 
 QString createTestDatabaseFrom(const QString& templateAddress) {

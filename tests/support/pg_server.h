@@ -44,6 +44,9 @@ class OwnServer {
   QString demoPlant();
   // A fast restart: every connection is ended; returns once the server answers again.
   void restart();
+  // Stops the server now and starts it again `seconds` later, on the same port; returns at once
+  // (the caller goes on while the server is away).
+  void stopFor(int seconds);
 
  private:
   OwnServer() = default;

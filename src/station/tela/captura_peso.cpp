@@ -3,6 +3,7 @@
 #include "host/error_form.h"
 #include "host/session_services.h"
 #include "platform/config/settings.h"
+#include "platform/db/commit_outcome.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
 #include "platform/ui/prompts_open.h"
@@ -434,7 +435,9 @@ void CapturaPeso::processarModelo(const QString& pacote) {
   } catch (const ui::SilentStop&) {
     throw;
   } catch (const std::exception& ex) {
-    if (rotina != weighing::RotinaLeitura::Generica) throw;
+    // A lost plant connection is announced on the notice bar while the layer makes it again;
+    // the next stable weight after it is back weighs the box.
+    if (rotina != weighing::RotinaLeitura::Generica || db::isConnectionLoss(ex)) throw;
     ui::prompter().message(QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:") + QString::fromUtf8(ex.what()),
                            ui::MessageType::Error, {ui::Button::Ok});
   }

@@ -2,6 +2,7 @@
 
 #include "host/error_form.h"
 #include "host/session_services.h"
+#include "platform/db/commit_outcome.h"
 #include "platform/db/database.h"
 #include "platform/ui/prompter.h"
 #include "station/leituras/leituras_etiqueta.h"
@@ -64,7 +65,14 @@ void PesagemImpressao::PesagemConfirmada() {
   if (tela_.tipoProcessoLinha() != QLatin1String("T") && e().generica == 0)
     tela_.entrada().VerificaQuantidadeProduzida();
   if (automatica) {
-    BitBtn31Click();
+    try {
+      BitBtn31Click();
+    } catch (const std::exception& ex) {
+      // A box that ended on a lost plant connection leaves automatic weighing on: the line
+      // resumes by itself once the plant is back.
+      if (db::isConnectionLoss(ex) && e().parametrizado) tela_.captura().ligarChave(true);
+      throw;
+    }
     if (e().parametrizado) tela_.captura().ligarChave(true);
   }
 }
