@@ -253,7 +253,7 @@ AvisoBancoOcupado::AvisoBancoOcupado(const QString& objectName, QWidget* parent)
     : QLabel(parent), apagar_(new QTimer(this)) {
   setObjectName(objectName);
   QFont f = font();
-  f.setPointSize(11);
+  f.setPointSize(10);
   f.setBold(true);
   setFont(f);
   setMargin(2);

@@ -30,7 +30,9 @@ build)
   render_libs=()
   if [[ " $targets " == *" zpl "* ]]; then
     IFS=: read -r -a gincs <<<"$gui_includes"
-    for i in "${gincs[@]}"; do render_flags+=(-isystem "$i"); done
+    # The compiler's own system folder stays out: named again with -isystem it breaks the C++
+    # library's include_next of the C headers.
+    for i in "${gincs[@]}"; do [ "$i" = /usr/include ] || render_flags+=(-isystem "$i"); done
     IFS=: read -r -a render_libs <<<"$gui_libs"
     for f in "$src"/src/labels/render/*.cpp; do
       o="$work/obj/render_$(basename "$f" .cpp).o"
