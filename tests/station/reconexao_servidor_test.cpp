@@ -171,7 +171,8 @@ TEST_F(ReconexaoServidor, PesagemAutomaticaComServidorParadoAvisaNaBarraERetomaS
   naEstacao([&](station::TF_ImpressaoEtiquetas* tela) {
     iniciar(tela);
     tela->CheckBox2->setChecked(true);
-    ASSERT_TRUE(impressora->waitForJobs(1, std::chrono::seconds(30))) << "no box before the outage";
+    // The screen weighs by itself: the wait keeps its event loop running.
+    ASSERT_TRUE(aguardar([&] { return !impressora->jobs().empty(); }, 30000)) << "no box before the outage";
     const ui::MarcaModais marca;
     testing_support::OwnServer::instance().stopFor(10);
     const size_t antes = impressora->jobs().size();
