@@ -61,9 +61,8 @@ std::unique_ptr<Backend> makeServerBackend(Connection& connection);
 }  // namespace db
 
 namespace db {
-// Installs on a server database what every plant needs there: the engine tables, the ERP's
-// schemas and the dialect's server-side functions. Safe to run again.
-void installServerEngine(const QString& address);
-// The native text installServerEngine runs, for tools that run it inside a transaction of theirs.
+// The native text that installs on a server database what every plant needs there: the engine
+// tables, the ERP's schemas and the dialect's server-side functions. Safe to run again; the plant
+// tools run it inside a transaction of theirs.
 QString serverEngineScript();
 }  // namespace db

@@ -1,6 +1,6 @@
 // The server side of the layer on PostgreSQL: the engine tables every plant has (users, roles,
 // DUAL, the plant marker), the ERP's schemas, and the functions the Oracle dialect needs where the
-// server has no function of the same meaning. Installed by installServerEngine (plantdb create).
+// server has no function of the same meaning. Installed by plantdb create and upgrade (serverEngineScript).
 #include "platform/db/backend.h"
 #include "platform/db/pg_link.h"
 
@@ -373,20 +373,5 @@ CREATE OR REPLACE FUNCTION plantdb.lpad(s TEXT, n INT, fill TEXT) RETURNS TEXT L
 }  // namespace
 
 QString serverEngineScript() { return QString::fromUtf8(kEngine); }
-
-void installServerEngine(const QString& address) {
-  PgLink link(address);
-  link.exec(QStringLiteral("BEGIN"));
-  try {
-    link.exec(serverEngineScript());
-    link.exec(QStringLiteral("COMMIT"));
-  } catch (...) {
-    try {
-      link.exec(QStringLiteral("ROLLBACK"));
-    } catch (...) {
-    }
-    throw;
-  }
-}
 
 }  // namespace db
